@@ -1,0 +1,1 @@
+# Placeholder: install rules grow with the package work.

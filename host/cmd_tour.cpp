@@ -1,0 +1,46 @@
+// The tour: the default scenario through every command, in an order that tells the story.
+#include <cstdio>
+
+#include "host/commands.h"
+
+namespace nchost {
+
+namespace {
+
+struct Step {
+  const char* story;
+  std::vector<std::string> words;
+};
+
+const std::vector<Step>& TourSteps() {
+  static const std::vector<Step> steps = {
+      {"Who is the plugin? The host loads it and asks for its identity.", {"identity"}},
+      {"Connect over WLAN: the service routes the request to the Wi-Fi manager.", {"connect", "--type", "wlan"}},
+      {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
+      {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
+      {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
+      {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},
+  };
+  return steps;
+}
+
+}  // namespace
+
+int RunTour(Context& ctx) {
+  ctx.Args().Positionals();
+  int failures = 0;
+  int index = 1;
+  for (const auto& step : TourSteps()) {
+    std::string line = "netconnect-host";
+    for (const auto& w : step.words) line += " " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\"");
+    std::printf("\n[%d] %s\n$ %s\n", index++, step.story, line.c_str());
+    std::fflush(stdout);
+    const int code = RunCommandLine(step.words);
+    // Exit code 1 is an answer the step wants to show, not a failure of the tour.
+    if (code > kExitFalse) ++failures;
+  }
+  std::printf("\nTour finished: %zu steps, %d failed.\n", TourSteps().size(), failures);
+  return failures == 0 ? kExitOk : kExitFalse;
+}
+
+}  // namespace nchost

@@ -1,0 +1,13 @@
+#pragma once
+// Entry functions of the commands, one per cmd_*.cpp file.
+#include "host/command.h"
+#include "host/exit_codes.h"
+
+namespace nchost {
+int RunIdentity(Context& ctx);
+int RunConnect(Context& ctx);
+int RunDisconnect(Context& ctx);
+int RunCancel(Context& ctx);
+int RunReady(Context& ctx);
+int RunTour(Context& ctx);
+}  // namespace nchost

@@ -1,0 +1,79 @@
+#include "host/host_session.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugin/netconnect.h"
+
+namespace nchost {
+
+namespace {
+
+std::string ExecutableDir() {
+  char buffer[PATH_MAX] = {};
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+  if (n <= 0) return ".";
+  std::string path(buffer, static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string LibDir() {
+  if (const char* dir = std::getenv("NETCONNECT_LIB_DIR")) return dir;
+  return ExecutableDir() + "/../lib";
+}
+
+}  // namespace
+
+std::string DefaultPluginPath() {
+  if (const char* path = std::getenv("NETCONNECT_PLUGIN")) return path;
+  return LibDir() + "/libNetConnectPlugin.so";
+}
+
+std::string DefaultSiblingDir() { return LibDir(); }
+
+std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
+  std::unique_ptr<HostSession> session(new HostSession());
+  session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error);
+  if (!session->m_siblings) return nullptr;
+  session->m_pluginLib = ncplatform::PluginLibrary::Open(options.pluginPath, error);
+  if (!session->m_pluginLib) return nullptr;
+  session->m_plugin = session->m_pluginLib->CreatePlugin();
+  if (session->m_plugin == nullptr) {
+    error = options.pluginPath + ": CreatePlugin answered null";
+    return nullptr;
+  }
+  session->m_plugin->SetPluginContainer(&session->m_siblings->Container());
+  if (!session->m_plugin->Init()) {
+    error = "the plugin's Init answered false";
+    return nullptr;
+  }
+  IBaseInterface* service = nullptr;
+  if (!session->m_plugin->QueryInterface(NETCONNECT_SERVICE_INTERFACE_ID, &service) || service == nullptr) {
+    error = "the plugin hands out no service for interface id 16385";
+    return nullptr;
+  }
+  session->m_service = static_cast<INetConnectService*>(service);
+  return session;
+}
+
+void HostSession::Stop() {
+  if (m_plugin != nullptr) {
+    m_plugin->OnDestroy();
+    m_service = nullptr;
+    m_pluginLib->ReleasePlugin();
+    m_plugin = nullptr;
+  }
+}
+
+HostSession::~HostSession() {
+  Stop();
+  // The plugin goes before its siblings: they must outlive every call it could make.
+  m_pluginLib.reset();
+  m_siblings.reset();
+}
+
+}  // namespace nchost

@@ -1,0 +1,51 @@
+#pragma once
+// One run of the plugin inside our host: the siblings loaded, the plugin library
+// loaded with dlopen, and the host's lifecycle (create, container, init, query
+// service ... destroy, release) driven in the host's order.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/sibling_set.h"
+#include "platform/container/plugin_library.h"
+
+class INetConnectService;
+
+namespace nchost {
+
+struct SessionOptions {
+  std::string pluginPath;  // the NetConnectPlugin library
+  std::string siblingDir;  // where the simulated siblings' libraries are
+  // Sibling role -> a real plugin library to load in place of the simulated one.
+  std::map<std::string, std::string> backends;
+};
+
+class HostSession {
+ public:
+  // Loads every library and runs create, container, init and the service query.
+  // On failure returns null with a message in `error`; nothing stays loaded.
+  static std::unique_ptr<HostSession> Start(const SessionOptions& options, std::string& error);
+  // Stops the plugin if Stop was not called, then unloads everything.
+  ~HostSession();
+
+  IBasePlugin* Plugin() const { return m_plugin; }
+  INetConnectService* Service() const { return m_service; }
+  ncplatform::PluginContainer& Container() { return m_siblings->Container(); }
+  // OnDestroy, then ReleasePlugin; the service and plugin pointers become null.
+  void Stop();
+
+ private:
+  HostSession() = default;
+  std::unique_ptr<SiblingSet> m_siblings;
+  std::unique_ptr<ncplatform::PluginLibrary> m_pluginLib;
+  IBasePlugin* m_plugin = nullptr;
+  INetConnectService* m_service = nullptr;
+};
+
+// Default locations, next to the running executable (bin/ and lib/ of one build or
+// install); NETCONNECT_PLUGIN and NETCONNECT_LIB_DIR override them.
+std::string DefaultPluginPath();
+std::string DefaultSiblingDir();
+
+}  // namespace nchost

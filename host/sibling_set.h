@@ -1,0 +1,43 @@
+#pragma once
+// The sibling plugins of one run, loaded with dlopen, created, handed the container
+// and registered in it under their class ids: the simulated ones from a folder, or
+// a real library per role. Released and unloaded in reverse order.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/container/plugin_container.h"
+#include "platform/container/plugin_library.h"
+
+namespace nchost {
+
+class SiblingSet {
+ public:
+  // Role ("dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo") and the class id it must answer.
+  static const std::vector<std::pair<std::string, std::string>>& Roles();
+
+  // Loads every role: the library in `overrides` for that role, or the simulated one
+  // in `simDir`. On failure returns null with a message in `error`; nothing stays loaded.
+  static std::unique_ptr<SiblingSet> Load(const std::string& simDir,
+                                          const std::map<std::string, std::string>& overrides, std::string& error);
+  ~SiblingSet();
+  SiblingSet(const SiblingSet&) = delete;
+  SiblingSet& operator=(const SiblingSet&) = delete;
+
+  ncplatform::PluginContainer& Container() { return m_container; }
+
+ private:
+  SiblingSet() = default;
+  struct Sibling {
+    std::string role;
+    std::unique_ptr<ncplatform::PluginLibrary> library;
+    IBasePlugin* plugin = nullptr;
+  };
+  std::vector<Sibling> m_siblings;
+  ncplatform::PluginContainer m_container;
+};
+
+}  // namespace nchost

@@ -1,0 +1,43 @@
+#pragma once
+// A plugin shared library opened as the host opens one: dlopen, then CreatePlugin
+// and ReleasePlugin found by their plain names.
+//
+// Contract: Open never throws and never crashes on a bad file; on failure it
+// returns null and fills `error`. The library stays loaded while the object lives;
+// the destructor calls ReleasePlugin (if a plugin was created) before dlclose.
+
+#include <memory>
+#include <string>
+
+class IBasePlugin;
+
+namespace ncplatform {
+
+class PluginLibrary {
+ public:
+  static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string& error);
+  ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  // Calls the library's CreatePlugin; null when it answers null.
+  IBasePlugin* CreatePlugin();
+  // Calls the library's ReleasePlugin; the plugin pointer is invalid afterwards.
+  void ReleasePlugin();
+  const std::string& Path() const { return m_path; }
+  // Looks up any other exported name; null when absent.
+  void* Symbol(const char* name) const;
+
+ private:
+  using CreateFn = IBasePlugin* (*)();
+  using ReleaseFn = void (*)();
+  PluginLibrary(std::string path, void* handle, CreateFn create, ReleaseFn release);
+
+  std::string m_path;
+  void* m_handle;
+  CreateFn m_create;
+  ReleaseFn m_release;
+  bool m_created = false;
+};
+
+}  // namespace ncplatform

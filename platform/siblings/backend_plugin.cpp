@@ -1,0 +1,51 @@
+// The plugin library of one simulated back-end; NCSIM_BACKEND picks which.
+#include "plugin/export.h"
+#include "platform/siblings/sim_backend.h"
+#include "platform/siblings/sim_plugin.h"
+
+namespace {
+
+#if NCSIM_BACKEND == 0
+constexpr auto kKind = ncsim::BackendKind::DialUp;
+constexpr const char* kClassId = sibling_ids::kDialUpClassId;
+constexpr int kInterfaceId = sibling_ids::kDialUpInterfaceId;
+constexpr const char* kName = "SimDialUpPlugin";
+#elif NCSIM_BACKEND == 1
+constexpr auto kKind = ncsim::BackendKind::Wlan;
+constexpr const char* kClassId = sibling_ids::kWiFiManClassId;
+constexpr int kInterfaceId = sibling_ids::kWiFiManInterfaceId;
+constexpr const char* kName = "SimWiFiManPlugin";
+#else
+constexpr auto kKind = ncsim::BackendKind::Ndis;
+constexpr const char* kClassId = sibling_ids::kNdisClassId;
+constexpr int kInterfaceId = sibling_ids::kNdisInterfaceId;
+constexpr const char* kName = "SimNdisPlugin";
+#endif
+
+class BackendPlugin final : public ncsim::SimPlugin {
+ public:
+  BackendPlugin() : SimPlugin(kClassId, kName), m_backend(kKind) {}
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    if (interfaceId != kInterfaceId || !m_backend.Present()) return nullptr;
+    return static_cast<INetConnectBase*>(&m_backend);
+  }
+
+ private:
+  ncsim::SimBackend m_backend;
+};
+
+BackendPlugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new BackendPlugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

@@ -1,0 +1,63 @@
+// The simulated multi-device manager: journals its listener registrations.
+#include <stdexcept>
+
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
+#include "platform/siblings/sim_plugin.h"
+#include "platform/siblings/sim_world.h"
+
+namespace {
+
+class DeviceManager final : public IMultiDeviceMgrNotify {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  void RegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override { Enter("RegisterDeviceMgrEvent", listener); }
+  void UnRegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override { Enter("UnRegisterDeviceMgrEvent", listener); }
+
+ private:
+  static void Enter(const char* op, IDeviceMgrEvent* listener) {
+    const auto fault = ncsim::FaultOf(ncsim::World::Instance().Current().deviceMgr.faults, op);
+    ncsim::World::Instance().Record(
+        {"devicemgr", op, listener ? "listener" : "null", fault == ncsim::Fault::Throw ? "throw" : ""});
+    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in devicemgr");
+  }
+};
+
+// Interface 2: looked up by the library, never called.
+class DeviceManagerExtra final : public IBaseInterface {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+};
+
+class DeviceManagerPlugin final : public ncsim::SimPlugin {
+ public:
+  DeviceManagerPlugin() : SimPlugin(sibling_ids::kDeviceMgrClassId, "SimMultiDeviceMgrPlugin") {}
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    if (!ncsim::World::Instance().Current().deviceMgr.present) return nullptr;
+    if (interfaceId == sibling_ids::kDeviceMgrNotifyInterfaceId) return static_cast<IMultiDeviceMgrNotify*>(&m_notify);
+    if (interfaceId == sibling_ids::kDeviceMgrInterfaceId) return &m_extra;
+    return nullptr;
+  }
+
+ private:
+  DeviceManager m_notify;
+  DeviceManagerExtra m_extra;
+};
+
+DeviceManagerPlugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new DeviceManagerPlugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

@@ -1,0 +1,65 @@
+// The simulated network-information plugin: answers the registered network's code.
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
+#include "platform/siblings/sim_plugin.h"
+#include "platform/siblings/sim_world.h"
+
+namespace {
+
+class NetworkInfo final : public INetworkInfo {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* /*second*/) override {
+    const auto info = ncsim::World::Instance().Current().netinfo;
+    const auto fault = ncsim::FaultOf(info.faults, "GetRegisteredNetwork");
+    ncsim::World::Instance().Record({"netinfo", "GetRegisteredNetwork",
+                                     "first=" + std::to_string(first ? *first : -999) +
+                                         " flag=" + std::to_string(record ? record->byFlag : 0),
+                                     fault == ncsim::Fault::Throw ? "throw" : ""});
+    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in netinfo");
+    if (fault == ncsim::Fault::Fail || record == nullptr) return false;
+    if (fault == ncsim::Fault::Garbage) {
+      // The whole code field filled, no terminator inside it.
+      std::memset(record->szNetworkCode, '7', sizeof(record->szNetworkCode));
+      return true;
+    }
+    std::memcpy(record->szNetworkCode, info.networkCode.data(),
+                std::min(info.networkCode.size(), sizeof(record->szNetworkCode) - 1));
+    return true;
+  }
+};
+
+class NetworkInfoPlugin final : public ncsim::SimPlugin {
+ public:
+  NetworkInfoPlugin() : SimPlugin(sibling_ids::kNetworkInfoClassId, "SimNetworkInfoPlugin") {}
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    if (interfaceId != sibling_ids::kNetworkInfoInterfaceId || !ncsim::World::Instance().Current().netinfo.present) {
+      return nullptr;
+    }
+    return static_cast<INetworkInfo*>(&m_info);
+  }
+
+ private:
+  NetworkInfo m_info;
+};
+
+NetworkInfoPlugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new NetworkInfoPlugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

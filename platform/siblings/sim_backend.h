@@ -1,0 +1,56 @@
+#pragma once
+// A simulated connection back-end (dial-up, WLAN or NDIS). It answers from its part
+// of the scenario, journals every call, and reports events to the sinks registered
+// with it, from threads of its own.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
+#include "platform/siblings/scenario.h"
+
+namespace ncsim {
+
+enum class BackendKind { DialUp, Wlan, Ndis };
+
+class NC_VISIBLE SimBackend final : public INetConnectBase {
+ public:
+  explicit SimBackend(BackendKind kind);
+  ~SimBackend();
+
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE type) override;
+  bool Disconnect(const unsigned short* name) override;
+  void CancelConnect() override;
+  INetConnectStatus* GetConnectStatus() override;
+  INetConnectDeviceList* GetDeviceList() override;
+  void RegisterNetConnectEvent(INetConnectEvent* sink) override;
+  void UnRegisterNetConnectEvent(INetConnectEvent* sink) override;
+  bool IsReady() override;
+
+  // "dialup", "wlan" or "ndis".
+  const std::string& Name() const { return m_name; }
+  // Whether the current scenario has this back-end.
+  bool Present() const;
+  // Reports one event to every sink registered now, in the calling thread.
+  void Report(const TimelineEvent& event);
+  std::size_t SinkCount() const;
+
+ private:
+  BackendScenario Scenario() const;
+  // Journals the call; throws when the scenario says so; true when it should fail.
+  bool Enter(const BackendScenario& scenario, const char* op, const std::string& args);
+
+  BackendKind m_kind;
+  std::string m_name;
+  mutable std::mutex m_sinkMutex;
+  std::vector<INetConnectEvent*> m_sinks;
+};
+
+// The back-end of a kind, when its library has been loaded; null otherwise.
+NC_VISIBLE SimBackend* FindBackend(const std::string& name);
+
+}  // namespace ncsim

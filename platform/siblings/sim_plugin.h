@@ -1,0 +1,43 @@
+#pragma once
+// The plugin frame every simulated sibling shares: identity, container, and
+// QueryInterface answered from the role interfaces the scenario says exist.
+
+#include <string>
+#include <utility>
+
+#include "plugin/contracts/host_container.h"
+
+namespace ncsim {
+
+class SimPlugin : public IBasePlugin {
+ public:
+  SimPlugin(const char* classId, const char* name) : m_classId(classId), m_name(name) {}
+
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  void SetPluginContainer(IPluginContainer* container) override { m_container = container; }
+  bool Init() override { return true; }
+  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
+    if (out == nullptr) return false;
+    *out = Lookup(interfaceId);
+    return *out != nullptr;
+  }
+  int GetPluginType() override { return 2; }
+  const char* GetCLSID() override { return m_classId; }
+  int GetVersion() override { return 1; }
+  const char* GetPluginName() override { return m_name; }
+  bool IsAllowRelease() override { return true; }
+  void OnDestroy() override {}
+
+ protected:
+  // The interface for an id, or null when the id is unknown or the sibling is absent.
+  virtual IBaseInterface* Lookup(int interfaceId) = 0;
+  IPluginContainer* Container() const { return m_container; }
+
+ private:
+  const char* m_classId;
+  const char* m_name;
+  IPluginContainer* m_container = nullptr;
+};
+
+}  // namespace ncsim

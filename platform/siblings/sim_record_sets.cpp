@@ -1,0 +1,147 @@
+#include "platform/siblings/sim_record_sets.h"
+
+#include <climits>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/siblings/sim_world.h"
+
+namespace ncsim {
+
+namespace {
+
+// Longer than any field of the flat records, so copies must cut it.
+netconnect::Utf16String GarbageText() { return netconnect::Utf16String(1000, static_cast<unsigned short>(0x2592)); }
+
+bool EnterCall(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
+  const std::string name = std::string(set) + "." + op;
+  const Fault fault = FaultOf(faults, name);
+  World::Instance().Record({owner, name, "", fault == Fault::Throw ? "throw" : ""});
+  if (fault == Fault::Throw) throw std::runtime_error("simulated failure in " + owner + " " + name);
+  return fault == Fault::Garbage || fault == Fault::Fail;
+}
+
+}  // namespace
+
+SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
+    : m_owner(std::move(owner)), m_faults(std::move(faults)), m_garbage(GarbageText()) {
+  for (const auto& r : records) {
+    m_rows.push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile, r.nullDevice,
+                      r.state, r.type, r.signal});
+  }
+}
+
+bool SimStatusSet::Enter(const char* op) { return EnterCall(m_owner, "status", op, m_faults); }
+
+const SimStatusSet::Row* SimStatusSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
+
+void SimStatusSet::Release() {
+  Enter("Release");
+  delete this;
+}
+
+bool SimStatusSet::MoveFirst() {
+  if (Enter("MoveFirst")) return false;
+  m_pos = 0;
+  return !m_rows.empty();
+}
+
+bool SimStatusSet::MoveNext() {
+  if (Enter("MoveNext")) return false;
+  if (m_pos < m_rows.size()) ++m_pos;
+  return m_pos < m_rows.size();
+}
+
+const unsigned short* SimStatusSet::GetProfileName() {
+  if (Enter("GetProfileName")) return m_garbage.c_str();
+  const Row* row = Current();
+  if (row == nullptr || row->nullProfile) return nullptr;
+  return row->profile.c_str();
+}
+
+const unsigned short* SimStatusSet::GetDeviceName() {
+  if (Enter("GetDeviceName")) return m_garbage.c_str();
+  const Row* row = Current();
+  if (row == nullptr || row->nullDevice) return nullptr;
+  return row->device.c_str();
+}
+
+int SimStatusSet::GetConnectState() {
+  if (Enter("GetConnectState")) return INT_MIN;
+  const Row* row = Current();
+  return row ? row->state : 0;
+}
+
+int SimStatusSet::GetConnectType() {
+  if (Enter("GetConnectType")) return INT_MAX;
+  const Row* row = Current();
+  return row ? row->type : 0;
+}
+
+int SimStatusSet::GetSignalStrength() {
+  if (Enter("GetSignalStrength")) return INT_MIN;
+  const Row* row = Current();
+  return row ? row->signal : 0;
+}
+
+SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults)
+    : m_owner(std::move(owner)), m_faults(std::move(faults)), m_garbage(GarbageText()) {
+  for (const auto& r : records) {
+    m_rows.push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType), netconnect::FromUtf8(r.mac),
+                      r.nullMac, r.state, r.type});
+  }
+}
+
+bool SimDeviceSet::Enter(const char* op) { return EnterCall(m_owner, "devices", op, m_faults); }
+
+const SimDeviceSet::Row* SimDeviceSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
+
+void SimDeviceSet::Release() {
+  Enter("Release");
+  delete this;
+}
+
+bool SimDeviceSet::MoveFirst() {
+  if (Enter("MoveFirst")) return false;
+  m_pos = 0;
+  return !m_rows.empty();
+}
+
+bool SimDeviceSet::MoveNext() {
+  if (Enter("MoveNext")) return false;
+  if (m_pos < m_rows.size()) ++m_pos;
+  return m_pos < m_rows.size();
+}
+
+const unsigned short* SimDeviceSet::GetDeviceName() {
+  if (Enter("GetDeviceName")) return m_garbage.c_str();
+  const Row* row = Current();
+  return row ? row->device.c_str() : nullptr;
+}
+
+const unsigned short* SimDeviceSet::GetDeviceType() {
+  if (Enter("GetDeviceType")) return m_garbage.c_str();
+  const Row* row = Current();
+  return row ? row->deviceType.c_str() : nullptr;
+}
+
+int SimDeviceSet::GetConnectState() {
+  if (Enter("GetConnectState")) return INT_MIN;
+  const Row* row = Current();
+  return row ? row->state : 0;
+}
+
+int SimDeviceSet::GetConnectType() {
+  if (Enter("GetConnectType")) return INT_MAX;
+  const Row* row = Current();
+  return row ? row->type : 0;
+}
+
+const unsigned short* SimDeviceSet::GetMac() {
+  if (Enter("GetMac")) return m_garbage.c_str();
+  const Row* row = Current();
+  if (row == nullptr || row->nullMac) return nullptr;
+  return row->mac.c_str();
+}
+
+}  // namespace ncsim

@@ -1,0 +1,78 @@
+#pragma once
+// Record sets a simulated back-end hands out. Each owns UTF-16 copies of its texts,
+// journals every call as "<set>.<op>", and frees itself in Release.
+
+#include <string>
+#include <vector>
+
+#include "plugin/export.h"
+#include "plugin/netconnect_interfaces.h"
+#include "plugin/utf16_string.h"
+#include "platform/siblings/scenario.h"
+
+namespace ncsim {
+
+class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
+ public:
+  SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults);
+
+  void Release() override;
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override;
+  bool MoveNext() override;
+  const unsigned short* GetProfileName() override;
+  const unsigned short* GetDeviceName() override;
+  int GetConnectState() override;
+  int GetConnectType() override;
+  int GetSignalStrength() override;
+
+ private:
+  struct Row {
+    netconnect::Utf16String profile, device;
+    bool nullProfile, nullDevice;
+    int state, type, signal;
+  };
+  ~SimStatusSet() = default;
+  // Journals the call and applies its fault; true when the fault is Garbage.
+  bool Enter(const char* op);
+  const Row* Current() const;
+
+  std::string m_owner;
+  std::vector<Row> m_rows;
+  FaultMap m_faults;
+  std::size_t m_pos = 0;
+  netconnect::Utf16String m_garbage;
+};
+
+class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
+ public:
+  SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults);
+
+  void Release() override;
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override;
+  bool MoveNext() override;
+  const unsigned short* GetDeviceName() override;
+  const unsigned short* GetDeviceType() override;
+  int GetConnectState() override;
+  int GetConnectType() override;
+  const unsigned short* GetMac() override;
+
+ private:
+  struct Row {
+    netconnect::Utf16String device, deviceType, mac;
+    bool nullMac;
+    int state, type;
+  };
+  ~SimDeviceSet() = default;
+  bool Enter(const char* op);
+  const Row* Current() const;
+
+  std::string m_owner;
+  std::vector<Row> m_rows;
+  FaultMap m_faults;
+  std::size_t m_pos = 0;
+  netconnect::Utf16String m_garbage;
+};
+
+}  // namespace ncsim

@@ -1,0 +1,59 @@
+// The simulated SIM plugin: answers GetIMSI from the scenario.
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
+#include "platform/siblings/sim_plugin.h"
+#include "platform/siblings/sim_world.h"
+
+namespace {
+
+class SimCard final : public ISIMService {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool GetIMSI(char* buffer) override {
+    const auto sim = ncsim::World::Instance().Current().sim;
+    const auto fault = ncsim::FaultOf(sim.faults, "GetIMSI");
+    ncsim::World::Instance().Record({"sim", "GetIMSI", "", fault == ncsim::Fault::Throw ? "throw" : ""});
+    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in sim GetIMSI");
+    if (fault == ncsim::Fault::Fail || buffer == nullptr) return false;
+    if (fault == ncsim::Fault::Garbage) {
+      // All 24 bytes written, no terminator: the caller must not read past its buffer.
+      std::memset(buffer, '9', 24);
+      return true;
+    }
+    std::memcpy(buffer, sim.imsi.data(), std::min<std::size_t>(sim.imsi.size(), 23));
+    return true;
+  }
+};
+
+class SimCardPlugin final : public ncsim::SimPlugin {
+ public:
+  SimCardPlugin() : SimPlugin(sibling_ids::kSimClassId, "SimCardPlugin") {}
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    if (interfaceId != sibling_ids::kSimInterfaceId || !ncsim::World::Instance().Current().sim.present) return nullptr;
+    return static_cast<ISIMService*>(&m_card);
+  }
+
+ private:
+  SimCard m_card;
+};
+
+SimCardPlugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new SimCardPlugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The two flat records that cross the library boundary by pointer. Layouts are
+// fixed: no gaps, native byte order, texts NUL-terminated UTF-16.
+
+#include <cstddef>
+#include <cstdint>
+
+struct _ST_NETCONNECT_STATUS {
+  unsigned short szProfileName[256];  // at most 255 units copied
+  unsigned short szDeviceName[256];   // at most 255 units copied
+  std::int32_t nConnectState;
+  std::int32_t nConnectType;
+  std::int32_t nSignalStrength;
+};
+
+struct _ST_NETCONNECT_DEVICE {
+  std::int32_t nConnectState;
+  std::int32_t nConnectType;
+  unsigned short szDeviceName[256];  // at most 255 units copied
+  unsigned short szMac[64];          // at most 63 units copied
+  unsigned short szDeviceType[16];   // at most 15 units copied
+};
+
+static_assert(sizeof(_ST_NETCONNECT_STATUS) == 1036, "status record layout is fixed");
+static_assert(sizeof(_ST_NETCONNECT_DEVICE) == 680, "device record layout is fixed");
+static_assert(offsetof(_ST_NETCONNECT_STATUS, nSignalStrength) == 1032);
+static_assert(offsetof(_ST_NETCONNECT_DEVICE, szDeviceType) == 648);

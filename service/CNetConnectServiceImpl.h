@@ -1,0 +1,79 @@
+#pragma once
+// The one object behind INetConnectService. It owns no connection: it routes
+// requests to the back-end of the requested type, registers itself as event sink
+// with every back-end and as listener with the multi-device manager, fans events
+// out to plain callbacks, and keeps the handle table for flat-record enumeration.
+
+#include <atomic>
+#include <map>
+#include <vector>
+
+#include "plugin/contracts/common_library.h"
+#include "plugin/export.h"
+#include "plugin/netconnect_interfaces.h"
+#include "plugin/utf16_string.h"
+
+class INetConnectBase;
+
+// A saved handle's entry in the handle table.
+struct _ST_NETCONNECT_HANDLE {
+  NETCONNECT_DATA::_EN_NETCONNECT_HANDLE eHandleType;
+  bool bEnumActive;   // set by EnumInitHandle, cleared when a walk reaches the last record
+  bool bEnumStarted;  // this walk has positioned its set on the first record
+};
+
+class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
+                                              public virtual INetConnectEvent,
+                                              public virtual IDeviceMgrEvent {
+ public:
+  CNetConnectServiceImpl();
+
+  // INetConnectService, in its order.
+  void Release() override;
+  int GetLastError() override;
+  bool Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE type) override;
+  bool Disconnect(const unsigned short* name, NETCONNECT_DATA::_EN_CONNECT_TYPE type) override;
+  void CancelConnect() override;
+  INetConnectStatus* GetConnectStatus() override;
+  INetConnectDeviceList* GetDeviceList() override;
+  bool RegisterNetConnectEvent(INetConnectEvent* listener) override;
+  bool UnRegisterNetConnectEvent(INetConnectEvent* listener) override;
+  bool RegisterNetConnectEvent(NetConnectCallBackFun callback) override;
+  bool UnRegisterNetConnectEvent(NetConnectCallBackFun callback) override;
+  void SaveHandle(void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind) override;
+  bool CloseHandle(void* handle) override;
+  bool EnumInitHandle(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind) override;
+  int EnumNextHandle(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, void* record) override;
+  bool IsReady(NETCONNECT_DATA::_EN_CONNECT_TYPE type) override;
+
+  // Destruction undoes no registration and releases no saved handle.
+  virtual ~CNetConnectServiceImpl();
+
+  // INetConnectEvent and IDeviceMgrEvent.
+  void OnConnectState(INetConnectStatus* status) override;
+  void OnConnectMessage(const unsigned short* text) override;
+  bool OnDeviceMgrEvent(unsigned long event, void* data) override;
+
+  // Registers with the back-ends of the types 0, 1, 2, 1 and with the multi-device manager.
+  void Init();
+  // Leaves the multi-device manager, then the back-ends in the order 0, 1, 2, 1.
+  void OnDestroy();
+
+  // The back-end serving `type`, looked up afresh; null for types without one.
+  INetConnectBase* GetINetConnectBaseInstance(NETCONNECT_DATA::_EN_CONNECT_TYPE type);
+  bool DoConnect(void* param);
+  bool DoDisconnect(const netconnect::Utf16String& name);
+  void DoCancelConnectThread();
+  // Calls every registered callback with (code, data); false for null data.
+  bool SendCallBackFuns(int code, void* data);
+
+ private:
+  // Written by Connect and Disconnect, read by the Do steps from any thread: the last
+  // stored type wins, so relaxed ordering is all that is needed.
+  std::atomic<NETCONNECT_DATA::_EN_CONNECT_TYPE> m_eConnectType;
+  std::vector<NetConnectCallBackFun> m_vecCallBackFuns;
+  std::map<const void*, _ST_NETCONNECT_HANDLE> m_mapHandle;
+  JMutex m_mutex;
+};
+
+static_assert(sizeof(std::atomic<NETCONNECT_DATA::_EN_CONNECT_TYPE>) == sizeof(NETCONNECT_DATA::_EN_CONNECT_TYPE));

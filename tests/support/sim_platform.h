@@ -1,0 +1,39 @@
+#pragma once
+// The simulated platform for a test: the sibling libraries loaded with dlopen, a
+// container holding them, and a scenario built in code. Installing it makes the
+// container the one the library's lookups start from.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/sibling_set.h"
+#include "platform/siblings/sim_world.h"
+
+namespace nctest {
+
+class SimPlatform {
+ public:
+  explicit SimPlatform(ncsim::Scenario scenario = {});
+  ~SimPlatform();
+
+  // Makes our container the plugin's process-wide one (CNetConnectPlugin::m_pIPluginContainer).
+  void Install();
+  // Clears the process-wide container pointer, as when the host never handed one over.
+  static void Uninstall();
+
+  ncplatform::PluginContainer& Container() { return m_siblings->Container(); }
+  void Load(ncsim::Scenario scenario) { ncsim::World::Instance().Load(std::move(scenario)); }
+  // "op(args)" texts of the calls one sibling received, in order.
+  static std::vector<std::string> Calls(const std::string& sibling) { return ncsim::World::Instance().CallsOf(sibling); }
+  static void ClearCalls() { ncsim::World::Instance().ClearJournal(); }
+
+ private:
+  std::unique_ptr<nchost::SiblingSet> m_siblings;
+};
+
+// Where the build put the plugin and the simulated siblings.
+std::string PluginPath();
+std::string SiblingDir();
+
+}  // namespace nctest
