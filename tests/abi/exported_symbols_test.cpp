@@ -22,6 +22,12 @@ bool IsStandardLibraryInstance(const std::string& name) {
   return std::regex_search(name, standard);
 }
 
+// Sanitizers and coverage add names of their own to instrumented builds.
+bool IsToolingSymbol(const std::string& name) {
+  static const std::regex tooling(R"(^__(odr_asan|asan|ubsan|tsan|sanitizer|gcov|llvm|profc|profd))");
+  return std::regex_search(name, tooling);
+}
+
 std::set<std::string> ExportedNames(const std::string& library) {
   std::set<std::string> names;
   const std::string command = "nm -DC --defined-only '" + library + "'";
@@ -37,7 +43,7 @@ std::set<std::string> ExportedNames(const std::string& library) {
     if (second == std::string::npos) continue;
     const std::string name = text.substr(second + 1);
     if (name == "__bss_start" || name == "_edata" || name == "_end" || name == "_init" || name == "_fini") continue;
-    if (IsStandardLibraryInstance(name)) continue;
+    if (IsStandardLibraryInstance(name) || IsToolingSymbol(name)) continue;
     names.insert(name);
   }
   pclose(pipe);
