@@ -1,12 +1,93 @@
-// The handle table and flat-record enumeration (first form: failure answers only).
-#include "service/CNetConnectServiceImpl.h"
+// The handle table and flat-record enumeration. None of these operations catches:
+// exceptions from a set, and a failure to allocate an entry, reach the caller.
+//
+// Each entry keeps whether its own walk has positioned its set on the first record
+// (bEnumStarted), so walks of different handles never disturb one another and a walk
+// begun after an abandoned one still starts at its set's first record.
+#include <cstring>
 
-void CNetConnectServiceImpl::SaveHandle(void* /*handle*/, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE /*kind*/) {}
-bool CNetConnectServiceImpl::CloseHandle(void* /*handle*/) { return false; }
-bool CNetConnectServiceImpl::EnumInitHandle(const void* /*handle*/, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE /*kind*/) {
-  return false;
+#include "service/CNetConnectServiceImpl.h"
+#include "service/record_fill.h"
+
+using NETCONNECT_DATA::_EN_NETCONNECT_HANDLE;
+
+namespace {
+
+bool IsRecordSetKind(_EN_NETCONNECT_HANDLE kind) {
+  return kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS || kind == NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE;
 }
-int CNetConnectServiceImpl::EnumNextHandle(const void* /*handle*/, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE /*kind*/,
-                                           void* /*record*/) {
-  return ENUM_NEXT_INVALID_ARG;
+
+// One step of a walk: position on the first record when the walk has not yet, copy
+// the current record, step on. The buffer is zeroed before anything is asked.
+template <typename Set, typename Record, typename Fill>
+int NextRecord(_ST_NETCONNECT_HANDLE& entry, Set& set, void* buffer, Fill fill) {
+  auto& record = *static_cast<Record*>(buffer);
+  std::memset(&record, 0, sizeof(Record));
+  if (!entry.bEnumStarted) {
+    if (!set.MoveFirst()) return ENUM_NEXT_EMPTY;
+    entry.bEnumStarted = true;
+  }
+  fill(set, record);
+  if (!set.MoveNext()) {
+    // That was the last record: the entry is saved again, ready for a new walk.
+    entry.bEnumActive = false;
+    entry.bEnumStarted = false;
+  }
+  return ENUM_NEXT_OK;
+}
+
+}  // namespace
+
+void CNetConnectServiceImpl::SaveHandle(void* handle, _EN_NETCONNECT_HANDLE kind) {
+  if (handle == nullptr) return;
+  // An entry already there keeps its kind and its state.
+  m_mapHandle.try_emplace(handle, _ST_NETCONNECT_HANDLE{kind, false, false});
+}
+
+bool CNetConnectServiceImpl::CloseHandle(void* handle) {
+  if (handle == nullptr) return false;
+  const auto it = m_mapHandle.find(handle);
+  if (it == m_mapHandle.end()) return false;
+  // Only the two record-set kinds are known to have a Release; other kinds are the caller's.
+  switch (it->second.eHandleType) {
+    case NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS:
+      static_cast<INetConnectStatus*>(handle)->Release();
+      break;
+    case NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE:
+      static_cast<INetConnectDeviceList*>(handle)->Release();
+      break;
+  }
+  m_mapHandle.erase(it);
+  return true;
+}
+
+bool CNetConnectServiceImpl::EnumInitHandle(const void* handle, _EN_NETCONNECT_HANDLE kind) {
+  if (handle == nullptr) return false;
+  const auto it = m_mapHandle.find(handle);
+  if (it == m_mapHandle.end() || it->second.eHandleType != kind) return false;
+  it->second.bEnumActive = true;
+  it->second.bEnumStarted = false;  // every walk starts from the set's first record
+  return true;
+}
+
+int CNetConnectServiceImpl::EnumNextHandle(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) {
+  if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
+  const auto it = m_mapHandle.find(handle);
+  if (it == m_mapHandle.end() || it->second.eHandleType != kind || !it->second.bEnumActive) {
+    return ENUM_NEXT_NOT_ACTIVE;
+  }
+  if (!IsRecordSetKind(kind)) return ENUM_NEXT_BAD_KIND;
+
+  // The kind vouches for the interface behind the handle; it cannot be checked.
+  void* set = const_cast<void*>(handle);
+  if (kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS) {
+    return NextRecord<INetConnectStatus, _ST_NETCONNECT_STATUS>(
+        it->second, *static_cast<INetConnectStatus*>(set), record,
+        [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
+          netconnect::FillStatusRecord(s, r, netconnect::StopAtNoState::No);
+        });
+  }
+  return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(it->second,
+                                                                  *static_cast<INetConnectDeviceList*>(set), record,
+                                                                  netconnect::FillDeviceRecord);
 }

@@ -13,13 +13,29 @@ namespace {
 // Longer than any field of the flat records, so copies must cut it.
 netconnect::Utf16String GarbageText() { return netconnect::Utf16String(1000, static_cast<unsigned short>(0x2592)); }
 
-bool EnterCall(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
+// Journals the call; the fault is left to the caller, which may throw it later.
+Fault Journal(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
   const std::string name = std::string(set) + "." + op;
   const Fault fault = FaultOf(faults, name);
   World::Instance().Record({owner, name, "", fault == Fault::Throw ? "throw" : ""});
-  if (fault == Fault::Throw) throw std::runtime_error("simulated failure in " + owner + " " + name);
-  return fault == Fault::Garbage || fault == Fault::Fail;
+  return fault;
 }
+
+[[noreturn]] void Throw(const std::string& owner, const char* set, const char* op) {
+  throw std::runtime_error("simulated failure in " + owner + " " + set + "." + op);
+}
+
+Fault EnterCall(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
+  const Fault fault = Journal(owner, set, op, faults);
+  if (fault == Fault::Throw) Throw(owner, set, op);
+  return fault;
+}
+
+// What a faulty getter answers instead of the record's value.
+const unsigned short* FaultyText(Fault fault, const netconnect::Utf16String& garbage) {
+  return fault == Fault::Garbage ? garbage.c_str() : nullptr;
+}
+int FaultyNumber(Fault fault, int garbage) { return fault == Fault::Garbage ? garbage : 0; }
 
 }  // namespace
 
@@ -31,55 +47,57 @@ SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& r
   }
 }
 
-bool SimStatusSet::Enter(const char* op) { return EnterCall(m_owner, "status", op, m_faults); }
+Fault SimStatusSet::Enter(const char* op) { return EnterCall(m_owner, "status", op, m_faults); }
 
 const SimStatusSet::Row* SimStatusSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
 
 void SimStatusSet::Release() {
-  Enter("Release");
+  const std::string owner = m_owner;
+  const Fault fault = Journal(owner, "status", "Release", m_faults);
   delete this;
+  if (fault == Fault::Throw) Throw(owner, "status", "Release");
 }
 
 bool SimStatusSet::MoveFirst() {
-  if (Enter("MoveFirst")) return false;
+  if (Enter("MoveFirst") != Fault::None) return false;
   m_pos = 0;
   return !m_rows.empty();
 }
 
 bool SimStatusSet::MoveNext() {
-  if (Enter("MoveNext")) return false;
+  if (Enter("MoveNext") != Fault::None) return false;
   if (m_pos < m_rows.size()) ++m_pos;
   return m_pos < m_rows.size();
 }
 
 const unsigned short* SimStatusSet::GetProfileName() {
-  if (Enter("GetProfileName")) return m_garbage.c_str();
+  if (const Fault f = Enter("GetProfileName"); f != Fault::None) return FaultyText(f, m_garbage);
   const Row* row = Current();
   if (row == nullptr || row->nullProfile) return nullptr;
   return row->profile.c_str();
 }
 
 const unsigned short* SimStatusSet::GetDeviceName() {
-  if (Enter("GetDeviceName")) return m_garbage.c_str();
+  if (const Fault f = Enter("GetDeviceName"); f != Fault::None) return FaultyText(f, m_garbage);
   const Row* row = Current();
   if (row == nullptr || row->nullDevice) return nullptr;
   return row->device.c_str();
 }
 
 int SimStatusSet::GetConnectState() {
-  if (Enter("GetConnectState")) return INT_MIN;
+  if (const Fault f = Enter("GetConnectState"); f != Fault::None) return FaultyNumber(f, INT_MIN);
   const Row* row = Current();
   return row ? row->state : 0;
 }
 
 int SimStatusSet::GetConnectType() {
-  if (Enter("GetConnectType")) return INT_MAX;
+  if (const Fault f = Enter("GetConnectType"); f != Fault::None) return FaultyNumber(f, INT_MAX);
   const Row* row = Current();
   return row ? row->type : 0;
 }
 
 int SimStatusSet::GetSignalStrength() {
-  if (Enter("GetSignalStrength")) return INT_MIN;
+  if (const Fault f = Enter("GetSignalStrength"); f != Fault::None) return FaultyNumber(f, INT_MIN);
   const Row* row = Current();
   return row ? row->signal : 0;
 }
@@ -92,53 +110,55 @@ SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& r
   }
 }
 
-bool SimDeviceSet::Enter(const char* op) { return EnterCall(m_owner, "devices", op, m_faults); }
+Fault SimDeviceSet::Enter(const char* op) { return EnterCall(m_owner, "devices", op, m_faults); }
 
 const SimDeviceSet::Row* SimDeviceSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
 
 void SimDeviceSet::Release() {
-  Enter("Release");
+  const std::string owner = m_owner;
+  const Fault fault = Journal(owner, "devices", "Release", m_faults);
   delete this;
+  if (fault == Fault::Throw) Throw(owner, "devices", "Release");
 }
 
 bool SimDeviceSet::MoveFirst() {
-  if (Enter("MoveFirst")) return false;
+  if (Enter("MoveFirst") != Fault::None) return false;
   m_pos = 0;
   return !m_rows.empty();
 }
 
 bool SimDeviceSet::MoveNext() {
-  if (Enter("MoveNext")) return false;
+  if (Enter("MoveNext") != Fault::None) return false;
   if (m_pos < m_rows.size()) ++m_pos;
   return m_pos < m_rows.size();
 }
 
 const unsigned short* SimDeviceSet::GetDeviceName() {
-  if (Enter("GetDeviceName")) return m_garbage.c_str();
+  if (const Fault f = Enter("GetDeviceName"); f != Fault::None) return FaultyText(f, m_garbage);
   const Row* row = Current();
   return row ? row->device.c_str() : nullptr;
 }
 
 const unsigned short* SimDeviceSet::GetDeviceType() {
-  if (Enter("GetDeviceType")) return m_garbage.c_str();
+  if (const Fault f = Enter("GetDeviceType"); f != Fault::None) return FaultyText(f, m_garbage);
   const Row* row = Current();
   return row ? row->deviceType.c_str() : nullptr;
 }
 
 int SimDeviceSet::GetConnectState() {
-  if (Enter("GetConnectState")) return INT_MIN;
+  if (const Fault f = Enter("GetConnectState"); f != Fault::None) return FaultyNumber(f, INT_MIN);
   const Row* row = Current();
   return row ? row->state : 0;
 }
 
 int SimDeviceSet::GetConnectType() {
-  if (Enter("GetConnectType")) return INT_MAX;
+  if (const Fault f = Enter("GetConnectType"); f != Fault::None) return FaultyNumber(f, INT_MAX);
   const Row* row = Current();
   return row ? row->type : 0;
 }
 
 const unsigned short* SimDeviceSet::GetMac() {
-  if (Enter("GetMac")) return m_garbage.c_str();
+  if (const Fault f = Enter("GetMac"); f != Fault::None) return FaultyText(f, m_garbage);
   const Row* row = Current();
   if (row == nullptr || row->nullMac) return nullptr;
   return row->mac.c_str();

@@ -1,6 +1,9 @@
 #pragma once
 // Record sets a simulated back-end hands out. Each owns UTF-16 copies of its texts,
-// journals every call as "<set>.<op>", and frees itself in Release.
+// journals every call as "<set>.<op>", and frees itself in Release (also when its
+// Release is set to throw: it frees itself first, so tests of that stay leak-free).
+// Per-operation faults: Fail answers false, null or 0; Garbage answers false from the
+// moves, a text longer than any flat-record field, or an out-of-range number.
 
 #include <string>
 #include <vector>
@@ -33,8 +36,8 @@ class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
     int state, type, signal;
   };
   ~SimStatusSet() = default;
-  // Journals the call and applies its fault; true when the fault is Garbage.
-  bool Enter(const char* op);
+  // Journals the call and throws when the scenario says so; otherwise the fault to answer with.
+  Fault Enter(const char* op);
   const Row* Current() const;
 
   std::string m_owner;
@@ -65,7 +68,7 @@ class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
     int state, type;
   };
   ~SimDeviceSet() = default;
-  bool Enter(const char* op);
+  Fault Enter(const char* op);
   const Row* Current() const;
 
   std::string m_owner;
