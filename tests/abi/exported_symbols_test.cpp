@@ -18,7 +18,7 @@ namespace {
 // they belong to the standard library's interface, not ours.
 bool IsStandardLibraryInstance(const std::string& name) {
   static const std::regex standard(
-      R"(^((\S+ )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
+      R"(^(([^\s(]+ )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
   return std::regex_search(name, standard);
 }
 
