@@ -1,9 +1,14 @@
 #pragma once
+#include <string_view>
+
 #include "platform/siblings/scenario.h"
 
 namespace nchost {
 
-// The scenario netconnect-host runs when none is given.
+// The text of scenarios/default.json, compiled into the binary.
+std::string_view DefaultScenarioText();
+
+// The scenario netconnect-host runs when none is given: DefaultScenarioText() parsed.
 ncsim::Scenario DefaultScenario();
 
 }  // namespace nchost

@@ -4,6 +4,7 @@
 
 #include "host/commands.h"
 #include "host/default_scenario.h"
+#include "host/scenario_loader.h"
 #include "plugin/netconnect.h"
 #include "platform/siblings/sim_world.h"
 
@@ -21,6 +22,8 @@ void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "\noptions:\n"
                "  --json                 one JSON object per result (per line for streams)\n"
+               "  --scenario FILE        the simulated siblings' scenario (JSON, see docs/scenario-format.md);\n"
+               "                         without it the built-in scenarios/default.json\n"
                "  --plugin PATH          the plugin library (default: ../lib/libNetConnectPlugin.so)\n"
                "  --backend ROLE=PATH    load your own sibling plugin for ROLE (dialup, wlan, ndis,\n"
                "                         devicemgr, sim, netinfo) in place of the simulated one\n"
@@ -80,6 +83,7 @@ int RunCommandLine(const std::vector<std::string>& words) {
     Arguments args(words);
     const bool help = args.Flag("--help") || args.Flag("-h");
     const bool json = args.Flag("--json");
+    const auto scenarioFile = args.Value("--scenario");
     SessionOptions options;
     options.pluginPath = args.Value("--plugin").value_or(DefaultPluginPath());
     options.siblingDir = DefaultSiblingDir();
@@ -113,12 +117,16 @@ int RunCommandLine(const std::vector<std::string>& words) {
       PrintCommandHelp(*command);
       return kExitOk;
     }
-    ncsim::World::Instance().Load(DefaultScenario());
+    // Read in full before anything is loaded: a bad file leaves the world untouched.
+    ncsim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
     Output out(json);
     Context ctx(args, out, options);
     return command->run(ctx);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "netconnect-host: %s\n(see netconnect-host --help)\n", e.what());
+    return kExitUsage;
+  } catch (const ScenarioError& e) {
+    std::fprintf(stderr, "netconnect-host: %s\n", e.what());
     return kExitUsage;
   } catch (const LoadError& e) {
     std::fprintf(stderr, "netconnect-host: %s\n", e.what());

@@ -21,6 +21,7 @@ struct StatusRecord {
   int signal = 0;
   bool nullProfile = false;  // hand out a null profile pointer
   bool nullDevice = false;
+  bool operator==(const StatusRecord&) const = default;
 };
 
 struct DeviceRecord {
@@ -30,6 +31,7 @@ struct DeviceRecord {
   int state = 0;
   int type = 0;
   bool nullMac = false;
+  bool operator==(const DeviceRecord&) const = default;
 };
 
 // Faults are keyed by operation name: "Connect", "GetConnectStatus", ... and, for the
@@ -44,23 +46,27 @@ struct BackendScenario {
   std::optional<std::vector<StatusRecord>> status = std::vector<StatusRecord>{};  // nullopt: null set
   std::optional<std::vector<DeviceRecord>> devices = std::vector<DeviceRecord>{};
   FaultMap faults;
+  bool operator==(const BackendScenario&) const = default;
 };
 
 struct DeviceMgrScenario {
   bool present = true;
   FaultMap faults;
+  bool operator==(const DeviceMgrScenario&) const = default;
 };
 
 struct SimScenario {
   bool present = true;
   std::string imsi;
   FaultMap faults;  // "GetIMSI"; Garbage fills all 24 bytes with no NUL
+  bool operator==(const SimScenario&) const = default;
 };
 
 struct NetInfoScenario {
   bool present = true;
   std::string networkCode;
   FaultMap faults;  // "GetRegisteredNetwork"; Garbage fills the 8-byte code with no NUL
+  bool operator==(const NetInfoScenario&) const = default;
 };
 
 struct TimelineEvent {
@@ -71,10 +77,12 @@ struct TimelineEvent {
   std::vector<StatusRecord> records;  // State: the record set reported
   std::string message;                // Message: the text reported
   bool nullMessage = false;
+  bool operator==(const TimelineEvent&) const = default;
 };
 
 struct Scenario {
   std::string name = "empty";
+  std::string description;  // prose for the reader of the scenario file; nothing acts on it
   BackendScenario dialup;
   BackendScenario wlan;
   BackendScenario ndis;
@@ -82,6 +90,7 @@ struct Scenario {
   SimScenario sim;
   NetInfoScenario netinfo;
   std::vector<TimelineEvent> timeline;
+  bool operator==(const Scenario&) const = default;
 };
 
 }  // namespace ncsim

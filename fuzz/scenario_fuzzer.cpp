@@ -1,0 +1,20 @@
+// The scenario loader on arbitrary bytes: it either returns a scenario or throws
+// ScenarioError; any other exception, crash or sanitizer report is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "host/scenario_loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    const ncsim::Scenario scenario = nchost::ParseScenario(text, "fuzz.json");
+    // A scenario that loads must name only back-ends the siblings know.
+    for (const auto& event : scenario.timeline) {
+      if (event.backend != "dialup" && event.backend != "wlan" && event.backend != "ndis") __builtin_trap();
+    }
+  } catch (const nchost::ScenarioError&) {
+  }
+  return 0;
+}

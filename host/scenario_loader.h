@@ -1,0 +1,30 @@
+#pragma once
+// Reads a scenario for the simulated siblings from JSON text. The format is
+// described in docs/scenario-format.md; scenarios/ holds examples.
+//
+// Contract: the whole text is checked before anything is returned. Unknown keys,
+// keys given twice, wrong types and out-of-range values are errors; the message
+// names the origin (the file), then "LINE:COLUMN" for text that is not JSON or
+// the JSON Pointer of the offending value, then what was expected there.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/siblings/scenario.h"
+
+namespace nchost {
+
+// A scenario that cannot be used; what() is the full message for the user.
+struct ScenarioError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses `text`; `origin` names it in messages (usually the file path). A scenario
+// without a "name" takes `defaultName`. Throws ScenarioError.
+ncsim::Scenario ParseScenario(std::string_view text, const std::string& origin, const std::string& defaultName = "");
+
+// Reads and parses a file; its name without folder and extension is the default name.
+ncsim::Scenario LoadScenarioFile(const std::string& path);
+
+}  // namespace nchost
