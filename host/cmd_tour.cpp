@@ -15,6 +15,9 @@ struct Step {
 const std::vector<Step>& TourSteps() {
   static const std::vector<Step> steps = {
       {"Who is the plugin? The host loads it and asks for its identity.", {"identity"}},
+      {"Connection status of every back-end in one list: dial-up reports none, WLAN and NDIS follow.", {"status"}},
+      {"The same list through the handle table, one flat record at a time.", {"status", "--via-handles"}},
+      {"Devices of every back-end in one list.", {"devices"}},
       {"Connect over WLAN: the service routes the request to the Wi-Fi manager.", {"connect", "--type", "wlan"}},
       {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},

@@ -26,6 +26,20 @@ const std::vector<Command>& AllCommands() {
        "Only dial-up (type 0) is asked; every other type is ready at once.\n"
        "Example: netconnect-host ready --type dialup",
        RunReady},
+      {"status", "status [--via-handles]", "list the connection status of every back-end",
+       "One table over the dial-up, WLAN and NDIS status lists, in that order. By default\n"
+       "the merged set is walked with its own MoveFirst and MoveNext; --via-handles reads\n"
+       "it through the handle table instead, one flat record per EnumNextHandle.\n"
+       "Examples: netconnect-host status\n"
+       "          netconnect-host status --via-handles --json",
+       RunStatus},
+      {"devices", "devices [--via-handles]", "list the devices of every back-end",
+       "One table over the dial-up, WLAN and NDIS device lists, in that order. By default\n"
+       "the merged list is walked with its own MoveFirst and MoveNext; --via-handles reads\n"
+       "it through the handle table instead, one flat record per EnumNextHandle.\n"
+       "Examples: netconnect-host devices\n"
+       "          netconnect-host devices --via-handles --json",
+       RunDevices},
       {"tour", "tour", "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"
        "Example: netconnect-host tour",

@@ -9,5 +9,7 @@ int RunConnect(Context& ctx);
 int RunDisconnect(Context& ctx);
 int RunCancel(Context& ctx);
 int RunReady(Context& ctx);
+int RunStatus(Context& ctx);
+int RunDevices(Context& ctx);
 int RunTour(Context& ctx);
 }  // namespace nchost

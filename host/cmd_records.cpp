@@ -1,0 +1,113 @@
+// status and devices: the merged lists of every back-end, read through the merged
+// set's own operations or, with --via-handles, one flat record at a time through
+// the service's handle table, so both ways of reading can be compared.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "plugin/netconnect.h"
+
+namespace nchost {
+
+namespace {
+
+using Row = std::vector<FieldValue>;
+using Rows = std::vector<Row>;
+
+std::string Utf8(const unsigned short* text) { return text == nullptr ? std::string() : netconnect::ToUtf8(text); }
+long long Number(int value) { return static_cast<long long>(value); }
+
+const std::vector<std::string> kStatusColumns = {"profile", "device", "state", "type", "signal"};
+const std::vector<std::string> kDeviceColumns = {"device", "device_type", "mac", "state", "type"};
+
+Row RowOf(INetConnectStatus& set) {
+  return {Utf8(set.GetProfileName()), Utf8(set.GetDeviceName()), Number(set.GetConnectState()),
+          Number(set.GetConnectType()), Number(set.GetSignalStrength())};
+}
+Row RowOf(const _ST_NETCONNECT_STATUS& r) {
+  return {Utf8(r.szProfileName), Utf8(r.szDeviceName), Number(r.nConnectState), Number(r.nConnectType),
+          Number(r.nSignalStrength)};
+}
+Row RowOf(INetConnectDeviceList& set) {
+  return {Utf8(set.GetDeviceName()), Utf8(set.GetDeviceType()), Utf8(set.GetMac()), Number(set.GetConnectState()),
+          Number(set.GetConnectType())};
+}
+Row RowOf(const _ST_NETCONNECT_DEVICE& r) {
+  return {Utf8(r.szDeviceName), Utf8(r.szDeviceType), Utf8(r.szMac), Number(r.nConnectState), Number(r.nConnectType)};
+}
+
+struct ReleaseSet {
+  void operator()(IRecordSet* set) const { set->Release(); }
+};
+
+// MoveFirst, the getters, MoveNext while it answers true; Release at the end.
+template <typename Set>
+Rows WalkSet(Set* merged) {
+  std::unique_ptr<Set, ReleaseSet> set(merged);
+  Rows rows;
+  for (bool more = set->MoveFirst(); more; more = set->MoveNext()) rows.push_back(RowOf(*set));
+  return rows;
+}
+
+// SaveHandle, EnumInitHandle, EnumNextHandle while it answers 1; CloseHandle ends the set.
+template <typename Record, typename Set>
+Rows WalkHandles(INetConnectService& service, Set* set, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, int& last) {
+  service.SaveHandle(set, kind);
+  Rows rows;
+  try {
+    service.EnumInitHandle(set, kind);
+    Record record;
+    while ((last = service.EnumNextHandle(set, kind, &record)) == ENUM_NEXT_OK) rows.push_back(RowOf(record));
+  } catch (...) {
+    service.CloseHandle(set);
+    throw;
+  }
+  service.CloseHandle(set);
+  return rows;
+}
+
+template <typename Record, typename Set>
+int List(Context& ctx, const char* name, const std::vector<std::string>& columns, Set* (INetConnectService::*query)(),
+         NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind) {
+  const bool viaHandles = ctx.Args().Flag("--via-handles");
+  ctx.Args().Positionals();
+  INetConnectService& service = ctx.Service();
+  Set* set = (service.*query)();
+  if (set == nullptr) {
+    std::fprintf(stderr, "netconnect-host: the service answered no %s set\n", name);
+    return kExitFalse;
+  }
+  if (!viaHandles) {
+    const Rows rows = WalkSet(set);
+    ctx.Out().Table(name, columns, rows);
+    ctx.Out().Say(std::to_string(rows.size()) + " record(s), read with MoveFirst and MoveNext");
+    return kExitOk;
+  }
+  int last = ENUM_NEXT_INVALID_ARG;
+  const Rows rows = WalkHandles<Record>(service, set, kind, last);
+  ctx.Out().Table(name, columns, rows);
+  ctx.Out().Say(std::to_string(rows.size()) + " record(s), read with EnumNextHandle (last result " +
+                std::to_string(last) + ")");
+  // A walk ends with 3 after its last record, or with 2 when there was none.
+  if (last != ENUM_NEXT_NOT_ACTIVE && last != ENUM_NEXT_EMPTY) {
+    std::fprintf(stderr, "netconnect-host: EnumNextHandle ended with result %d\n", last);
+    return kExitFalse;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunStatus(Context& ctx) {
+  return List<_ST_NETCONNECT_STATUS>(ctx, "status", kStatusColumns, &INetConnectService::GetConnectStatus,
+                                     NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS);
+}
+
+int RunDevices(Context& ctx) {
+  return List<_ST_NETCONNECT_DEVICE>(ctx, "devices", kDeviceColumns, &INetConnectService::GetDeviceList,
+                                     NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE);
+}
+
+}  // namespace nchost
