@@ -9,7 +9,7 @@
 
 namespace ncsim {
 
-// How an operation misbehaves. Fail answers false or null; Garbage answers
+// How an operation misbehaves. Fail answers false, null or 0; Garbage answers
 // out-of-range numbers and unterminated texts that fill their buffers.
 enum class Fault { None, Fail, Throw, Garbage };
 
