@@ -1,0 +1,42 @@
+// HEX's FromString and SetData on arbitrary bytes. Properties: the reading never
+// fails and is dsatutil_atoll's in base 16, the length is the whole text's, the
+// text form reads back to the same number, and GetData honours its capacity.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/parameter_fuzz.h"
+#include "parameter/HEX.h"
+#include "parameter/dsatutil_atoll.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  HEX value;
+  NC_FUZZ_CHECK(value.FromString(text));
+  NC_FUZZ_CHECK(value.GetLength() == size);
+  NC_FUZZ_CHECK(value.IsEmpty() == (size == 0));
+  std::uint64_t expected = 0;
+  dsatutil_atoll(&expected, ncfuzz::Bytes(text), 16);
+  NC_FUZZ_CHECK(value.GetNumValue() == (size == 0 ? 0 : expected));
+
+  const std::string out = value.ToString();
+  NC_FUZZ_CHECK(out.size() <= 16);
+  if (!value.IsEmpty()) {
+    HEX back;
+    NC_FUZZ_CHECK(back.FromString(out));
+    NC_FUZZ_CHECK(back.GetNumValue() == value.GetNumValue());
+    NC_FUZZ_CHECK(back.ToString() == out);
+    unsigned char buffer[16] = {};
+    const auto capacity = static_cast<std::uint32_t>(out.size());
+    NC_FUZZ_CHECK(!value.GetData(buffer, capacity - 1));
+    NC_FUZZ_CHECK(value.GetData(buffer, capacity));
+    NC_FUZZ_CHECK(std::string(reinterpret_cast<char*>(buffer), out.size()) == out);
+  }
+
+  HEX fromData;
+  const std::string nulTerminated = ncfuzz::WithNul(text);
+  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(nulTerminated), 0));
+  NC_FUZZ_CHECK(fromData.GetLength() == std::string(text.c_str()).size());
+  NC_FUZZ_CHECK(fromData.GetNumValue() == value.GetNumValue());
+  return 0;
+}
