@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#define NC_FUZZ_CHECK(condition)                                                        \
-  do {                                                                                  \
-    if (!(condition)) {                                                                 \
+#define NC_FUZZ_CHECK(condition)                                                            \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      __builtin_trap();                                                                 \
-    }                                                                                   \
+      __builtin_trap();                                                                     \
+    }                                                                                       \
   } while (false)
 
 namespace ncfuzz {
@@ -18,6 +18,8 @@ namespace ncfuzz {
 // The input as a NUL-terminated text for SetData, which reads up to the first NUL.
 inline std::string WithNul(const std::string& bytes) { return bytes + '\0'; }
 
-inline const unsigned char* Bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+inline const unsigned char* Bytes(const std::string& text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 }  // namespace ncfuzz

@@ -40,9 +40,9 @@ class NETCONNECT_API NUMERIC : public PARAMETER {
   // False when empty; otherwise whether all 64 bits equal value.
   bool operator==(std::uint64_t value);
   // Other integer types compare as their unsigned 64-bit conversion, so that
-  // "value == 0" is not ambiguous beside the conversion below.
+  // "value == 0" is not ambiguous beside the conversion below (a std::uint64_t
+  // argument takes the exported overload above).
   template <std::integral I>
-    requires(!std::same_as<I, std::uint64_t>)
   bool operator==(I value) {
     return *this == static_cast<std::uint64_t>(value);
   }

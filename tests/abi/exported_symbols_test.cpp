@@ -15,10 +15,12 @@
 namespace {
 
 // Instantiations of standard templates are exported weakly wherever they are used;
-// they belong to the standard library's interface, not ours.
+// they belong to the standard library's interface, not ours. A return type of
+// several words may precede the name ("unsigned char std::..."); a std type among
+// the parameters does not make a function standard.
 bool IsStandardLibraryInstance(const std::string& name) {
   static const std::regex standard(
-      R"(^(([^\s(]+ )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
+      R"(^(([^(]* )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
   return std::regex_search(name, standard);
 }
 

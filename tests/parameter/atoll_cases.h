@@ -45,7 +45,7 @@ inline constexpr AtollCase kAtollCases[] = {
     {"g", 16, 0},
     {"zz", 36, 0},
     {"7\x80", 10, 7},
-    {"5\xff" "5", 10, 5},
+    {"5\3775", 10, 5},
     // Wrap-around modulo 2^64, with no overflow test.
     {"18446744073709551615", 10, kAllOnes},
     {"18446744073709551616", 10, 0},

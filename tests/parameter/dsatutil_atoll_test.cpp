@@ -1,10 +1,11 @@
 // dsatutil_atoll over the shared table of bases and texts, and its corner contracts.
+#include "parameter/dsatutil_atoll.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "parameter/dsatutil_atoll.h"
 #include "tests/parameter/atoll_cases.h"
 
 namespace {

@@ -54,25 +54,28 @@ TEST_P(NumericTable, FromString) { ExpectCase<NUMERIC>(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumericTable,
-    ::testing::Values(
-        IntegerCase{"", true, 0, 0, ""}, IntegerCase{"abc", false, 0, 3, "0"},
-        IntegerCase{"  42x", false, 42, 5, "42"}, IntegerCase{"-1", false, kMax, 2, "18446744073709551615"},
-        IntegerCase{"0", false, 0, 1, "0"}, IntegerCase{"+7", false, 7, 2, "7"},
-        IntegerCase{"\t\n\v\f\r 9", false, 9, 7, "9"}, IntegerCase{"007", false, 7, 3, "7"},
-        IntegerCase{"12 34", false, 12, 5, "12"}, IntegerCase{"1e5", false, 1, 3, "1"},
-        IntegerCase{"0x1F", false, 0, 4, "0"}, IntegerCase{"+-5", false, 0, 3, "0"},
-        IntegerCase{"- 5", false, 0, 3, "0"}, IntegerCase{"-", false, 0, 1, "0"},
-        IntegerCase{"5\0" "7"sv, false, 5, 3, "5"}, IntegerCase{"-0", false, 0, 2, "0"},
-        // Beyond the signed 64-bit range: the reading of strtoull.
-        IntegerCase{"9223372036854775807", false, 9223372036854775807u, 19, "9223372036854775807"},
-        IntegerCase{"9223372036854775808", false, 9223372036854775808u, 19, "9223372036854775808"},
-        IntegerCase{"-9223372036854775808", false, 9223372036854775808u, 20, "9223372036854775808"},
-        IntegerCase{"-9223372036854775809", false, 9223372036854775807u, 20, "9223372036854775807"},
-        IntegerCase{"18446744073709551615", false, kMax, 20, "18446744073709551615"},
-        IntegerCase{"-18446744073709551615", false, 1, 21, "1"},
-        IntegerCase{"18446744073709551616", false, kMax, 20, "18446744073709551615"},
-        IntegerCase{"-18446744073709551616", false, kMax, 21, "18446744073709551615"},
-        IntegerCase{"99999999999999999999999999x", false, kMax, 27, "18446744073709551615"}));
+    ::testing::Values(IntegerCase{"", true, 0, 0, ""}, IntegerCase{"abc", false, 0, 3, "0"},
+                      IntegerCase{"  42x", false, 42, 5, "42"},
+                      IntegerCase{"-1", false, kMax, 2, "18446744073709551615"}, IntegerCase{"0", false, 0, 1, "0"},
+                      IntegerCase{"+7", false, 7, 2, "7"}, IntegerCase{"\t\n\v\f\r 9", false, 9, 7, "9"},
+                      IntegerCase{"007", false, 7, 3, "7"}, IntegerCase{"12 34", false, 12, 5, "12"},
+                      IntegerCase{"1e5", false, 1, 3, "1"}, IntegerCase{"0x1F", false, 0, 4, "0"},
+                      IntegerCase{"+-5", false, 0, 3, "0"}, IntegerCase{"- 5", false, 0, 3, "0"},
+                      IntegerCase{"-", false, 0, 1, "0"},
+                      IntegerCase{"5\0"
+                                  "7"sv,
+                                  false, 5, 3, "5"},
+                      IntegerCase{"-0", false, 0, 2, "0"},
+                      // Beyond the signed 64-bit range: the reading of strtoull.
+                      IntegerCase{"9223372036854775807", false, 9223372036854775807u, 19, "9223372036854775807"},
+                      IntegerCase{"9223372036854775808", false, 9223372036854775808u, 19, "9223372036854775808"},
+                      IntegerCase{"-9223372036854775808", false, 9223372036854775808u, 20, "9223372036854775808"},
+                      IntegerCase{"-9223372036854775809", false, 9223372036854775807u, 20, "9223372036854775807"},
+                      IntegerCase{"18446744073709551615", false, kMax, 20, "18446744073709551615"},
+                      IntegerCase{"-18446744073709551615", false, 1, 21, "1"},
+                      IntegerCase{"18446744073709551616", false, kMax, 20, "18446744073709551615"},
+                      IntegerCase{"-18446744073709551616", false, kMax, 21, "18446744073709551615"},
+                      IntegerCase{"99999999999999999999999999x", false, kMax, 27, "18446744073709551615"}));
 
 class HexTable : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(HexTable, FromString) { ExpectCase<HEX>(GetParam()); }
@@ -83,11 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"ff", false, 255, 2, "ff"}, IntegerCase{"DeadBeef", false, 0xdeadbeef, 8, "deadbeef"},
                       IntegerCase{"0x1F", false, 0, 4, "0"}, IntegerCase{"0", false, 0, 1, "0"},
                       IntegerCase{" ff", false, 0, 3, "0"}, IntegerCase{"-1", false, 0, 2, "0"},
-                      IntegerCase{"abcxyz", false, 0xabc, 6, "abc"}, IntegerCase{"ffffffffffffffff", false, kMax, 16, "ffffffffffffffff"},
+                      IntegerCase{"abcxyz", false, 0xabc, 6, "abc"},
+                      IntegerCase{"ffffffffffffffff", false, kMax, 16, "ffffffffffffffff"},
                       // The first of 17 digits is shifted out.
                       IntegerCase{"12345678901234567", false, 0x2345678901234567u, 17, "2345678901234567"},
                       IntegerCase{"0000000000000000000000ff", false, 255, 24, "ff"},
-                      IntegerCase{"1\0" "2"sv, false, 1, 3, "1"}));
+                      IntegerCase{"1\0"
+                                  "2"sv,
+                                  false, 1, 3, "1"}));
 
 struct AssignCase {
   std::uint64_t number;
@@ -176,8 +182,20 @@ TEST(IntegerProperties, HexTextFormRoundTrips) { ExpectRoundTrips<HEX>(); }
 // of white space, signs, digits of every length and stray characters.
 TEST(IntegerProperties, NumericReadsAsStrtoull) {
   std::mt19937_64 random(13);
-  const std::string_view pieces[] = {" ", "\t", "+", "-", "0", "1", "9", "5", "x", ".", "e", "18446744073709551615",
-                                     "9223372036854775808", "00000000000000000000"};
+  const std::string_view pieces[] = {" ",
+                                     "\t",
+                                     "+",
+                                     "-",
+                                     "0",
+                                     "1",
+                                     "9",
+                                     "5",
+                                     "x",
+                                     ".",
+                                     "e",
+                                     "18446744073709551615",
+                                     "9223372036854775808",
+                                     "00000000000000000000"};
   for (int i = 0; i < 100000; ++i) {
     std::string text;
     const auto count = random() % 8;

@@ -42,10 +42,10 @@ TEST(ParameterLayout, LengthAfterTheVptrThenAnAlignedBufferOf1024Bytes) {
 template <typename T>
 std::vector<SlotCase> SlotsOf() {
   return {
-      {"IsEmpty", VtableSlot(&T::IsEmpty), 0},     {"Empty", VtableSlot(&T::Empty), 1},
-      {"TypeId", VtableSlot(&T::TypeId), 2},       {"ToString", VtableSlot(&T::ToString), 3},
-      {"FromString", VtableSlot(&T::FromString), 4}, {"SetData", VtableSlot(&T::SetData), 5},
-      {"GetData", VtableSlot(&T::GetData), 6},     {"GetLength", VtableSlot(&T::GetLength), 7},
+      {"IsEmpty", VtableSlot(&T::IsEmpty), 0},         {"Empty", VtableSlot(&T::Empty), 1},
+      {"TypeId", VtableSlot(&T::TypeId), 2},           {"ToString", VtableSlot(&T::ToString), 3},
+      {"FromString", VtableSlot(&T::FromString), 4},   {"SetData", VtableSlot(&T::SetData), 5},
+      {"GetData", VtableSlot(&T::GetData), 6},         {"GetLength", VtableSlot(&T::GetLength), 7},
       {"GetNumValue", VtableSlot(&T::GetNumValue), 8}, {"GetRawData", VtableSlot(&T::GetRawData), 9},
   };
 }

@@ -26,11 +26,14 @@ struct Probe : T {
 
  private:
   std::ptrdiff_t OffsetOf(const void* member) const {
-    return static_cast<const unsigned char*>(member) - reinterpret_cast<const unsigned char*>(static_cast<const PARAMETER*>(this));
+    return static_cast<const unsigned char*>(member) -
+           reinterpret_cast<const unsigned char*>(static_cast<const PARAMETER*>(this));
   }
 };
 
-inline std::string Bytes(const void* data, std::size_t size) { return std::string(static_cast<const char*>(data), size); }
+inline std::string Bytes(const void* data, std::size_t size) {
+  return std::string(static_cast<const char*>(data), size);
+}
 
 inline std::vector<unsigned char> ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
 
