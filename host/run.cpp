@@ -4,39 +4,12 @@
 
 #include "host/commands.h"
 #include "host/default_scenario.h"
+#include "host/help.h"
 #include "host/scenario_loader.h"
 #include "plugin/netconnect.h"
 #include "platform/siblings/sim_world.h"
 
 namespace nchost {
-
-namespace {
-
-void PrintUsage(std::FILE* out) {
-  std::fprintf(out,
-               "netconnect-host: load the NetConnect plugin as a host does and drive it against\n"
-               "simulated (or your own) back-ends.\n\n"
-               "usage: netconnect-host [OPTIONS] COMMAND [ARGS]\n\n"
-               "commands:\n");
-  for (const auto& c : AllCommands()) std::fprintf(out, "  %-44s %s\n", c.usage.c_str(), c.summary.c_str());
-  std::fprintf(out,
-               "\noptions:\n"
-               "  --json                 one JSON object per result (per line for streams)\n"
-               "  --scenario FILE        the simulated siblings' scenario (JSON, see docs/scenario-format.md);\n"
-               "                         without it the built-in scenarios/default.json\n"
-               "  --plugin PATH          the plugin library (default: ../lib/libNetConnectPlugin.so)\n"
-               "  --backend ROLE=PATH    load your own sibling plugin for ROLE (dialup, wlan, ndis,\n"
-               "                         devicemgr, sim, netinfo) in place of the simulated one\n"
-               "  --help                 this text; COMMAND --help for one command\n\n"
-               "exit codes: 0 success, 1 the operation answered false, 2 bad usage, 3 load failure\n"
-               "with no command, runs the tour.\n");
-}
-
-void PrintCommandHelp(const Command& c) {
-  std::printf("usage: netconnect-host [OPTIONS] %s\n\n%s\n%s\n", c.usage.c_str(), c.summary.c_str(), c.help.c_str());
-}
-
-}  // namespace
 
 Context::~Context() = default;
 
@@ -82,6 +55,11 @@ int RunCommandLine(const std::vector<std::string>& words) {
   try {
     Arguments args(words);
     const bool help = args.Flag("--help") || args.Flag("-h");
+    // Hidden: the manual page, printed from the same tables as --help.
+    if (args.Flag("--man")) {
+      PrintManPage(stdout);
+      return kExitOk;
+    }
     const bool json = args.Flag("--json");
     const auto scenarioFile = args.Value("--scenario");
     SessionOptions options;
@@ -101,7 +79,7 @@ int RunCommandLine(const std::vector<std::string>& words) {
       }
       const Command* command = FindCommand(name);
       if (command == nullptr) throw UsageError("unknown command '" + name + "'");
-      PrintCommandHelp(*command);
+      PrintCommandHelp(*command, stdout);
       return kExitOk;
     }
     if (name.empty()) {
@@ -114,12 +92,12 @@ int RunCommandLine(const std::vector<std::string>& words) {
     const Command* command = FindCommand(name);
     if (command == nullptr) throw UsageError("unknown command '" + name + "'");
     if (help) {
-      PrintCommandHelp(*command);
+      PrintCommandHelp(*command, stdout);
       return kExitOk;
     }
     // Read in full before anything is loaded: a bad file leaves the world untouched.
     ncsim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
-    Output out(json);
+    Output out(json, stdout, command->name);
     Context ctx(args, out, options);
     return command->run(ctx);
   } catch (const UsageError& e) {
@@ -132,8 +110,12 @@ int RunCommandLine(const std::vector<std::string>& words) {
     std::fprintf(stderr, "netconnect-host: %s\n", e.what());
     return kExitLoadFailure;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "netconnect-host: unexpected failure: %s\n", e.what());
-    return kExitFalse;
+    // An exception out of the plugin or a sibling is not an answer of the operation.
+    std::fprintf(stderr, "netconnect-host: an exception came out of the call: %s\n", e.what());
+    return kExitError;
+  } catch (...) {
+    std::fprintf(stderr, "netconnect-host: an exception of unknown type came out of the call\n");
+    return kExitError;
   }
 }
 

@@ -38,9 +38,9 @@ struct ListingCase {
 
 void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.arguments; }
 
-const std::vector<std::string> kStatus = {R"({"status":[)", R"("profile":"Office WLAN")", R"("signal":78)",
+const std::vector<std::string> kStatus = {R"("status":[)", R"("profile":"Office WLAN")", R"("signal":78)",
                                           R"("profile":"Guest WLAN")", R"("profile":"LTE Data")", "]}"};
-const std::vector<std::string> kDevices = {R"({"devices":[)", R"("device":"Mobile Broadband Modem")",
+const std::vector<std::string> kDevices = {R"("devices":[)", R"("device":"Mobile Broadband Modem")",
                                            R"("device":"Wireless Adapter")", R"("mac":"00:1A:2B:3C:4D:5E")",
                                            R"("device":"NDIS Modem")", "]}"};
 
