@@ -17,8 +17,8 @@
 
 namespace {
 
-using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 using nctest::SimPlatform;
+using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
 _EN_CONNECT_TYPE T(int value) { return static_cast<_EN_CONNECT_TYPE>(value); }
 
@@ -26,9 +26,9 @@ _EN_CONNECT_TYPE T(int value) { return static_cast<_EN_CONNECT_TYPE>(value); }
 const std::map<int, std::string> kRoute = {{0, "dialup"}, {1, "wlan"}, {2, "ndis"}, {4, "dialup"}};
 
 struct Overlap {
-  std::vector<int> types;    // one Connect/Disconnect thread per type
-  int cancelThreads = 3;     // threads that only cancel
-  int rounds = 150;          // Connect, Disconnect, CancelConnect per round
+  std::vector<int> types;  // one Connect/Disconnect thread per type
+  int cancelThreads = 3;   // threads that only cancel
+  int rounds = 150;        // Connect, Disconnect, CancelConnect per round
   int cancelsPerThread = 300;
 };
 
