@@ -1,9 +1,52 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer.
+# Builds and runs every test and quality gate, in this order:
+#   1. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (asan-ubsan)
+#   2. the tests labelled `concurrency` under ThreadSanitizer (tsan)
+#   3. the binary interface against its committed baseline (scripts/abi-check.sh)
+#   4. every fuzz target for a bounded time (scripts/fuzz.sh; NETCONNECT_FUZZ_SECONDS,
+#      NETCONNECT_FUZZ_BUDGET)
+#   5. clang-format and clang-tidy (scripts/lint.sh), when NETCONNECT_LINT=1
+#   6. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
+# Budget on a 2-core CI machine: about 10 minutes for stages 1-3 as the code grows, at
+# most 4 minutes of fuzzing plus its build; far inside CI's 90 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Switch the lint stage on for every run by changing this default to 1.
+lint=${NETCONNECT_LINT:-0}
+coverage=${NETCONNECT_COVERAGE:-0}
+
 bash scripts/setup-debian.sh
-cmake --workflow --preset asan-ubsan
-cmake --workflow --preset tsan
+
+timings=()
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  echo "test.sh: === $name ==="
+  "$@"
+  timings+=("$(printf '%-12s %5d s' "$name" $((SECONDS - start)))")
+}
+
+# ThreadSanitizer's fixed shadow layout breaks when the kernel randomises mmap with more
+# than 28 bits ("unexpected memory mapping"); without address randomisation it always fits.
+tsan_tests() {
+  cmake --preset tsan
+  cmake --build --preset tsan
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    setarch "$(uname -m)" -R ctest --preset tsan
+  else
+    echo "test.sh: setarch -R is not permitted here; running ThreadSanitizer with address randomisation"
+    ctest --preset tsan
+  fi
+}
+
+stage asan-ubsan cmake --workflow --preset asan-ubsan
+stage tsan tsan_tests
+stage abi bash scripts/abi-check.sh
+stage fuzz bash scripts/fuzz.sh
+[ "$lint" = 1 ] && stage lint bash scripts/lint.sh
+[ "$coverage" = 1 ] && stage coverage bash scripts/coverage.sh
+
 echo "test.sh: all test stages passed"
+printf 'test.sh:   %s\n' "${timings[@]}"
