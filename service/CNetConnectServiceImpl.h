@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <map>
-#include <vector>
 
 #include "plugin/contracts/common_library.h"
 #include "plugin/export.h"
 #include "plugin/netconnect_interfaces.h"
 #include "plugin/utf16_string.h"
+#include "service/callback_list.h"
 
 class INetConnectBase;
 
@@ -64,14 +64,19 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
   bool DoConnect(void* param);
   bool DoDisconnect(const netconnect::Utf16String& name);
   void DoCancelConnectThread();
-  // Calls every registered callback with (code, data); false for null data.
+  // Calls every registered callback with (code, data) under m_mutex; false for null data
+  // or when a callback threw (the others are still called). Callbacks may register and
+  // unregister callbacks from inside the call: one removed is not called later in this
+  // walk, one added is first called by the next event.
   bool SendCallBackFuns(int code, void* data);
 
  private:
   // Written by Connect and Disconnect, read by the Do steps from any thread: the last
   // stored type wins, so relaxed ordering is all that is needed.
   std::atomic<NETCONNECT_DATA::_EN_CONNECT_TYPE> m_eConnectType;
-  std::vector<NetConnectCallBackFun> m_vecCallBackFuns;
+  // Registration order, duplicates kept; guarded by m_mutex, which is held for the
+  // whole walk. Callbacks may change it from inside a walk (see callback_list.h).
+  netconnect::CallbackList<NetConnectCallBackFun> m_vecCallBackFuns;
   std::map<const void*, _ST_NETCONNECT_HANDLE> m_mapHandle;
   JMutex m_mutex;
 };

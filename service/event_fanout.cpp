@@ -1,10 +1,113 @@
-// Listener forwarding and callback fan-out (first form: failure answers only).
+// Listener forwarding to the back-ends and the fan-out of states and messages to the
+// registered callbacks.
+#include "plugin/contracts/siblings.h"
 #include "service/CNetConnectServiceImpl.h"
+#include "service/record_fill.h"
 
-bool CNetConnectServiceImpl::RegisterNetConnectEvent(INetConnectEvent* /*listener*/) { return false; }
-bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(INetConnectEvent* /*listener*/) { return false; }
-bool CNetConnectServiceImpl::RegisterNetConnectEvent(NetConnectCallBackFun /*callback*/) { return false; }
-bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(NetConnectCallBackFun /*callback*/) { return false; }
-bool CNetConnectServiceImpl::SendCallBackFuns(int /*code*/, void* /*data*/) { return false; }
-void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* /*status*/) {}
-void CNetConnectServiceImpl::OnConnectMessage(const unsigned short* /*text*/) {}
+using NETCONNECT_DATA::_EN_CONNECT_TYPE;
+
+namespace {
+
+// Listeners go to each back-end once: WLAN is not visited twice here, unlike Init.
+constexpr _EN_CONNECT_TYPE kListenerBackends[] = {
+    NETCONNECT_DATA::CONNECT_TYPE_DIALUP, NETCONNECT_DATA::CONNECT_TYPE_WLAN, NETCONNECT_DATA::CONNECT_TYPE_NDIS};
+
+// Holds a JMutex for a scope, so an exception cannot leave the callback list locked.
+class MutexHold {
+ public:
+  explicit MutexHold(JMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+  ~MutexHold() { m_mutex.Unlock(); }
+  MutexHold(const MutexHold&) = delete;
+  MutexHold& operator=(const MutexHold&) = delete;
+
+ private:
+  JMutex& m_mutex;
+};
+
+}  // namespace
+
+bool CNetConnectServiceImpl::RegisterNetConnectEvent(INetConnectEvent* listener) {
+  try {
+    if (listener == nullptr) return false;
+    for (const auto type : kListenerBackends) {
+      if (INetConnectBase* backend = GetINetConnectBaseInstance(type)) backend->RegisterNetConnectEvent(listener);
+    }
+    return true;
+  } catch (...) {
+    return false;  // registrations made with earlier back-ends stay
+  }
+}
+
+bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(INetConnectEvent* listener) {
+  try {
+    if (listener == nullptr) return false;
+    for (const auto type : kListenerBackends) {
+      if (INetConnectBase* backend = GetINetConnectBaseInstance(type)) backend->UnRegisterNetConnectEvent(listener);
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CNetConnectServiceImpl::RegisterNetConnectEvent(NetConnectCallBackFun callback) {
+  try {
+    if (callback == nullptr) return false;
+    MutexHold hold(m_mutex);
+    m_vecCallBackFuns.Add(callback);
+    return true;
+  } catch (...) {
+    return false;  // the list could not grow and is unchanged
+  }
+}
+
+bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(NetConnectCallBackFun callback) {
+  try {
+    if (callback == nullptr) return false;
+    MutexHold hold(m_mutex);
+    m_vecCallBackFuns.RemoveFirst(callback);
+    return true;  // also when it was not registered
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CNetConnectServiceImpl::SendCallBackFuns(int code, void* data) {
+  try {
+    if (data == nullptr) return false;
+    bool allReturned = true;
+    MutexHold hold(m_mutex);
+    m_vecCallBackFuns.ForEach([&](NetConnectCallBackFun callback) {
+      // One callback that throws does not cost the later ones their event.
+      try {
+        callback(code, data);
+      } catch (...) {
+        allReturned = false;
+      }
+    });
+    return allReturned;
+  } catch (...) {
+    return false;
+  }
+}
+
+void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* status) {
+  try {
+    if (status == nullptr || !status->MoveFirst()) return;
+    // On the stack: the record lives for this walk only, and an event allocates nothing.
+    _ST_NETCONNECT_STATUS record;
+    if (!netconnect::FillStatusRecord(*status, record, netconnect::StopAtNoState::Yes)) return;
+    SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
+  } catch (...) {
+    // A back-end's failing record set ends the event silently.
+  }
+}
+
+void CNetConnectServiceImpl::OnConnectMessage(const unsigned short* text) {
+  try {
+    if (text == nullptr) return;
+    // The back-end's own pointer, unchanged: callbacks see exactly what it reported.
+    SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, const_cast<unsigned short*>(text));
+  } catch (...) {
+  }
+}
