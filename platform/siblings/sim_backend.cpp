@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "plugin/utf16_string.h"
@@ -23,6 +24,11 @@ const char* NameOf(BackendKind kind) {
   }
   return "?";
 }
+
+// Record sets end through their own Release, also when a sink throws.
+struct ReleaseSet {
+  void operator()(SimStatusSet* set) const { set->Release(); }
+};
 
 std::mutex g_registryMutex;
 std::map<std::string, SimBackend*>& Registry() {
@@ -124,20 +130,18 @@ std::size_t SimBackend::SinkCount() const {
 }
 
 void SimBackend::Report(const TimelineEvent& event) {
-  std::vector<INetConnectEvent*> sinks;
-  {
-    std::lock_guard lock(m_sinkMutex);
-    sinks = m_sinks;
-  }
+  std::lock_guard lock(m_sinkMutex);
+  // A copy to walk, because a sink may change m_sinks from inside its call.
+  const std::vector<INetConnectEvent*> sinks = m_sinks;
+  const auto text = netconnect::FromUtf8(event.message);
   for (INetConnectEvent* sink : sinks) {
+    if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) continue;  // removed meanwhile
     if (event.kind == TimelineEvent::Kind::Message) {
-      const auto text = netconnect::FromUtf8(event.message);
       sink->OnConnectMessage(event.nullMessage ? nullptr : text.c_str());
     } else {
       // The set is the back-end's and lives only during the call.
-      auto* set = new SimStatusSet(m_name, event.records, {});
-      sink->OnConnectState(set);
-      set->Release();
+      std::unique_ptr<SimStatusSet, ReleaseSet> set(new SimStatusSet(m_name, event.records, {}));
+      sink->OnConnectState(set.get());
     }
   }
 }

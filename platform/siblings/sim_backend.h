@@ -35,7 +35,11 @@ class NC_VISIBLE SimBackend final : public INetConnectBase {
   const std::string& Name() const { return m_name; }
   // Whether the current scenario has this back-end.
   bool Present() const;
-  // Reports one event to every sink registered now, in the calling thread.
+  // Reports one event to every sink registered now, in the calling thread. The sink lock
+  // is held for the whole report, so once UnRegisterNetConnectEvent has returned in
+  // another thread that sink is never called again. A sink may register or unregister
+  // sinks of this back-end from inside its call (the lock is recursive); one it removes
+  // is not called later in that report, one it adds first hears the next event.
   void Report(const TimelineEvent& event);
   std::size_t SinkCount() const;
 
@@ -46,7 +50,7 @@ class NC_VISIBLE SimBackend final : public INetConnectBase {
 
   BackendKind m_kind;
   std::string m_name;
-  mutable std::mutex m_sinkMutex;
+  mutable std::recursive_mutex m_sinkMutex;
   std::vector<INetConnectEvent*> m_sinks;
 };
 

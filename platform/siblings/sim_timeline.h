@@ -1,0 +1,61 @@
+#pragma once
+// Plays a scenario's event timeline through the simulated back-ends, as real back-ends
+// report events: from threads of their own, at times of their own choosing.
+//
+// One thread per back-end that has events: it waits each event's delay (counted from the
+// previous event of the same back-end) and then reports the event to the sinks registered
+// with that back-end at that moment (SimBackend::Report). Back-ends whose library is not
+// loaded, or that the scenario leaves absent, are skipped with their events.
+//
+// Contract: Stop (or destroy) the player before the back-ends' libraries are unloaded;
+// the threads hold the back-ends they report through. Stop returns promptly whatever the
+// delays still pending, and reports nothing after it returns.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/siblings/scenario.h"
+#include "plugin/export.h"
+
+namespace ncsim {
+
+class SimBackend;
+
+class NC_VISIBLE TimelinePlayer {
+ public:
+  TimelinePlayer() = default;
+  ~TimelinePlayer();
+  TimelinePlayer(const TimelinePlayer&) = delete;
+  TimelinePlayer& operator=(const TimelinePlayer&) = delete;
+
+  // Plays the current scenario's timeline; a play still running is stopped first.
+  void Start();
+  // Plays `timeline`; a play still running is stopped first.
+  void Start(const std::vector<TimelineEvent>& timeline);
+  // Wakes and joins every thread; events not yet reported are dropped.
+  void Stop();
+
+  // True once every thread has reported all its events (or was stopped).
+  bool Finished() const;
+  // Waits until Finished or until `timeout` has passed; the result is Finished().
+  bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
+  // Events reported since the last Start.
+  std::size_t Reported() const;
+
+ private:
+  void Play(SimBackend* backend, std::vector<TimelineEvent> events);
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_wake;              // Stop was asked
+  mutable std::condition_variable m_progress;  // a thread reported an event or finished
+  bool m_stopping = false;
+  std::size_t m_running = 0;
+  std::size_t m_reported = 0;
+  std::vector<std::thread> m_threads;
+};
+
+}  // namespace ncsim

@@ -1,0 +1,162 @@
+// Several threads register and unregister callbacks while the three simulated back-ends
+// report events from threads of their own. Every event must reach each callback that
+// was registered for its whole walk exactly once, and no callback twice.
+#include <array>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/siblings/sim_timeline.h"
+#include "tests/service/service_fixture.h"
+
+namespace {
+
+constexpr int kToggles = 12;    // callbacks switched on and off by the registrars
+constexpr int kRegistrars = 4;  // each owns kToggles / kRegistrars of them
+constexpr int kEventsPerBackend = 400;
+constexpr int kMaxWalks = 3 * kEventsPerBackend;
+
+// Each toggle's generation counts its transitions; generation % 4 is its phase.
+enum Phase : unsigned { kOff = 0, kGoingOn = 1, kOn = 2, kGoingOff = 3 };
+std::array<std::atomic<unsigned>, kToggles> g_generation{};
+
+// Written by callbacks only, which the service runs one walk at a time under its lock;
+// read after every thread has been joined.
+struct WalkLog {
+  std::array<unsigned, kToggles> generationAtStart{};
+  std::array<int, kToggles> calls{};
+  int selfRenewingCalls = 0;
+};
+std::vector<WalkLog> g_walks;
+int g_walk = -1;
+int g_overflow = 0;
+CNetConnectServiceImpl* g_service = nullptr;
+
+// Registered first and never removed, so it opens every walk.
+bool First(int /*code*/, void* /*data*/) {
+  if (++g_walk >= kMaxWalks) {
+    ++g_overflow;
+    g_walk = kMaxWalks - 1;
+  }
+  for (int i = 0; i < kToggles; ++i)
+    g_walks[static_cast<std::size_t>(g_walk)].generationAtStart[static_cast<std::size_t>(i)] =
+        g_generation[static_cast<std::size_t>(i)].load();
+  return true;
+}
+
+template <int I>
+bool Toggle(int /*code*/, void* /*data*/) {
+  ++g_walks[static_cast<std::size_t>(g_walk)].calls[I];
+  return true;
+}
+
+// Leaves and rejoins the list from inside every call: it is always registered when a
+// walk begins, so each walk calls it exactly once.
+bool SelfRenewing(int /*code*/, void* /*data*/) {
+  ++g_walks[static_cast<std::size_t>(g_walk)].selfRenewingCalls;
+  g_service->UnRegisterNetConnectEvent(&SelfRenewing);
+  g_service->RegisterNetConnectEvent(&SelfRenewing);
+  return true;
+}
+
+template <std::size_t... I>
+constexpr std::array<NetConnectCallBackFun, sizeof...(I)> MakeToggles(std::index_sequence<I...>) {
+  return {&Toggle<static_cast<int>(I)>...};
+}
+constexpr auto kToggleFns = MakeToggles(std::make_index_sequence<kToggles>{});
+
+std::vector<ncsim::TimelineEvent> BusyTimeline() {
+  std::vector<ncsim::TimelineEvent> timeline;
+  for (const char* backend : {"dialup", "wlan", "ndis"}) {
+    for (int i = 0; i < kEventsPerBackend; ++i) {
+      ncsim::TimelineEvent event;
+      event.backend = backend;
+      if (i % 4 == 3) {
+        event.kind = ncsim::TimelineEvent::Kind::State;
+        event.records = {{"Profile", "Device", 2, 1, i}};
+      } else {
+        event.kind = ncsim::TimelineEvent::Kind::Message;
+        event.message = "message " + std::to_string(i);
+      }
+      timeline.push_back(event);
+    }
+  }
+  return timeline;
+}
+
+class FanoutStress : public nctest::ServiceTest {};
+
+TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExactlyOnce) {
+  Start();
+  service->Init();
+  g_service = service.get();
+  g_walks.assign(kMaxWalks, WalkLog{});
+  g_walk = -1;
+  for (auto& g : g_generation) g = kOff;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&First));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&SelfRenewing));
+
+  ncsim::TimelinePlayer player;
+  std::atomic<bool> done{false};
+  std::vector<std::thread> registrars;
+  for (int r = 0; r < kRegistrars; ++r) {
+    registrars.emplace_back([&, r] {
+      while (!done.load()) {
+        for (int i = r; i < kToggles; i += kRegistrars) {
+          auto& generation = g_generation[static_cast<std::size_t>(i)];
+          const auto fn = kToggleFns[static_cast<std::size_t>(i)];
+          if (generation.load() % 4 == kOff) {
+            ++generation;  // going on
+            EXPECT_TRUE(service->RegisterNetConnectEvent(fn));
+            ++generation;  // on
+          } else {
+            ++generation;  // going off
+            EXPECT_TRUE(service->UnRegisterNetConnectEvent(fn));
+            ++generation;  // off
+          }
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  player.Start(BusyTimeline());
+  const bool finished = player.WaitUntilFinished(std::chrono::minutes(5));
+  done = true;
+  for (auto& t : registrars) t.join();
+  player.Stop();
+  ASSERT_TRUE(finished);
+
+  const int walks = g_walk + 1;
+  ASSERT_EQ(g_overflow, 0);
+  EXPECT_EQ(walks, kMaxWalks);  // every event made exactly one walk
+  EXPECT_EQ(player.Reported(), static_cast<std::size_t>(kMaxWalks));
+
+  int wholeWalkChecks = 0;
+  for (int w = 0; w < walks; ++w) {
+    const auto& walk = g_walks[static_cast<std::size_t>(w)];
+    ASSERT_EQ(walk.selfRenewingCalls, 1) << "walk " << w;
+    for (int i = 0; i < kToggles; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const unsigned start = walk.generationAtStart[at];
+      // The next walk began after this one ended; after the last, the final state.
+      const unsigned after =
+          w + 1 < walks ? g_walks[static_cast<std::size_t>(w + 1)].generationAtStart[at] : g_generation[at].load();
+      ASSERT_LE(walk.calls[at], 1) << "walk " << w << " toggle " << i;
+      if (start != after) continue;  // it changed during the walk: at most once, as checked
+      if (start % 4 == kOn) {
+        ASSERT_EQ(walk.calls[at], 1) << "walk " << w << " toggle " << i << " registered throughout";
+        ++wholeWalkChecks;
+      } else if (start % 4 == kOff) {
+        ASSERT_EQ(walk.calls[at], 0) << "walk " << w << " toggle " << i << " unregistered throughout";
+      }
+    }
+  }
+  // The interleaving must have produced cases of both kinds for the check to mean anything.
+  EXPECT_GT(wholeWalkChecks, 0);
+
+  for (auto fn : kToggleFns) service->UnRegisterNetConnectEvent(fn);
+  service->OnDestroy();
+  g_service = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The simulated back-ends report their timeline from threads of their own, to the sinks
+// registered at that moment, and never after a sink's unregistration has returned.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/siblings/sim_backend.h"
+#include "platform/siblings/sim_timeline.h"
+#include "tests/service/service_fixture.h"
+
+namespace {
+
+using Kind = ncsim::TimelineEvent::Kind;
+
+ncsim::TimelineEvent Msg(const char* backend, std::string text, int delayMs = 0) {
+  ncsim::TimelineEvent event;
+  event.delayMs = delayMs;
+  event.backend = backend;
+  event.kind = Kind::Message;
+  event.message = std::move(text);
+  return event;
+}
+
+// Collects what back-ends report, from whichever thread reports it.
+class Recorder final : public INetConnectEvent {
+ public:
+  void OnConnectState(INetConnectStatus* status) override {
+    Add(status != nullptr && status->MoveFirst() ? "state " + std::to_string(status->GetConnectState()) : "state ?");
+  }
+  void OnConnectMessage(const unsigned short* text) override { Add(text ? netconnect::ToUtf8(text) : "<null>"); }
+  std::vector<std::string> Seen() const {
+    std::lock_guard lock(m_mutex);
+    return m_seen;
+  }
+  std::vector<std::string> SeenFrom(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& s : Seen()) {
+      if (s.rfind(prefix, 0) == 0) out.push_back(s);
+    }
+    return out;
+  }
+
+ private:
+  void Add(std::string text) {
+    std::lock_guard lock(m_mutex);
+    m_seen.push_back(std::move(text));
+  }
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_seen;
+};
+
+class Timeline : public nctest::ServiceTest {};
+
+TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
+  Start();
+  Recorder recorder;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
+  ncsim::TimelineEvent state;
+  state.backend = "ndis";
+  state.delayMs = 5;
+  state.records = {{"LTE", "Modem", 2, 2, 64}};
+  ncsim::TimelinePlayer player;
+  player.Start({Msg("wlan", "wlan 1", 10), Msg("ndis", "ndis 1"), Msg("wlan", "wlan 2", 5), state,
+                Msg("wlan", "wlan 3"), Msg("elsewhere", "nobody reports this")});
+  ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(player.Reported(), 5u);
+  EXPECT_EQ(recorder.SeenFrom("wlan"), (std::vector<std::string>{"wlan 1", "wlan 2", "wlan 3"}));
+  EXPECT_EQ(recorder.SeenFrom("ndis"), (std::vector<std::string>{"ndis 1"}));
+  EXPECT_EQ(recorder.SeenFrom("state"), (std::vector<std::string>{"state 2"}));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
+}
+
+TEST_F(Timeline, ScenarioTimelineReachesTheServicesCallbacks) {
+  ncsim::Scenario s;
+  s.timeline = {Msg("dialup", "dialling"), Msg("wlan", "scanning")};
+  s.ndis.present = false;
+  s.timeline.push_back(Msg("ndis", "absent back-ends report nothing"));
+  Start(s);
+  service->Init();
+  static std::atomic<int> received{0};
+  received = 0;
+  const NetConnectCallBackFun count = [](int, void*) {
+    ++received;
+    return true;
+  };
+  ASSERT_TRUE(service->RegisterNetConnectEvent(count));
+  ncsim::TimelinePlayer player;
+  player.Start();  // the current scenario's timeline
+  ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(received.load(), 2);
+  player.Stop();
+  service->OnDestroy();
+}
+
+TEST_F(Timeline, StopReturnsAtOnceWhateverDelaysArePendingAndReportsNothingLater) {
+  Start();
+  Recorder recorder;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
+  {
+    ncsim::TimelinePlayer player;
+    player.Start({Msg("wlan", "now"), Msg("wlan", "in an hour", 3600 * 1000), Msg("dialup", "tomorrow", 86400 * 1000)});
+    while (recorder.Seen().empty()) std::this_thread::yield();
+    EXPECT_FALSE(player.Finished());
+    player.Stop();  // would wait an hour with a plain sleep
+    EXPECT_TRUE(player.Finished());
+    EXPECT_EQ(player.Reported(), 1u);
+    player.Start({Msg("ndis", "again", 3600 * 1000)});
+  }  // the destructor stops a running play too
+  EXPECT_EQ(recorder.Seen(), (std::vector<std::string>{"now"}));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
+}
+
+// Flags any call that begins after its unregistration has returned.
+class LateCallDetector final : public INetConnectEvent {
+ public:
+  void OnConnectState(INetConnectStatus*) override { Hear(); }
+  void OnConnectMessage(const unsigned short*) override { Hear(); }
+  void Hear() {
+    ++heard;
+    if (unregistered.load()) ++late;
+  }
+  std::atomic<int> heard{0};
+  std::atomic<int> late{0};
+  std::atomic<bool> unregistered{false};
+};
+
+// Registered before the detector, it keeps each report busy between the back-end's
+// look at its sinks and its call to the detector: the window a late call would need.
+class SlowListener final : public INetConnectEvent {
+ public:
+  void OnConnectState(INetConnectStatus*) override { Dawdle(); }
+  void OnConnectMessage(const unsigned short*) override { Dawdle(); }
+
+ private:
+  static void Dawdle() { std::this_thread::sleep_for(std::chrono::microseconds(50)); }
+};
+
+TEST_F(Timeline, NoBackendCallsASinkAfterItsUnregistrationReturned) {
+  Start();
+  SlowListener slow;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&slow));
+  std::vector<ncsim::TimelineEvent> busy;
+  for (int i = 0; i < 3000; ++i) busy.push_back(Msg(i % 3 == 0 ? "dialup" : i % 3 == 1 ? "wlan" : "ndis", "x"));
+  for (int round = 0; round < 20; ++round) {
+    LateCallDetector detector;
+    ASSERT_TRUE(service->RegisterNetConnectEvent(&detector));
+    ncsim::TimelinePlayer player;
+    player.Start(busy);
+    while (detector.heard.load() < 10 && !player.Finished()) std::this_thread::yield();
+    ASSERT_TRUE(service->UnRegisterNetConnectEvent(&detector));
+    detector.unregistered = true;
+    player.Stop();
+    EXPECT_EQ(detector.late.load(), 0) << "round " << round;
+  }
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&slow));
+}
+
+// A listener leaving from inside its own call, through the service, on the reporting
+// thread: the back-end's lock is taken again by that thread and must not deadlock.
+class LeavingListener final : public INetConnectEvent {
+ public:
+  explicit LeavingListener(CNetConnectServiceImpl& service) : m_service(service) {}
+  void OnConnectState(INetConnectStatus*) override {}
+  void OnConnectMessage(const unsigned short*) override {
+    ++heard;
+    m_service.UnRegisterNetConnectEvent(this);
+  }
+  std::atomic<int> heard{0};
+
+ private:
+  CNetConnectServiceImpl& m_service;
+};
+
+TEST_F(Timeline, ListenerMayUnregisterItselfFromInsideItsCall) {
+  Start();
+  LeavingListener leaving(*service);
+  Recorder after;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&leaving));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&after));
+  ncsim::TimelinePlayer player;
+  player.Start({Msg("wlan", "first"), Msg("wlan", "second")});
+  ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+  EXPECT_EQ(leaving.heard.load(), 1);
+  EXPECT_EQ(after.Seen(), (std::vector<std::string>{"first", "second"}));  // the next sink is not skipped
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&after));
+}
+
+}  // namespace
