@@ -1,0 +1,48 @@
+#pragma once
+// Owning handles for SQLite connections and statements.
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace nccommon {
+
+struct ConnectionCloser {
+  // close_v2 finishes even with statements left open, so a failure path cannot leak.
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Opens with `flags`; null when SQLite refuses (the half-open handle is closed).
+inline Connection OpenConnection(const char* path, int flags) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(path, &raw, flags, nullptr);
+  Connection db(raw);
+  if (rc != SQLITE_OK) return nullptr;
+  return db;
+}
+
+// Null when the text does not compile (for example on a file that is no database).
+inline Statement Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(raw);
+    return nullptr;
+  }
+  return Statement(raw);
+}
+
+// Runs one statement without parameters to its end.
+inline bool Execute(sqlite3* db, const char* sql) {
+  Statement statement = Prepare(db, sql);
+  if (!statement) return false;
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
+  return rc == SQLITE_DONE;
+}
+
+}  // namespace nccommon

@@ -1,0 +1,145 @@
+// A missing, unreadable or damaged settings database gives empty answers and a
+// failed write, never a crash, and is left exactly as it was found.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "tests/common/data_dir_fixture.h"
+#include "tests/common/settings_helpers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using netconnect::Utf16String;
+using nctest::Store;
+using nctest::U;
+
+std::set<std::string> Listing(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir, ignored)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class SettingsFailure : public nctest::DataDirTest {
+ protected:
+  // Whatever answers GetSetting gives, and whether SetSetting succeeds, the file must
+  // keep every byte and the directory must gain no file.
+  void ExpectEmptyAnswersAndUntouchedFile() {
+    const fs::path file = SettingsFile();
+    const bool isFile = fs::is_regular_file(file);
+    const std::string before = isFile ? ReadFile(file) : std::string();
+    const auto listing = Listing(DataDir());
+
+    EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+    std::vector<unsigned short> buffer(8, nctest::kUntouched);
+    EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), buffer.data(), 8), 0);
+    EXPECT_EQ(buffer[0], nctest::kUntouched) << "wrote into the buffer on failure";
+    EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"new value")));
+    EXPECT_FALSE(Store(U(u"other"), U(u"item"), U(u"new value")));
+
+    if (isFile) {
+      EXPECT_EQ(ReadFile(file), before) << "the damaged file was changed";
+    }
+    EXPECT_EQ(Listing(DataDir()), listing);
+  }
+
+  // A sound database holding group/item, closed, so all of it is in the main file.
+  void MakeSoundDatabase() {
+    ASSERT_TRUE(Store(U(u"group"), U(u"item"), U(u"stored before the damage")));
+    ASSERT_TRUE(fs::exists(SettingsFile()));
+    ASSERT_FALSE(fs::exists(SettingsFile().string() + "-wal")) << "log not folded back on close";
+  }
+
+  void Overwrite(std::size_t offset, const std::string& bytes) {
+    std::string content = ReadFile(SettingsFile());
+    ASSERT_LE(offset + bytes.size(), content.size());
+    content.replace(offset, bytes.size(), bytes);
+    WriteFile(SettingsFile(), content);
+  }
+};
+
+TEST_F(SettingsFailure, MissingDatabaseReadsEmptyAndCreatesNothing) {
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+  EXPECT_FALSE(fs::exists(DataDir()));
+}
+
+TEST_F(SettingsFailure, FileThatIsNoDatabase) {
+  WriteFile(SettingsFile(), std::string(4096, 'x') + "this is not a database");
+  ExpectEmptyAnswersAndUntouchedFile();
+}
+
+TEST_F(SettingsFailure, DatabaseWithDamagedHeader) {
+  MakeSoundDatabase();
+  Overwrite(0, std::string(16, '\0'));
+  ExpectEmptyAnswersAndUntouchedFile();
+}
+
+TEST_F(SettingsFailure, DatabaseWithDamagedTablePage) {
+  MakeSoundDatabase();
+  const std::string header = ReadFile(SettingsFile()).substr(0, 100);
+  const auto pageSize = static_cast<std::size_t>((static_cast<unsigned char>(header[16]) << 8) |
+                                                 static_cast<unsigned char>(header[17]));
+  ASSERT_GE(pageSize, 512u);
+  // Page 2 is the settings table; an impossible page type makes its b-tree unreadable.
+  Overwrite(pageSize, std::string(8, '\xFF'));
+  ExpectEmptyAnswersAndUntouchedFile();
+}
+
+TEST_F(SettingsFailure, DamageAwayFromTheWrittenRowStillRefusesTheWrite) {
+  // Enough rows for many leaf pages; a new row sorting last touches none of the early ones.
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "k" + std::to_string(10000 + i);
+    ASSERT_TRUE(Store(U(u"bulk"), netconnect::FromUtf8(key), Utf16String(1000, 'v')));
+  }
+  const std::string content = ReadFile(SettingsFile());
+  const auto pageSize = static_cast<std::size_t>((static_cast<unsigned char>(content[16]) << 8) |
+                                                 static_cast<unsigned char>(content[17]));
+  const auto key = netconnect::FromUtf8("k10100");
+  const std::string keyBytes(reinterpret_cast<const char*>(key.data()), key.size() * 2);
+  const auto at = content.find(keyBytes);
+  ASSERT_NE(at, std::string::npos);
+  Overwrite(at / pageSize * pageSize, std::string(8, '\xFF'));
+  const std::string before = ReadFile(SettingsFile());
+
+  EXPECT_FALSE(Store(U(u"zzzz"), U(u"zzzz"), U(u"written into a damaged file")));
+  EXPECT_EQ(ReadFile(SettingsFile()), before);
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"bulk").c_str(), U(u"k10100").c_str(), nullptr, 0), 0);
+}
+
+TEST_F(SettingsFailure, DatabasePathIsADirectory) {
+  fs::create_directories(SettingsFile());
+  ExpectEmptyAnswersAndUntouchedFile();
+  EXPECT_TRUE(fs::is_directory(SettingsFile()));
+}
+
+TEST_F(SettingsFailure, DatabaseWithoutReadPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  MakeSoundDatabase();
+  fs::permissions(SettingsFile(), fs::perms::none);
+  ExpectEmptyAnswersAndUntouchedFile();
+  fs::permissions(SettingsFile(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(SettingsFailure, DataDirectoryIsAFile) {
+  WriteFile(DataDir(), "a file where the directory should be");
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+  EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"v")));
+  EXPECT_EQ(ReadFile(DataDir()), "a file where the directory should be");
+}
+
+TEST_F(SettingsFailure, NoDataDirectoryAtAll) {
+  nctest::ScopedEnvironment data(nccommon::kDataDirVariable, std::nullopt);
+  nctest::ScopedEnvironment xdg("XDG_DATA_HOME", std::nullopt);
+  nctest::ScopedEnvironment home("HOME", (Root() / "home-that-is-a-file").string());
+  WriteFile(Root() / "home-that-is-a-file", "x");
+  EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"v")));
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// SetSetting and MyGetSetting over the common library's settings store.
+#include "plugin/contracts/common_library.h"
+#include "util/common_wrappers.h"
+#include "util/zeroed_buffer.h"
+
+using netconnect::Utf16String;
+
+bool SetSetting(Utf16String first, Utf16String second, Utf16String value) {
+  return CGlobalFunction::SetSetting(first.c_str(), second.c_str(), value.c_str());
+}
+
+Utf16String MyGetSetting(Utf16String first, Utf16String second) {
+  return netconnect::detail::SizeThenFill<Utf16String>([&](unsigned short* buffer, int size) {
+    return CGlobalFunction::GetSetting(first.c_str(), second.c_str(), buffer, size);
+  });
+}
