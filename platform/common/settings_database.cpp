@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/common/sqlite_handles.h"
@@ -75,11 +77,23 @@ bool IsSound(sqlite3* db) {
   return answer != nullptr && std::strcmp(answer, "ok") == 0;
 }
 
+// Switching a new file to WAL needs the file to itself, and SQLite answers "busy" at
+// once, without its busy handler, while another process is creating the same file:
+// so the wait is ours, bounded like the busy timeout.
 bool UseWriteAheadLog(sqlite3* db) {
-  Statement pragma = Prepare(db, "PRAGMA journal_mode = WAL");
-  if (!pragma || sqlite3_step(pragma.get()) != SQLITE_ROW) return false;
-  const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma.get(), 0));
-  return mode != nullptr && std::strcmp(mode, "wal") == 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  while (true) {
+    Statement pragma = Prepare(db, "PRAGMA journal_mode = WAL");
+    if (!pragma) return false;
+    const int rc = sqlite3_step(pragma.get());
+    if (rc == SQLITE_ROW) {
+      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma.get(), 0));
+      return mode != nullptr && std::strcmp(mode, "wal") == 0;
+    }
+    if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline) return false;
+    pragma.reset();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 // Rolls back unless committed, so an error leaves no transaction open on close.
