@@ -12,7 +12,9 @@ const std::vector<OptionHelp>& GlobalOptions() {
        "instead of the built-in scenarios/default.json"},
       {"--backend ROLE=PATH",
        "load your own sibling plugin library for ROLE (dialup, wlan, ndis, devicemgr,\n"
-       "sim or netinfo) in place of the simulated one; may be given once per role"},
+       "sim or netinfo) in place of the simulated one; once per role. It must export\n"
+       "CreatePlugin and ReleasePlugin and answer the role's class id. A bare file name\n"
+       "means ./NAME"},
       {"--plugin PATH", "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so\nnext to this program)"},
       {"--help, -h", "this text; with a command, that command's help"},
   };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plugin/CNetConnectPlugin.h"
 #include "plugin/netconnect.h"
 
 namespace nchost {
@@ -44,6 +45,12 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   session->m_plugin = session->m_pluginLib->CreatePlugin();
   if (session->m_plugin == nullptr) {
     error = options.pluginPath + ": CreatePlugin answered null";
+    return nullptr;
+  }
+  const char* classId = session->m_plugin->GetCLSID();
+  if (classId == nullptr || std::strcmp(classId, NETCONNECT_PLUGIN_CLSID) != 0) {
+    error = options.pluginPath + " answers class id " + (classId ? "\"" + std::string(classId) + "\"" : "null") +
+            ", not the NetConnectPlugin's \"" + NETCONNECT_PLUGIN_CLSID + "\"";
     return nullptr;
   }
   session->m_plugin->SetPluginContainer(&session->m_siblings->Container());

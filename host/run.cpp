@@ -68,7 +68,17 @@ int RunCommandLine(const std::vector<std::string>& words) {
     for (const auto& spec : args.Values("--backend")) {
       const auto eq = spec.find('=');
       if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + spec + "'");
-      options.backends[spec.substr(0, eq)] = spec.substr(eq + 1);
+      const std::string role = spec.substr(0, eq);
+      bool known = false;
+      for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
+      if (!known) {
+        throw UsageError("unknown back-end role '" + role +
+                         "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
+      }
+      if (eq + 1 == spec.size()) throw UsageError("--backend " + role + "= needs the path of a library");
+      if (!options.backends.emplace(role, spec.substr(eq + 1)).second) {
+        throw UsageError("--backend " + role + "= is given twice");
+      }
     }
     auto name = args.TakeCommand();
     if (name == "help") {

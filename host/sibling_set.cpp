@@ -1,5 +1,7 @@
 #include "host/sibling_set.h"
 
+#include <exception>
+
 #include "plugin/contracts/siblings.h"
 
 namespace nchost {
@@ -30,36 +32,66 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
   std::unique_ptr<SiblingSet> set(new SiblingSet());
   for (const auto& [role, classId] : Roles()) {
     auto custom = overrides.find(role);
+    const bool own = custom != overrides.end();
     const std::string simName = role == "sim" ? "simcard" : role;
-    const std::string path = custom != overrides.end() ? custom->second : simDir + "/libsim_" + simName + ".so";
-    Sibling sibling;
-    sibling.role = role;
-    sibling.library = ncplatform::PluginLibrary::Open(path, error);
-    if (!sibling.library) return nullptr;
+    std::string path = own ? custom->second : simDir + "/libsim_" + simName + ".so";
+    // A bare file name means one in the current folder, not one on the library search path.
+    if (own && path.find('/') == std::string::npos) path = "./" + path;
+    const std::string who = own ? "--backend " + role + "=" + custom->second : "the simulated " + role + " sibling";
+    if (!set->LoadOne(role, classId, path, error)) {
+      error = who + ": " + error;
+      return nullptr;
+    }
+  }
+  return set;
+}
+
+bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, const std::string& path,
+                         std::string& error) {
+  Sibling sibling;
+  sibling.role = role;
+  sibling.library = ncplatform::PluginLibrary::Open(path, error);
+  if (!sibling.library) return false;
+  // A foreign plugin may throw from any of its first calls; that is a load failure, not a crash.
+  try {
     sibling.plugin = sibling.library->CreatePlugin();
     if (sibling.plugin == nullptr) {
-      error = path + ": CreatePlugin answered null";
-      return nullptr;
+      error = "CreatePlugin answered null";
+      return false;
     }
     const char* answered = sibling.plugin->GetCLSID();
     if (answered == nullptr || classId != answered) {
-      error = path + " answers class id " + (answered ? answered : "(null)") + ", but the " + role +
-              " role needs " + classId;
-      set->m_siblings.push_back(std::move(sibling));
-      return nullptr;
+      error = "the plugin answers class id " + (answered ? "\"" + std::string(answered) + "\"" : std::string("null")) +
+              ", but the " + role + " role needs \"" + classId + "\"";
+      return false;
     }
-    sibling.plugin->SetPluginContainer(&set->m_container);
-    sibling.plugin->Init();
-    set->m_container.Add(classId, sibling.plugin);
-    set->m_siblings.push_back(std::move(sibling));
+    sibling.plugin->SetPluginContainer(&m_container);
+    if (!sibling.plugin->Init()) {
+      error = "the plugin's Init answered false";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    error = std::string("the plugin threw while it was being created: ") + e.what();
+    return false;
+  } catch (...) {
+    error = "the plugin threw while it was being created";
+    return false;
   }
-  return set;
+  sibling.initialised = true;
+  m_container.Add(classId, sibling.plugin);
+  m_siblings.push_back(std::move(sibling));
+  return true;
 }
 
 SiblingSet::~SiblingSet() {
   m_container.Clear();
   for (auto it = m_siblings.rbegin(); it != m_siblings.rend(); ++it) {
-    if (it->plugin != nullptr) it->plugin->OnDestroy();
+    // The destroy notice goes only to plugins that were initialised; ReleasePlugin to every one created.
+    try {
+      if (it->plugin != nullptr && it->initialised) it->plugin->OnDestroy();
+    } catch (...) {
+      // A foreign plugin that throws on the way out must not take the host down with it.
+    }
     it->library.reset();
   }
 }

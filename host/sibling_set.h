@@ -35,7 +35,10 @@ class SiblingSet {
     std::string role;
     std::unique_ptr<ncplatform::PluginLibrary> library;
     IBasePlugin* plugin = nullptr;
+    bool initialised = false;
   };
+  // Loads, creates, checks and initialises one sibling; on failure nothing of it stays loaded.
+  bool LoadOne(const std::string& role, const std::string& classId, const std::string& path, std::string& error);
   std::vector<Sibling> m_siblings;
   ncplatform::PluginContainer m_container;
 };

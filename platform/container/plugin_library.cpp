@@ -1,25 +1,61 @@
 #include "platform/container/plugin_library.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace ncplatform {
 
+namespace {
+
+// Whether the file starts as an ELF object does; tells "not a library" from "a library that fails".
+bool LooksLikeElf(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  char magic[4] = {};
+  const bool elf = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+  std::fclose(file);
+  return elf;
+}
+
+// A path with a slash is opened as it stands; dlopen would search the library path for a bare name.
+bool HasSlash(const std::string& path) { return path.find('/') != std::string::npos; }
+
+}  // namespace
+
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (HasSlash(path) && stat(path.c_str(), &info) != 0) {
+    error = "cannot load " + path + ": no such file";
+    return nullptr;
+  }
+  if (HasSlash(path) && S_ISDIR(info.st_mode)) {
+    error = "cannot load " + path + ": it is a folder, not a shared library";
+    return nullptr;
+  }
   dlerror();
   // RTLD_LOCAL: every plugin exports the same entry-point names.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = dlerror();
-    error = "cannot load " + path + ": " + (why ? why : "unknown error");
+    const std::string reason = why ? why : "unknown error";
+    if (HasSlash(path) && !LooksLikeElf(path)) {
+      error = "cannot load " + path + ": it is not a shared library (" + reason + ")";
+    } else {
+      error = "cannot load " + path + ": " + reason;
+    }
     return nullptr;
   }
   auto create = reinterpret_cast<CreateFn>(dlsym(handle, "CreatePlugin"));
   auto release = reinterpret_cast<ReleaseFn>(dlsym(handle, "ReleasePlugin"));
   if (create == nullptr || release == nullptr) {
-    error = path + " is not a plugin: it lacks " +
-            std::string(create == nullptr ? "CreatePlugin" : "ReleasePlugin");
+    const char* missing = create == nullptr && release == nullptr ? "CreatePlugin and ReleasePlugin"
+                          : create == nullptr                     ? "CreatePlugin"
+                                                                  : "ReleasePlugin";
+    error = path + " is not a plugin: it does not export " + std::string(missing) + " (extern \"C\")";
     dlclose(handle);
     return nullptr;
   }
@@ -30,7 +66,11 @@ PluginLibrary::PluginLibrary(std::string path, void* handle, CreateFn create, Re
     : m_path(std::move(path)), m_handle(handle), m_create(create), m_release(release) {}
 
 PluginLibrary::~PluginLibrary() {
-  ReleasePlugin();
+  try {
+    ReleasePlugin();
+  } catch (...) {
+    // A plugin that throws from ReleasePlugin is still unloaded.
+  }
   dlclose(m_handle);
 }
 

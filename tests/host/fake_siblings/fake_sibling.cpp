@@ -1,0 +1,104 @@
+// A tiny sibling plugin library, built several ways to show netconnect-host each
+// way a foreign library can be wrong (FAKE_* below) and, built plainly, a WLAN
+// back-end of someone else's whose answers differ from the simulated one's.
+#include <cstring>
+#include <stdexcept>
+
+#include "plugin/contracts/host_container.h"
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
+#include "plugin/utf16_string.h"
+
+#ifndef FAKE_CLASS_ID
+#define FAKE_CLASS_ID "7545FB07-0E7A-4F27-A449-872DB09C106D"  // the Wi-Fi manager's
+#endif
+
+namespace {
+
+// One record, so a listing shows whose set it is.
+class FakeStatus final : public INetConnectStatus {
+ public:
+  void Release() override { delete this; }
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override {
+    m_pos = 0;
+    return true;
+  }
+  bool MoveNext() override { return ++m_pos < 1; }
+  const unsigned short* GetProfileName() override { return m_profile.c_str(); }
+  const unsigned short* GetDeviceName() override { return m_device.c_str(); }
+  int GetConnectState() override { return 2; }
+  int GetConnectType() override { return 1; }
+  int GetSignalStrength() override { return 33; }
+
+ private:
+  int m_pos = 0;
+  netconnect::Utf16String m_profile = netconnect::FromUtf8("Fake WLAN");
+  netconnect::Utf16String m_device = netconnect::FromUtf8("fake0");
+};
+
+// Connect answers false, unlike the simulated Wi-Fi manager: the routing is visible.
+class FakeBackend final : public INetConnectBase {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool Connect(void*, NETCONNECT_DATA::_EN_CONNECT_TYPE) override { return false; }
+  bool Disconnect(const unsigned short*) override { return true; }
+  void CancelConnect() override {}
+  INetConnectStatus* GetConnectStatus() override { return new FakeStatus(); }
+  INetConnectDeviceList* GetDeviceList() override { return nullptr; }
+  void RegisterNetConnectEvent(INetConnectEvent*) override {}
+  void UnRegisterNetConnectEvent(INetConnectEvent*) override {}
+  bool IsReady() override { return true; }
+};
+
+class FakePlugin final : public IBasePlugin {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  void SetPluginContainer(IPluginContainer*) override {}
+  bool Init() override {
+#ifdef FAKE_INIT_THROWS
+    throw std::runtime_error("fake sibling refuses to start");
+#else
+    return true;
+#endif
+  }
+  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
+    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
+    return *out != nullptr;
+  }
+  int GetPluginType() override { return 2; }
+  const char* GetCLSID() override { return FAKE_CLASS_ID; }
+  int GetVersion() override { return 1; }
+  const char* GetPluginName() override { return "FakeSibling"; }
+  bool IsAllowRelease() override { return true; }
+  void OnDestroy() override {}
+
+ private:
+  FakeBackend m_backend;
+};
+
+[[maybe_unused]] FakePlugin* g_plugin = nullptr;
+
+}  // namespace
+
+#ifdef FAKE_NO_ENTRY_POINTS
+NETCONNECT_ENTRY int FakeSiblingVersion() { return 1; }
+#else
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+#ifdef FAKE_NULL_PLUGIN
+  return nullptr;
+#else
+  if (g_plugin == nullptr) g_plugin = new FakePlugin();
+  return g_plugin;
+#endif
+}
+
+#ifndef FAKE_NO_RELEASE
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}
+#endif
+#endif
