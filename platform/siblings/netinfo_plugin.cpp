@@ -1,7 +1,9 @@
 // The simulated network-information plugin: answers the registered network's code.
 #include <algorithm>
 #include <cstring>
+#include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "plugin/contracts/siblings.h"
 #include "plugin/export.h"
@@ -17,20 +19,38 @@ class NetworkInfo final : public INetworkInfo {
   bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* /*second*/) override {
     const auto info = ncsim::World::Instance().Current().netinfo;
     const auto fault = ncsim::FaultOf(info.faults, "GetRegisteredNetwork");
-    ncsim::World::Instance().Record({"netinfo", "GetRegisteredNetwork",
-                                     "first=" + std::to_string(first ? *first : -999) +
-                                         " flag=" + std::to_string(record ? record->byFlag : 0),
-                                     fault == ncsim::Fault::Throw ? "throw" : ""});
-    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in netinfo");
-    if (fault == ncsim::Fault::Fail || record == nullptr) return false;
+    // args: how the caller prepared the record (zeroed: every byte before the flag is 0);
+    // result: the code written, for the host's explanations.
+    const std::string args = "first=" + std::to_string(first ? *first : -999) +
+                             " flag=" + std::to_string(record ? record->byFlag : 0) +
+                             " zeroed=" + (record != nullptr && IsZeroBeforeFlag(*record) ? "1" : "0");
+    auto journal = [&](std::string result) {
+      ncsim::World::Instance().Record({"netinfo", "GetRegisteredNetwork", args, std::move(result)});
+    };
+    if (fault == ncsim::Fault::Throw) {
+      journal("throw");
+      throw std::runtime_error("simulated failure in netinfo");
+    }
+    if (fault == ncsim::Fault::Fail || record == nullptr) {
+      journal("false");
+      return false;
+    }
     if (fault == ncsim::Fault::Garbage) {
       // The whole code field filled, no terminator inside it.
       std::memset(record->szNetworkCode, '7', sizeof(record->szNetworkCode));
+      journal("code=" + std::string(sizeof(record->szNetworkCode), '7'));
       return true;
     }
-    std::memcpy(record->szNetworkCode, info.networkCode.data(),
-                std::min(info.networkCode.size(), sizeof(record->szNetworkCode) - 1));
+    const std::size_t n = std::min(info.networkCode.size(), sizeof(record->szNetworkCode) - 1);
+    std::memcpy(record->szNetworkCode, info.networkCode.data(), n);
+    journal("code=" + info.networkCode.substr(0, n));
     return true;
+  }
+
+ private:
+  static bool IsZeroBeforeFlag(const NETWORK_INFO_RECORD& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+    return std::all_of(bytes, bytes + offsetof(NETWORK_INFO_RECORD, byFlag), [](unsigned char b) { return b == 0; });
   }
 };
 

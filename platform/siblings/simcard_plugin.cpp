@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "plugin/contracts/siblings.h"
 #include "plugin/export.h"
@@ -17,16 +18,32 @@ class SimCard final : public ISIMService {
   bool GetIMSI(char* buffer) override {
     const auto sim = ncsim::World::Instance().Current().sim;
     const auto fault = ncsim::FaultOf(sim.faults, "GetIMSI");
-    ncsim::World::Instance().Record({"sim", "GetIMSI", "", fault == ncsim::Fault::Throw ? "throw" : ""});
-    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in sim GetIMSI");
-    if (fault == ncsim::Fault::Fail || buffer == nullptr) return false;
+    // args: whether the 24 bytes arrived zeroed; result: what was written, for the host's explanations.
+    const std::string args = buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");
+    auto record = [&](std::string result) { ncsim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)}); };
+    if (fault == ncsim::Fault::Throw) {
+      record("throw");
+      throw std::runtime_error("simulated failure in sim GetIMSI");
+    }
+    if (fault == ncsim::Fault::Fail || buffer == nullptr) {
+      record("false");
+      return false;
+    }
     if (fault == ncsim::Fault::Garbage) {
       // All 24 bytes written, no terminator: the caller must not read past its buffer.
       std::memset(buffer, '9', 24);
+      record("imsi=" + std::string(24, '9'));
       return true;
     }
-    std::memcpy(buffer, sim.imsi.data(), std::min<std::size_t>(sim.imsi.size(), 23));
+    const std::size_t n = std::min<std::size_t>(sim.imsi.size(), 23);
+    std::memcpy(buffer, sim.imsi.data(), n);
+    record("imsi=" + sim.imsi.substr(0, n));
     return true;
+  }
+
+ private:
+  static bool IsZero(const char* bytes, std::size_t size) {
+    return std::all_of(bytes, bytes + size, [](char c) { return c == '\0'; });
   }
 };
 
