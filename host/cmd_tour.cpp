@@ -23,6 +23,11 @@ const std::vector<Step>& TourSteps() {
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
       {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},
+      {"Read the SIM's IMSI through the SIM plugin.", {"imsi"}},
+      {"Its first five characters are the home network code.", {"imsi", "--length", "5"}},
+      {"Roaming? The home code against the registered network's code.", {"roaming"}},
+      {"--feature enables a name for the run; the test is exact.", {"--feature", "Roam", "features", "--check", "Roam"}},
+      {"Case counts: roam is not Roam.", {"--feature", "Roam", "features", "--check", "roam"}},
   };
   return steps;
 }

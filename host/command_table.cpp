@@ -40,6 +40,31 @@ const std::vector<Command>& AllCommands() {
        "Examples: netconnect-host devices\n"
        "          netconnect-host devices --via-handles --json",
        RunDevices},
+      {"imsi", "imsi [--length N]", "read the SIM's IMSI through the plugin",
+       "Asks the library for the IMSI (CNetConnectLogic::GetIMSINumber): the whole of it, or\n"
+       "its first N characters. An IMSI shorter than N gives an empty text, not a shorter one.\n"
+       "Exit code 1 when the answer is empty (the reason is shown beside it), 4 when\n"
+       "the SIM plugin's GetIMSI threw.\n"
+       "Example: netconnect-host imsi\n"
+       "Example: netconnect-host imsi --length 5",
+       RunImsi},
+      {"roaming", "roaming", "decide whether the device is roaming",
+       "Asks the library (CNetConnectLogic::CheckRoamFromIMSI, given this host's container),\n"
+       "which compares the IMSI's home code with the registered network's code, five\n"
+       "characters each; 23203 and 23207 count as home for each other. Shows both codes and\n"
+       "the reason for the answer. Exit code 0 when the answer comes from the two codes,\n"
+       "1 when it is the 'not roaming' of a failure, 4 when a plugin call threw (the\n"
+       "library lets such exceptions through).\n"
+       "Example: netconnect-host roaming\n"
+       "Example: netconnect-host --scenario scenarios/roaming.json roaming --json",
+       RunRoaming},
+      {"features", "features [--check NAME]", "list the enabled feature names, or test one",
+       "Lists CNetConnectLogic::m_setFuncEnable; the global option --feature NAME (repeatable)\n"
+       "enables NAME for the run. --check NAME prints IsFuncEnable's answer: exact and\n"
+       "case-sensitive, and an empty name is never enabled. Exit code 1 when it is not.\n"
+       "Example: netconnect-host --feature Roam features\n"
+       "Example: netconnect-host --feature Roam features --check roam",
+       RunFeatures},
       {"tour", "tour", "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"
        "Example: netconnect-host tour",

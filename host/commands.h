@@ -11,5 +11,8 @@ int RunCancel(Context& ctx);
 int RunReady(Context& ctx);
 int RunStatus(Context& ctx);
 int RunDevices(Context& ctx);
+int RunImsi(Context& ctx);
+int RunRoaming(Context& ctx);
+int RunFeatures(Context& ctx);
 int RunTour(Context& ctx);
 }  // namespace nchost

@@ -15,6 +15,9 @@ const std::vector<OptionHelp>& GlobalOptions() {
        "sim or netinfo) in place of the simulated one; once per role. It must export\n"
        "CreatePlugin and ReleasePlugin and answer the role's class id. A bare file name\n"
        "means ./NAME"},
+      {"--feature NAME",
+       "enable feature NAME in the plugin's feature set (CNetConnectLogic::m_setFuncEnable)\n"
+       "for this run; repeatable"},
       {"--plugin PATH", "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so\nnext to this program)"},
       {"--help, -h", "this text; with a command, that command's help"},
   };

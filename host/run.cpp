@@ -4,6 +4,7 @@
 
 #include "host/commands.h"
 #include "host/default_scenario.h"
+#include "host/feature_switches.h"
 #include "host/help.h"
 #include "host/scenario_loader.h"
 #include "plugin/netconnect.h"
@@ -80,6 +81,7 @@ int RunCommandLine(const std::vector<std::string>& words) {
         throw UsageError("--backend " + role + "= is given twice");
       }
     }
+    const FeatureSwitches features(args.Values("--feature"));
     auto name = args.TakeCommand();
     if (name == "help") {
       name = args.TakeCommand();
