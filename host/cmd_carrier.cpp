@@ -2,16 +2,16 @@
 // answers are the library's own; the reasons shown beside them are worked out here
 // from what the simulated SIM and network-information plugins journal.
 #include <climits>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 
 #include "host/commands.h"
 #include "host/feature_switches.h"
 #include "logic/CNetConnectLogic.h"
+#include "platform/siblings/sim_world.h"
 #include "plugin/CNetConnectPlugin.h"
 #include "plugin/contracts/siblings.h"
-#include "platform/siblings/sim_world.h"
 
 namespace nchost {
 
@@ -34,7 +34,8 @@ Report ReportOf(std::size_t from, const char* sibling, const char* op, const cha
     if (call.sibling != sibling || call.op != op) continue;
     if (call.result == "throw") return {Report::Kind::Threw, {}};
     const std::string prefix = textPrefix;
-    if (call.result.compare(0, prefix.size(), prefix) == 0) return {Report::Kind::Text, call.result.substr(prefix.size())};
+    if (call.result.compare(0, prefix.size(), prefix) == 0)
+      return {Report::Kind::Text, call.result.substr(prefix.size())};
     return {Report::Kind::False, {}};
   }
   return {};
@@ -56,14 +57,15 @@ std::string CodeOf(const std::string& text) { return text.substr(0, kCodeLength)
 
 struct RoamingReason {
   std::string reason;
-  bool fromCodes = false;     // both codes had five characters: a real decision
-  bool expected = false;      // the decision those codes call for
-  bool explained = true;      // false: the plugins reported nothing to explain it with
+  bool fromCodes = false;  // both codes had five characters: a real decision
+  bool expected = false;   // the decision those codes call for
+  bool explained = true;   // false: the plugins reported nothing to explain it with
 };
 
 RoamingReason ExplainRoaming(IPluginContainer& container, const Report& sim, const Report& net) {
   if (!Finds(container, sibling_ids::kSimClassId, sibling_ids::kSimInterfaceId)) return {"no SIM plugin"};
-  if (sim.kind == Report::Kind::NotAsked) return {"the SIM plugin keeps no journal, so no reason can be shown", false, false, false};
+  if (sim.kind == Report::Kind::NotAsked)
+    return {"the SIM plugin keeps no journal, so no reason can be shown", false, false, false};
   if (sim.kind == Report::Kind::False) return {"the SIM plugin's GetIMSI answered false"};
   if (!Finds(container, sibling_ids::kNetworkInfoClassId, sibling_ids::kNetworkInfoInterfaceId)) {
     return {"no network-information plugin"};
@@ -105,7 +107,8 @@ FeatureSwitches::~FeatureSwitches() {
 int RunImsi(Context& ctx) {
   const long long length = ctx.Args().Number("--length").value_or(0);
   ctx.Args().Positionals();
-  if (length < 0 || length > UINT_MAX) throw UsageError("--length needs a number from 0 to " + std::to_string(UINT_MAX));
+  if (length < 0 || length > UINT_MAX)
+    throw UsageError("--length needs a number from 0 to " + std::to_string(UINT_MAX));
   ctx.Session();  // hands the container to the plugin, which GetIMSINumber reads it from
   const std::size_t mark = JournalSize();
   std::string imsi;
@@ -176,6 +179,7 @@ int RunFeatures(Context& ctx) {
     return enabled ? kExitOk : kExitFalse;
   }
   std::vector<std::vector<FieldValue>> rows;
+  rows.reserve(CNetConnectLogic::m_setFuncEnable.size());
   for (const auto& name : CNetConnectLogic::m_setFuncEnable) rows.push_back({name});
   ctx.Out().Table("features", {"name"}, rows);
   return kExitOk;

@@ -26,7 +26,8 @@ const std::vector<Step>& TourSteps() {
       {"Read the SIM's IMSI through the SIM plugin.", {"imsi"}},
       {"Its first five characters are the home network code.", {"imsi", "--length", "5"}},
       {"Roaming? The home code against the registered network's code.", {"roaming"}},
-      {"--feature enables a name for the run; the test is exact.", {"--feature", "Roam", "features", "--check", "Roam"}},
+      {"--feature enables a name for the run; the test is exact.",
+       {"--feature", "Roam", "features", "--check", "Roam"}},
       {"Case counts: roam is not Roam.", {"--feature", "Roam", "features", "--check", "roam"}},
   };
   return steps;

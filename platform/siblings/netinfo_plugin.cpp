@@ -1,14 +1,14 @@
 // The simulated network-information plugin: answers the registered network's code.
 #include <algorithm>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ class NetworkInfo final : public INetworkInfo {
       return true;
     }
     const std::size_t n = std::min(info.networkCode.size(), sizeof(record->szNetworkCode) - 1);
-    std::memcpy(record->szNetworkCode, info.networkCode.data(), n);
+    std::copy_n(info.networkCode.data(), n, record->szNetworkCode);
+    record->szNetworkCode[n] = '\0';
     journal("code=" + info.networkCode.substr(0, n));
     return true;
   }

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
 
 namespace {
 
@@ -19,8 +19,11 @@ class SimCard final : public ISIMService {
     const auto sim = ncsim::World::Instance().Current().sim;
     const auto fault = ncsim::FaultOf(sim.faults, "GetIMSI");
     // args: whether the 24 bytes arrived zeroed; result: what was written, for the host's explanations.
-    const std::string args = buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");
-    auto record = [&](std::string result) { ncsim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)}); };
+    const std::string args =
+        buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");
+    auto record = [&](std::string result) {
+      ncsim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)});
+    };
     if (fault == ncsim::Fault::Throw) {
       record("throw");
       throw std::runtime_error("simulated failure in sim GetIMSI");
@@ -36,7 +39,8 @@ class SimCard final : public ISIMService {
       return true;
     }
     const std::size_t n = std::min<std::size_t>(sim.imsi.size(), 23);
-    std::memcpy(buffer, sim.imsi.data(), n);
+    std::copy_n(sim.imsi.data(), n, buffer);
+    buffer[n] = '\0';
     record("imsi=" + sim.imsi.substr(0, n));
     return true;
   }

@@ -2,7 +2,6 @@
 // the reason worked out beside it, and the exit code, on shipped and small
 // scenarios.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,22 +99,28 @@ TEST(CarrierCommands, ExceptionsFromThePluginsAreNoAnswer) {
 }
 
 TEST(CarrierCommands, ImsiWholeCutOrEmptyWithItsReason) {
-  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","imsi":"262019876543210","length":0})" "\n");
-  EXPECT_EQ(RunHost({"--json", "imsi", "--length", "5"}).out, R"({"command":"imsi","imsi":"26201","length":5})" "\n");
+  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","imsi":"262019876543210","length":0})"
+                                             "\n");
+  EXPECT_EQ(RunHost({"--json", "imsi", "--length", "5"}).out, R"({"command":"imsi","imsi":"26201","length":5})"
+                                                              "\n");
   const HostRun tooLong = RunHost({"--json", "imsi", "--length", "16"});
   EXPECT_EQ(tooLong.code, 1);
-  EXPECT_EQ(tooLong.out,
-            R"({"command":"imsi","imsi":"","length":16,"reason":"the IMSI has 15 characters, fewer than the 16 asked for"})" "\n");
+  EXPECT_EQ(
+      tooLong.out,
+      R"({"command":"imsi","imsi":"","length":16,"reason":"the IMSI has 15 characters, fewer than the 16 asked for"})"
+      "\n");
   EXPECT_EQ(RunHost({"imsi", "--length", "-1"}).code, 2);
   EXPECT_EQ(RunHost({"imsi", "--length", "4294967296"}).code, 2);
 }
 
 TEST(CarrierCommands, FeaturesLastForTheRunOnly) {
   const HostRun listed = RunHost({"--json", "--feature", "Roam", "--feature", "", "features"});
-  EXPECT_EQ(listed.out, R"({"command":"features","features":[{"name":""},{"name":"Roam"}]})" "\n");
+  EXPECT_EQ(listed.out, R"({"command":"features","features":[{"name":""},{"name":"Roam"}]})"
+                        "\n");
   const HostRun exact = RunHost({"--json", "--feature", "Roam", "features", "--check", "Roam"});
   EXPECT_EQ(exact.code, 0);
-  EXPECT_EQ(exact.out, R"({"command":"features","feature":"Roam","enabled":true})" "\n");
+  EXPECT_EQ(exact.out, R"({"command":"features","feature":"Roam","enabled":true})"
+                       "\n");
   EXPECT_EQ(RunHost({"--feature", "Roam", "features", "--check", "roam"}).code, 1);
   EXPECT_EQ(RunHost({"--feature", "", "features", "--check", ""}).code, 1);
   EXPECT_TRUE(CNetConnectLogic::m_setFuncEnable.empty());

@@ -15,11 +15,11 @@ namespace nctest {
 
 enum class CarrierFault {
   None,
-  NoContainer,          // the process-wide one missing, or a null argument
-  NoSim,                // the container finds no SIM plugin
-  SimLookupThrows,      // the container throws while looking it up
-  SimAnswersFalse,      // GetIMSI returns false
-  SimFillsBuffer,       // GetIMSI writes all 24 bytes, no NUL
+  NoContainer,      // the process-wide one missing, or a null argument
+  NoSim,            // the container finds no SIM plugin
+  SimLookupThrows,  // the container throws while looking it up
+  SimAnswersFalse,  // GetIMSI returns false
+  SimFillsBuffer,   // GetIMSI writes all 24 bytes, no NUL
   NoNetInfo,
   NetInfoLookupThrows,
   NetInfoAnswersFalse,  // GetRegisteredNetwork returns false

@@ -1,8 +1,8 @@
 // The feature set: outside code fills it, IsFuncEnable tests a name exactly.
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "logic/CNetConnectLogic.h"
 
@@ -35,11 +35,11 @@ TEST_F(FeatureSwitch, OnlyTheExactNameMatches) {
     bool enabled;
   };
   const Case cases[] = {
-      {"Roam", true},        {"RoamB", true},   {"Roa\xC3\xA9", true}, {"Z", true},
+      {"Roam", true},         {"RoamB", true},    {"Roa\xC3\xA9", true}, {"Z", true},
       {"\xE2\x82\xAC", true},  // keys above 0x7F are found too: the order is on unsigned bytes
-      {"roam", false},       {"ROAM", false},   {"Roa", false},        {"R", false},
-      {"Roam ", false},      {" Roam", false},  {"Roaming", false},    {"RoamA", false},
-      {"RoamC", false},      {"Roa\xC3", false}, {"z", false},         {"\xE2\x82", false},
+      {"roam", false},        {"ROAM", false},    {"Roa", false},        {"R", false},
+      {"Roam ", false},       {" Roam", false},   {"Roaming", false},    {"RoamA", false},
+      {"RoamC", false},       {"Roa\xC3", false}, {"z", false},          {"\xE2\x82", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,25 +39,19 @@ TEST_P(Imsi, Number) {
   EXPECT_TRUE(SimPlatform::Calls("netinfo").empty());
 }
 
-constexpr const char* kImsi = "262019876543210";       // 15 characters
+constexpr const char* kImsi = "262019876543210";             // 15 characters
 constexpr const char* kLongest = "23203123456789012345678";  // 23, the most the buffer holds with its NUL
 // What a SIM that fills all 24 bytes without a NUL yields: the 24 bytes, no more.
 constexpr const char* kFullBuffer = "999999999999999999999999";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Imsi,
-    ::testing::Values(ImsiCase{"WholeForZero", kImsi, 0, kImsi},
-                      ImsiCase{"WholeForItsLength", kImsi, 15, kImsi},
-                      ImsiCase{"HomeCode", kImsi, 5, "26201"},
-                      ImsiCase{"OneCharacter", kImsi, 1, "2"},
-                      ImsiCase{"OneShort", kImsi, 14, "26201987654321"},
-                      ImsiCase{"OneTooMany", kImsi, 16, ""},
-                      ImsiCase{"FarTooMany", kImsi, UINT_MAX, ""},
-                      ImsiCase{"LongestWhole", kLongest, 0, kLongest},
-                      ImsiCase{"LongestExact", kLongest, 23, kLongest},
-                      ImsiCase{"LongestOneTooMany", kLongest, 24, ""},
-                      ImsiCase{"EmptyWhole", "", 0, ""},
-                      ImsiCase{"EmptyAnyLength", "", 1, ""},
+    ::testing::Values(ImsiCase{"WholeForZero", kImsi, 0, kImsi}, ImsiCase{"WholeForItsLength", kImsi, 15, kImsi},
+                      ImsiCase{"HomeCode", kImsi, 5, "26201"}, ImsiCase{"OneCharacter", kImsi, 1, "2"},
+                      ImsiCase{"OneShort", kImsi, 14, "26201987654321"}, ImsiCase{"OneTooMany", kImsi, 16, ""},
+                      ImsiCase{"FarTooMany", kImsi, UINT_MAX, ""}, ImsiCase{"LongestWhole", kLongest, 0, kLongest},
+                      ImsiCase{"LongestExact", kLongest, 23, kLongest}, ImsiCase{"LongestOneTooMany", kLongest, 24, ""},
+                      ImsiCase{"EmptyWhole", "", 0, ""}, ImsiCase{"EmptyAnyLength", "", 1, ""},
                       ImsiCase{"FullBufferWhole", "", 0, kFullBuffer, CarrierFault::SimFillsBuffer},
                       ImsiCase{"FullBufferExact", "", 24, kFullBuffer, CarrierFault::SimFillsBuffer},
                       ImsiCase{"FullBufferCut", "", 5, "99999", CarrierFault::SimFillsBuffer},

@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Roaming,
     ::testing::Values(
         // Five-character codes on both sides.
-        RoamCase{"SameNetwork", kImsi, "26201", false},
-        RoamCase{"OtherNetworkSameCountry", kImsi, "26202", true},
+        RoamCase{"SameNetwork", kImsi, "26201", false}, RoamCase{"OtherNetworkSameCountry", kImsi, "26202", true},
         RoamCase{"OtherCountry", kImsi, "20801", true},
         RoamCase{"ComparedByteByByte", "2620A9876543210", "2620a", true},
         // The national pair, both ways, and its neighbours.
@@ -63,23 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         RoamCase{"Pair23207OnItself", "232071234567890", "23207", false},
         RoamCase{"Pair23203OnOther", "232031234567890", "23201", true},
         RoamCase{"Pair23207OnOther", "232071234567890", "23210", true},
-        RoamCase{"OtherHomeOn23203", kImsi, "23203", true},
-        RoamCase{"OtherHomeOn23207", kImsi, "23207", true},
+        RoamCase{"OtherHomeOn23203", kImsi, "23203", true}, RoamCase{"OtherHomeOn23207", kImsi, "23207", true},
         RoamCase{"NoOtherPairCounts", "232041234567890", "23207", true},
         RoamCase{"SharedPrefixIsNoMatch", "232031234567890", "23200", true},
         // Lengths of the network code: 6, 5 (above), 4, empty.
         RoamCase{"NetworkSixSameFirstFive", kImsi, "262019", false},
-        RoamCase{"NetworkSixOtherFirstFive", kImsi, "262029", true},
-        RoamCase{"NetworkFour", kImsi, "2620", false},
+        RoamCase{"NetworkSixOtherFirstFive", kImsi, "262029", true}, RoamCase{"NetworkFour", kImsi, "2620", false},
         RoamCase{"NetworkFourPrefixOfPair", "232031234567890", "2320", false},
         RoamCase{"NetworkEmpty", kImsi, "", false},
         // Lengths of the IMSI: 6, 5, 4, empty; the network plugin is asked even so.
-        RoamCase{"ImsiSix", "262019", "20801", true},
-        RoamCase{"ImsiFiveSame", "26201", "26201", false},
-        RoamCase{"ImsiFiveOther", "26201", "20801", true},
-        RoamCase{"ImsiFour", "2620", "20801", false},
-        RoamCase{"ImsiFourOnItsPrefix", "2620", "2620", false},
-        RoamCase{"ImsiEmpty", "", "20801", false},
+        RoamCase{"ImsiSix", "262019", "20801", true}, RoamCase{"ImsiFiveSame", "26201", "26201", false},
+        RoamCase{"ImsiFiveOther", "26201", "20801", true}, RoamCase{"ImsiFour", "2620", "20801", false},
+        RoamCase{"ImsiFourOnItsPrefix", "2620", "2620", false}, RoamCase{"ImsiEmpty", "", "20801", false},
         // Buffers filled to the brim with no NUL: read up to their ends only.
         RoamCase{"SimBufferFullSameCode", "", "99999", false, CarrierFault::SimFillsBuffer},
         RoamCase{"SimBufferFullOtherCode", "", "20801", true, CarrierFault::SimFillsBuffer},
