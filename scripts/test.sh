@@ -5,8 +5,9 @@
 #   3. the binary interface against its committed baseline (scripts/abi-check.sh)
 #   4. every fuzz target for a bounded time (scripts/fuzz.sh; NETCONNECT_FUZZ_SECONDS,
 #      NETCONNECT_FUZZ_BUDGET)
-#   5. clang-format and clang-tidy (scripts/lint.sh), when NETCONNECT_LINT=1
-#   6. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
+#   5. every benchmark built (release) and run for a minimal time (scripts/bench-smoke.sh)
+#   6. clang-format and clang-tidy (scripts/lint.sh), when NETCONNECT_LINT=1
+#   7. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
 # Budget on a 2-core CI machine: about 10 minutes for stages 1-3 as the code grows, at
 # most 4 minutes of fuzzing plus its build; far inside CI's 90 minutes.
 set -euo pipefail
@@ -45,6 +46,7 @@ stage asan-ubsan cmake --workflow --preset asan-ubsan
 stage tsan tsan_tests
 stage abi bash scripts/abi-check.sh
 stage fuzz bash scripts/fuzz.sh
+stage bench-smoke bash scripts/bench-smoke.sh
 [ "$lint" = 1 ] && stage lint bash scripts/lint.sh
 [ "$coverage" = 1 ] && stage coverage bash scripts/coverage.sh
 

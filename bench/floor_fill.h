@@ -1,0 +1,29 @@
+#pragma once
+// The floor for filling a flat status record: zero it, copy the integers, and copy
+// each text with one memcpy of at most 255 units. Baselines use it in place of the
+// library's own filling.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "plugin/netconnect.h"
+
+namespace ncbench {
+
+inline void CopyText(unsigned short (&field)[256], const unsigned short* text, std::size_t length) {
+  std::memcpy(field, text, std::min<std::size_t>(length, 255) * sizeof(unsigned short));
+}
+
+inline void FillStatusFloor(_ST_NETCONNECT_STATUS& record, int state, int type, int signal,
+                            const unsigned short* device, std::size_t deviceLength, const unsigned short* profile,
+                            std::size_t profileLength) {
+  std::memset(&record, 0, sizeof record);
+  record.nConnectState = state;
+  record.nConnectType = type;
+  record.nSignalStrength = signal;
+  CopyText(record.szDeviceName, device, deviceLength);
+  CopyText(record.szProfileName, profile, profileLength);
+}
+
+}  // namespace ncbench

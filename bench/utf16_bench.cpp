@@ -1,0 +1,75 @@
+// The UTF-16 equality tests on 255-unit texts, against std::equal over the same units.
+// The texts are equal, so every side compares all units.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "bench/alloc_counter.h"
+#include "plugin/utf16_string.h"
+#include "util/string_helpers.h"
+
+namespace {
+
+constexpr std::size_t kUnits = 255;
+
+// 255 units, ASCII and beyond: a Latin text with accented letters and a few CJK units.
+netconnect::Utf16String MakeText() {
+  netconnect::Utf16String text;
+  for (std::size_t i = 0; text.size() < kUnits; ++i) {
+    const auto unit = static_cast<unsigned short>(i % 7 == 0    ? 0x00E9 + i % 5
+                                                  : i % 31 == 0 ? 0x4E00 + i
+                                                                : 'a' + i % 26);
+    text.push_back(unit);
+  }
+  return text;
+}
+
+struct Texts {
+  const netconnect::Utf16String a = MakeText();
+  const netconnect::Utf16String b = MakeText();  // equal, in its own storage
+};
+
+// Callers keep their strings, so each call copies both arguments: the interface takes
+// them by value.
+void BM_Utf16_VELK_wcscmp(benchmark::State& state) {
+  const Texts t;
+  ncbench::AllocationScope allocations(state);
+  for (auto _ : state) {
+    bool equal = VELK_wcscmp(t.a, t.b);
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_VELK_wcscmp);
+
+void BM_Utf16_StdEqual(benchmark::State& state) {
+  const Texts t;
+  for (auto _ : state) {
+    bool equal = std::equal(t.a.begin(), t.a.end(), t.b.begin(), t.b.end());
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_StdEqual);
+
+void BM_Utf16_VELK_wcsncmp(benchmark::State& state) {
+  const Texts t;
+  ncbench::AllocationScope allocations(state);
+  for (auto _ : state) {
+    bool equal = VELK_wcsncmp(t.a, t.b, static_cast<std::uint32_t>(kUnits));
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_VELK_wcsncmp);
+
+// The first 255 units of both, the comparison VELK_wcsncmp makes with count 255.
+void BM_Utf16_StdEqualCounted(benchmark::State& state) {
+  const Texts t;
+  for (auto _ : state) {
+    bool equal = std::equal(t.a.begin(), t.a.begin() + static_cast<std::ptrdiff_t>(kUnits), t.b.begin());
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_StdEqualCounted);
+
+}  // namespace
