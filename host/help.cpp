@@ -18,6 +18,9 @@ const std::vector<OptionHelp>& GlobalOptions() {
       {"--feature NAME",
        "enable feature NAME in the plugin's feature set (CNetConnectLogic::m_setFuncEnable)\n"
        "for this run; repeatable"},
+      {"--trace",
+       "print every call between the plugin and the siblings (operation, arguments, result)\n"
+       "to standard error, one \"trace: \" line per call, for simulated and --backend siblings"},
       {"--plugin PATH", "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so\nnext to this program)"},
       {"--help, -h", "this text; with a command, that command's help"},
   };

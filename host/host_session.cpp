@@ -38,7 +38,7 @@ std::string DefaultSiblingDir() { return LibDir(); }
 
 std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
   std::unique_ptr<HostSession> session(new HostSession());
-  session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error);
+  session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error, options.trace);
   if (!session->m_siblings) return nullptr;
   session->m_pluginLib = ncplatform::PluginLibrary::Open(options.pluginPath, error);
   if (!session->m_pluginLib) return nullptr;

@@ -19,6 +19,8 @@ struct SessionOptions {
   std::string siblingDir;  // where the simulated siblings' libraries are
   // Sibling role -> a real plugin library to load in place of the simulated one.
   std::map<std::string, std::string> backends;
+  // Receives a line for every call between the plugin and a sibling (--trace); empty: none.
+  ncplatform::TraceFn trace = {};
 };
 
 class HostSession {

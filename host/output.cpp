@@ -36,6 +36,28 @@ ordered_json Object(const std::string& command) {
   return object;
 }
 
+// Display width in code points; good enough for aligned columns of UTF-8 text.
+std::size_t Width(const std::string& text) {
+  std::size_t width = 0;
+  for (char c : text) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return width;
+}
+
+// A table cell for people: a text of a thousand units must not push the columns off screen.
+std::string Cell(const FieldValue& value) {
+  constexpr std::size_t kMax = 48;
+  std::string text = ToText(value);
+  if (Width(text) <= kMax) return text;
+  std::size_t points = 0;
+  std::size_t cut = 0;
+  while (cut < text.size() && points < kMax - 3) {
+    ++cut;
+    while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+    ++points;
+  }
+  return text.substr(0, cut) + "...";
+}
+
 // Results of one command may come from several threads (events); lines never interleave.
 std::mutex g_lineMutex;
 
@@ -116,26 +138,26 @@ void Output::Table(const std::string& name, const std::vector<std::string>& colu
     WriteLine(Dump(object));
     return;
   }
-  std::vector<std::size_t> widths;
-  for (const auto& c : columns) widths.push_back(c.size());
+  std::vector<std::vector<std::string>> cells;
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], ToText(row[c]).size());
+    cells.emplace_back();
+    for (const auto& v : row) cells.back().push_back(Cell(v));
   }
-  auto rowText = [&](const std::vector<std::string>& cells) {
-    std::string line;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      std::string cell = cells[c];
-      if (c + 1 < cells.size() && c < widths.size()) cell.resize(widths[c] + 2, ' ');
-      line += cell;
+  std::vector<std::size_t> widths;
+  for (const auto& c : columns) widths.push_back(Width(c));
+  for (const auto& row : cells) {
+    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  }
+  auto rowText = [&](const std::vector<std::string>& line) {
+    std::string out;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      out += line[c];
+      if (c + 1 < line.size() && c < widths.size()) out += std::string(widths[c] + 2 - Width(line[c]), ' ');
     }
-    return line;
+    return out;
   };
   std::string text = rowText(columns);
-  for (const auto& row : rows) {
-    std::vector<std::string> cells;
-    for (const auto& v : row) cells.push_back(ToText(v));
-    text += "\n" + rowText(cells);
-  }
+  for (const auto& row : cells) text += "\n" + rowText(row);
   if (rows.empty()) text += "\n(no records)";
   WriteLine(text);
 }

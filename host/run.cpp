@@ -63,9 +63,14 @@ int RunCommandLine(const std::vector<std::string>& words) {
     }
     const bool json = args.Flag("--json");
     const auto scenarioFile = args.Value("--scenario");
+    const bool trace = args.Flag("--trace");
     SessionOptions options;
     options.pluginPath = args.Value("--plugin").value_or(DefaultPluginPath());
     options.siblingDir = DefaultSiblingDir();
+    if (trace) {
+      // One write per line: stdio locks the stream, so lines from event threads never mix.
+      options.trace = [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); };
+    }
     for (const auto& spec : args.Values("--backend")) {
       const auto eq = spec.find('=');
       if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + spec + "'");

@@ -15,8 +15,25 @@ const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
   return roles;
 }
 
+namespace {
+
+// The interfaces of each role that the plugin calls, so their proxies know what they wrap.
+std::map<int, ncplatform::TracedInterface> TracedInterfaces(const std::string& role) {
+  using ncplatform::TracedInterface;
+  if (role == "dialup") return {{sibling_ids::kDialUpInterfaceId, TracedInterface::Backend}};
+  if (role == "wlan") return {{sibling_ids::kWiFiManInterfaceId, TracedInterface::Backend}};
+  if (role == "ndis") return {{sibling_ids::kNdisInterfaceId, TracedInterface::Backend}};
+  if (role == "devicemgr") return {{sibling_ids::kDeviceMgrNotifyInterfaceId, TracedInterface::DeviceMgrNotify}};
+  if (role == "sim") return {{sibling_ids::kSimInterfaceId, TracedInterface::Sim}};
+  if (role == "netinfo") return {{sibling_ids::kNetworkInfoInterfaceId, TracedInterface::NetworkInfo}};
+  return {};
+}
+
+}  // namespace
+
 std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
-                                             const std::map<std::string, std::string>& overrides, std::string& error) {
+                                             const std::map<std::string, std::string>& overrides, std::string& error,
+                                             const ncplatform::TraceFn& trace) {
   for (const auto& [role, path] : overrides) {
     bool known = false;
     for (const auto& r : Roles()) known = known || r.first == role;
@@ -38,7 +55,7 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
     // A bare file name means one in the current folder, not one on the library search path.
     if (own && path.find('/') == std::string::npos) path = "./" + path;
     const std::string who = own ? "--backend " + role + "=" + custom->second : "the simulated " + role + " sibling";
-    if (!set->LoadOne(role, classId, path, error)) {
+    if (!set->LoadOne(role, classId, path, trace, error)) {
       error = who + ": " + error;
       return nullptr;
     }
@@ -47,7 +64,7 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
 }
 
 bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, const std::string& path,
-                         std::string& error) {
+                         const ncplatform::TraceFn& trace, std::string& error) {
   Sibling sibling;
   sibling.role = role;
   sibling.library = ncplatform::PluginLibrary::Open(path, error);
@@ -78,7 +95,12 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
     return false;
   }
   sibling.initialised = true;
-  m_container.Add(classId, sibling.plugin);
+  if (trace) {
+    sibling.tracing = std::make_unique<ncplatform::TracingPlugin>(role, sibling.plugin, TracedInterfaces(role), trace);
+    m_container.Add(classId, sibling.tracing.get());
+  } else {
+    m_container.Add(classId, sibling.plugin);
+  }
   m_siblings.push_back(std::move(sibling));
   return true;
 }
@@ -89,6 +111,7 @@ SiblingSet::~SiblingSet() {
     // The destroy notice goes only to plugins that were initialised; ReleasePlugin to every one created.
     try {
       if (it->plugin != nullptr && it->initialised) it->plugin->OnDestroy();
+      it->tracing.reset();
     } catch (...) {
       // A foreign plugin that throws on the way out must not take the host down with it.
     }

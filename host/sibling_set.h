@@ -11,6 +11,7 @@
 
 #include "platform/container/plugin_container.h"
 #include "platform/container/plugin_library.h"
+#include "platform/container/tracing_proxies.h"
 
 namespace nchost {
 
@@ -21,8 +22,11 @@ class SiblingSet {
 
   // Loads every role: the library in `overrides` for that role, or the simulated one
   // in `simDir`. On failure returns null with a message in `error`; nothing stays loaded.
+  // With `trace`, the container holds a tracing proxy of each sibling, which reports
+  // every call between the plugin and that sibling through `trace`.
   static std::unique_ptr<SiblingSet> Load(const std::string& simDir,
-                                          const std::map<std::string, std::string>& overrides, std::string& error);
+                                          const std::map<std::string, std::string>& overrides, std::string& error,
+                                          const ncplatform::TraceFn& trace = {});
   ~SiblingSet();
   SiblingSet(const SiblingSet&) = delete;
   SiblingSet& operator=(const SiblingSet&) = delete;
@@ -36,9 +40,11 @@ class SiblingSet {
     std::unique_ptr<ncplatform::PluginLibrary> library;
     IBasePlugin* plugin = nullptr;
     bool initialised = false;
+    std::unique_ptr<ncplatform::TracingPlugin> tracing;  // what the container holds, with --trace
   };
   // Loads, creates, checks and initialises one sibling; on failure nothing of it stays loaded.
-  bool LoadOne(const std::string& role, const std::string& classId, const std::string& path, std::string& error);
+  bool LoadOne(const std::string& role, const std::string& classId, const std::string& path,
+               const ncplatform::TraceFn& trace, std::string& error);
   std::vector<Sibling> m_siblings;
   ncplatform::PluginContainer m_container;
 };

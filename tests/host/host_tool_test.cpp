@@ -112,4 +112,42 @@ TEST(BackendOption, TheServiceRoutesToTheForeignBackEnd) {
   EXPECT_EQ(profiles, (std::vector<std::string>{"Fake WLAN", "LTE Data"})) << "WLAN's records come from the fake";
 }
 
+// ---- --trace ----
+
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(TraceOption, ShowsEveryCrossingCallOnStderrAndLeavesJsonAlone) {
+  const auto run = Host({"--trace", "--json", "connect", "--type", "wlan"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_EQ(run.OutLines().size(), 1u) << run.out;
+  EXPECT_TRUE(json::parse(run.out)["result"].get<bool>());
+  EXPECT_TRUE(HasLine(run.err, "trace: plugin -> wlan: Connect(param=block, type=1) = true")) << run.err;
+  // The service's registration with every back-end and the device manager, and its leaving.
+  for (const char* line : {"trace: plugin -> dialup: RegisterNetConnectEvent(sink#1)",
+                           "trace: plugin -> devicemgr: RegisterDeviceMgrEvent(listener#1)",
+                           "trace: plugin -> ndis: UnRegisterNetConnectEvent(sink#1)"}) {
+    EXPECT_TRUE(HasLine(run.err, line)) << line << "\n" << run.err;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_EQ(run.err.compare(start, 7, "trace: "), 0) << run.err.substr(start, end - start);
+  }
+}
+
+TEST(TraceOption, TracesForeignBackEndsAndExceptionsToo) {
+  const auto foreign = Host({"--trace", "--backend", "wlan=" + Fake("fake_wlan"), "status"});
+  ASSERT_EQ(foreign.exitCode, 0) << foreign.err;
+  EXPECT_TRUE(HasLine(foreign.err, "trace: plugin -> wlan: GetConnectStatus() = status#2")) << foreign.err;
+  EXPECT_TRUE(HasLine(foreign.err, "trace: plugin -> wlan: status#2.GetProfileName() = \"Fake WLAN\"")) << foreign.err;
+
+  const auto faulty = Host({"--trace", "--scenario", std::string(NC_TEST_SCENARIO_DIR) + "/faulty-wlan.json",
+                            "connect", "--type", "wlan"});
+  EXPECT_EQ(faulty.exitCode, 1) << "the service catches the back-end's exception and answers false";
+  EXPECT_TRUE(HasLine(faulty.err,
+                      "trace: plugin -> wlan: Connect(param=block, type=1) threw: simulated failure in wlan Connect"))
+      << faulty.err;
+}
+
 }  // namespace

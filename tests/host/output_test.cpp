@@ -119,6 +119,16 @@ TEST(HumanOutput, RecordAlignsValuesAndTableAlignsColumns) {
             "(no records)\n");
 }
 
+TEST(HumanOutput, LongAndWideCellsKeepTheColumnsInLine) {
+  Captured out;
+  nchost::Output o(false, out.File());
+  o.Table("t", {"name", "n"}, {{std::string(1000, 'x'), 1LL}, {std::string("caf\xc3\xa9"), 2LL}});
+  const auto lines = out.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], std::string(45, 'x') + "...  1");
+  EXPECT_EQ(lines[2], "caf\xc3\xa9" + std::string(46, ' ') + "2");
+}
+
 TEST(HumanOutput, StreamItemIsOneLineQuotingTextsThatNeedIt) {
   Captured out;
   nchost::Output(false, out.File()).StreamItem({{"backend", std::string("wlan")},
