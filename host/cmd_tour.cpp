@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "host/commands.h"
+#include "host/tour_data_dir.h"
 
 namespace nchost {
 
@@ -29,6 +30,14 @@ const std::vector<Step>& TourSteps() {
       {"--feature enables a name for the run; the test is exact.",
        {"--feature", "Roam", "features", "--check", "Roam"}},
       {"Case counts: roam is not Roam.", {"--feature", "Roam", "features", "--check", "roam"}},
+      {"Settings are kept by the common library; the tour keeps its own in a temporary directory.",
+       {"settings", "set", "tour", "greeting", "Gr\u00fc\u00dfe from the tour"}},
+      {"Read it back: every later process with the same data directory gets the same value.",
+       {"settings", "get", "tour", "greeting"}},
+      {"UTF-8 to UTF-16 units and back; the character above U+FFFF becomes a surrogate pair.",
+       {"convert", "--selector", "65001", "Gr\u00fc\u00dfe \U0001F600"}},
+      {"A double-byte code page: GBK bytes, given in hex, become two Chinese characters.",
+       {"convert", "--selector", "936", "--hex", "d6d0cec4"}},
   };
   return steps;
 }
@@ -37,10 +46,11 @@ const std::vector<Step>& TourSteps() {
 
 int RunTour(Context& ctx) {
   ctx.Args().Positionals();
+  const TourDataDirectory dataDir;
   int failures = 0;
   int index = 1;
   for (const auto& step : TourSteps()) {
-    std::string line = "netconnect-host";
+    std::string line = dataDir.PrefixFor(step.words) + "netconnect-host";
     for (const auto& w : step.words) line += " " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\"");
     std::printf("\n[%d] %s\n$ %s\n", index++, step.story, line.c_str());
     std::fflush(stdout);

@@ -65,6 +65,24 @@ const std::vector<Command>& AllCommands() {
        "Example: netconnect-host --feature Roam features\n"
        "Example: netconnect-host --feature Roam features --check roam",
        RunFeatures},
+      {"settings", "settings get FIRST SECOND | set FIRST SECOND VALUE", "read or write a setting of the common library",
+       "A setting is named by two texts and holds one text; get prints the value alone\n"
+       "(empty when it is missing), set exits 1 when the store refuses the value.\n"
+       "Settings live in settings.sqlite3 under the user data directory: $NETCONNECT_DATA_DIR\n"
+       "when set, else $XDG_DATA_HOME/netconnect, else ~/.local/share/netconnect.\n"
+       "Example: netconnect-host settings set common device WCDMA\n"
+       "Example: netconnect-host settings get common device\n"
+       "Example: NETCONNECT_DATA_DIR=/tmp/nc netconnect-host --json settings get common device",
+       RunSettings},
+      {"convert", "convert --selector N [--hex] TEXT", "convert 8-bit text to UTF-16 units and back",
+       "N chooses the 8-bit encoding: 65001 UTF-8, 1252 Western European, 936 GBK,\n"
+       "932 Shift_JIS, 0 the encoding of your locale. TEXT is taken as bytes in that\n"
+       "encoding (--hex: given as hexadecimal bytes). Invalid bytes become U+FFFD, and\n"
+       "characters the encoding lacks come back as '?'. Exit code 1 when the text does\n"
+       "not come back byte for byte.\n"
+       "Example: netconnect-host convert --selector 65001 \"Gr\u00fc\u00dfe \U0001F600\"\n"
+       "Example: netconnect-host convert --selector 936 --hex d6d0cec4",
+       RunConvert},
       {"tour", "tour", "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"
        "Example: netconnect-host tour",

@@ -14,5 +14,7 @@ int RunDevices(Context& ctx);
 int RunImsi(Context& ctx);
 int RunRoaming(Context& ctx);
 int RunFeatures(Context& ctx);
+int RunSettings(Context& ctx);
+int RunConvert(Context& ctx);
 int RunTour(Context& ctx);
 }  // namespace nchost

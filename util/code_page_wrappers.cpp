@@ -6,9 +6,8 @@
 using netconnect::Utf16String;
 
 std::string MyWideCharToMultiByte(const unsigned short* text, int selector) {
-  return netconnect::detail::SizeThenFill<std::string>([&](char* buffer, int size) {
-    return CGlobalFunction::WideCharToMultiByte(text, buffer, size, selector);
-  });
+  return netconnect::detail::SizeThenFill<std::string>(
+      [&](char* buffer, int size) { return CGlobalFunction::WideCharToMultiByte(text, buffer, size, selector); });
 }
 
 Utf16String MyMultiByteToWideChar(const char* text, int selector) {

@@ -15,11 +15,13 @@ Utf16Char FoldCase(Utf16Char unit) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value is the exported signature.
 bool VELK_wcscmp(Utf16String a, Utf16String b) {
   // basic_string equality compares the length first and then every unit, zeros included.
   return a == b;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value is the exported signature.
 bool VELK_wcscmp_nos(Utf16String a, Utf16String b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -28,6 +30,7 @@ bool VELK_wcscmp_nos(Utf16String a, Utf16String b) {
   return true;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): by value is the exported signature.
 bool VELK_wcsncmp(Utf16String a, Utf16String b, std::uint32_t count) {
   if (count == 0) return true;
   const std::size_t shorter = a.size() < b.size() ? a.size() : b.size();

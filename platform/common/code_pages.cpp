@@ -7,10 +7,8 @@ namespace nccommon {
 namespace {
 
 constexpr CodePage kCodePages[] = {
-    {0, nullptr, "the encoding of the current LC_CTYPE locale"},
-    {65001, "UTF-8", "UTF-8"},
-    {1252, "CP1252", "Western European, single-byte"},
-    {936, "GBK", "Simplified Chinese, double-byte"},
+    {0, nullptr, "the encoding of the current LC_CTYPE locale"}, {65001, "UTF-8", "UTF-8"},
+    {1252, "CP1252", "Western European, single-byte"},           {936, "GBK", "Simplified Chinese, double-byte"},
     {932, "CP932", "Japanese Shift_JIS, double-byte"},
 };
 

@@ -24,6 +24,7 @@ class Converter {
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is iconv_open's failure value.
   bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all of `input`; `onInvalid(offset)` is asked, at each sequence iconv
@@ -82,8 +83,8 @@ std::optional<Utf16String> DecodeToUtf16(std::string_view bytes, const std::stri
   Utf16String units;
   units.reserve(raw.size() / 2);
   for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-    units.push_back(static_cast<Utf16Char>(static_cast<unsigned char>(raw[i]) |
-                                           (static_cast<unsigned char>(raw[i + 1]) << 8)));
+    units.push_back(
+        static_cast<Utf16Char>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8)));
   }
   return units;
 }

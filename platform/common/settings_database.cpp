@@ -58,7 +58,7 @@ bool Bind(sqlite3_stmt* statement, int index, const std::vector<unsigned char>& 
 }
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return lstat(path.c_str(), &info) == 0;
 }
 

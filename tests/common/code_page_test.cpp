@@ -70,17 +70,39 @@ std::vector<RoundTrip> RoundTrips() {
   return {
       {"utf8_empty", kUtf8, nullptr, "", U(u"")},
       {"utf8_ascii", kUtf8, nullptr, "WLAN", U(u"WLAN")},
-      {"utf8_latin", kUtf8, nullptr, "Gr\xC3\xBC\xC3\x9F" "e", U(u"Gr\u00FC\u00DFe")},
+      {"utf8_latin", kUtf8, nullptr,
+       "Gr\xC3\xBC\xC3\x9F"
+       "e",
+       U(u"Gr\u00FC\u00DFe")},
       {"utf8_cjk", kUtf8, nullptr, "\xE4\xB8\xAD\xE6\x96\x87", U(u"\u4E2D\u6587")},
-      {"utf8_surrogate_pair", kUtf8, nullptr, "a\xF0\x9F\x98\x80" "b", U(u"a\xD83D\xDE00" u"b")},
+      {"utf8_surrogate_pair", kUtf8, nullptr,
+       "a\xF0\x9F\x98\x80"
+       "b",
+       U(u"a\xD83D\xDE00"
+         u"b")},
       {"utf8_first_astral", kUtf8, nullptr, "\xF0\x90\x80\x80", U(u"\xD800\xDC00")},
       {"utf8_last_code_point", kUtf8, nullptr, "\xF4\x8F\xBF\xBF", U(u"\xDBFF\xDFFF")},
-      {"utf8_long", kUtf8, nullptr, [] { std::string s; for (int i = 0; i < 5000; ++i) s += "\xC3\xBC\xF0\x9F\x98\x80"; return s; }(),
-       [] { Utf16String s; for (int i = 0; i < 5000; ++i) s += U(u"\u00FC\xD83D\xDE00"); return s; }()},
-      {"cp1252_latin", kCp1252, nullptr, "Gr\xFC\xDF" "e", U(u"Gr\u00FC\u00DFe")},
+      {"utf8_long", kUtf8, nullptr,
+       [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "\xC3\xBC\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       [] {
+         Utf16String s;
+         for (int i = 0; i < 5000; ++i) s += U(u"\u00FC\xD83D\xDE00");
+         return s;
+       }()},
+      {"cp1252_latin", kCp1252, nullptr,
+       "Gr\xFC\xDF"
+       "e",
+       U(u"Gr\u00FC\u00DFe")},
       {"cp1252_upper_half", kCp1252, nullptr, "\x80\x9F\xE4\xFF", U(u"\u20AC\u0178\u00E4\u00FF")},
       {"gbk_chinese", kGbk, nullptr, "\xD6\xD0\xCE\xC4", U(u"\u4E2D\u6587")},
-      {"gbk_mixed_widths", kGbk, nullptr, "a\xD6\xD0" "b", U(u"a\u4E2Db")},
+      {"gbk_mixed_widths", kGbk, nullptr,
+       "a\xD6\xD0"
+       "b",
+       U(u"a\u4E2Db")},
       {"cp932_kanji", kCp932, nullptr, "\x93\xFA\x96\x7B", U(u"\u65E5\u672C")},
       {"cp932_halfwidth_katakana", kCp932, nullptr, "\xB1\xB2", U(u"\uFF71\uFF72")},
       {"locale_c_ascii", kLocale, nullptr, "plain text", U(u"plain text")},
@@ -110,13 +132,19 @@ TEST_P(InvalidBytes, BecomeOneReplacementPerByteSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InvalidBytes,
-    ::testing::Values(OneWay{"utf8_stray_byte", kUtf8, "a\xFF" "b", U(u"a\uFFFDb")},
+    ::testing::Values(OneWay{"utf8_stray_byte", kUtf8,
+                             "a\xFF"
+                             "b",
+                             U(u"a\uFFFDb")},
                       OneWay{"utf8_cut_at_end", kUtf8, "ok\xC3", U(u"ok\uFFFD")},
                       OneWay{"utf8_cut_three_byte", kUtf8, "\xE2\x82", U(u"\uFFFD\uFFFD")},
                       OneWay{"utf8_encoded_surrogate", kUtf8, "\xED\xA0\x80", U(u"\uFFFD\uFFFD\uFFFD")},
                       OneWay{"utf8_overlong_slash", kUtf8, "\xC0\xAF", U(u"\uFFFD\uFFFD")},
                       OneWay{"utf8_past_last_code_point", kUtf8, "\xF4\x90\x80\x80", U(u"\uFFFD\uFFFD\uFFFD\uFFFD")},
-                      OneWay{"cp1252_unassigned", kCp1252, "a\x81" "b", U(u"a\uFFFDb")},
+                      OneWay{"cp1252_unassigned", kCp1252,
+                             "a\x81"
+                             "b",
+                             U(u"a\uFFFDb")},
                       OneWay{"gbk_lead_byte_at_end", kGbk, "a\x81", U(u"a\uFFFD")},
                       OneWay{"gbk_bad_trail_byte", kGbk, "\x81\x20", U(u"\uFFFD ")},
                       OneWay{"cp932_lead_byte_at_end", kCp932, "\x82", U(u"\uFFFD")},
@@ -130,18 +158,20 @@ TEST_P(UnencodableUnits, BecomeOneQuestionMarkPerCharacter) {
   EXPECT_EQ(ToBytes(GetParam().units, GetParam().selector), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, UnencodableUnits,
-    ::testing::Values(OneWay{"cp1252_cjk", kCp1252, "a?b", U(u"a\u4E2Db")},
-                      OneWay{"cp1252_pair_is_one_character", kCp1252, "?", U(u"\xD83D\xDE00")},
-                      OneWay{"gbk_astral", kGbk, "\xD6\xD0?", U(u"\u4E2D\xD83D\xDE00")},
-                      OneWay{"cp932_hangul", kCp932, "?", U(u"\uD55C")},
-                      OneWay{"utf8_lone_high_surrogate", kUtf8, "a?b", U(u"a\xD800" u"b")},
-                      OneWay{"utf8_lone_high_at_end", kUtf8, "a?", U(u"a\xD800")},
-                      OneWay{"utf8_lone_low_surrogate", kUtf8, "?", U(u"\xDC00")},
-                      OneWay{"utf8_high_then_pair", kUtf8, "?\xF0\x9F\x98\x80", U(u"\xD83D\xD83D\xDE00")},
-                      OneWay{"utf8_reversed_pair", kUtf8, "??", U(u"\xDE00\xD83D")}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, UnencodableUnits,
+                         ::testing::Values(OneWay{"cp1252_cjk", kCp1252, "a?b", U(u"a\u4E2Db")},
+                                           OneWay{"cp1252_pair_is_one_character", kCp1252, "?", U(u"\xD83D\xDE00")},
+                                           OneWay{"gbk_astral", kGbk, "\xD6\xD0?", U(u"\u4E2D\xD83D\xDE00")},
+                                           OneWay{"cp932_hangul", kCp932, "?", U(u"\uD55C")},
+                                           OneWay{"utf8_lone_high_surrogate", kUtf8, "a?b",
+                                                  U(u"a\xD800"
+                                                    u"b")},
+                                           OneWay{"utf8_lone_high_at_end", kUtf8, "a?", U(u"a\xD800")},
+                                           OneWay{"utf8_lone_low_surrogate", kUtf8, "?", U(u"\xDC00")},
+                                           OneWay{"utf8_high_then_pair", kUtf8, "?\xF0\x9F\x98\x80",
+                                                  U(u"\xD83D\xD83D\xDE00")},
+                                           OneWay{"utf8_reversed_pair", kUtf8, "??", U(u"\xDE00\xD83D")}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CodePages, UnknownSelectorOrNullSourceConvertsNothing) {
   const auto units = U(u"text");

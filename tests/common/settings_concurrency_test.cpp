@@ -13,10 +13,10 @@
 
 namespace {
 
-using netconnect::FromUtf8;
 using nctest::Store;
 using nctest::Stored;
 using nctest::U;
+using netconnect::FromUtf8;
 
 constexpr int kWriters = 8;
 constexpr int kKeysEach = 25;
@@ -45,7 +45,8 @@ class SettingsConcurrency : public nctest::DataDirTest {
     // The write that came last overall was its writer's last write.
     std::set<netconnect::Utf16String> lastWrites;
     for (int writer = 0; writer < kWriters; ++writer) lastWrites.insert(FromUtf8(Tag(writer, kKeysEach - 1)));
-    EXPECT_TRUE(lastWrites.count(Stored(U(u"shared"), U(u"last")))) << netconnect::ToUtf8(Stored(U(u"shared"), U(u"last")));
+    EXPECT_TRUE(lastWrites.count(Stored(U(u"shared"), U(u"last"))))
+        << netconnect::ToUtf8(Stored(U(u"shared"), U(u"last")));
   }
 };
 
@@ -53,6 +54,7 @@ TEST_F(SettingsConcurrency, ManyProcessesWriteDifferentAndSameKeys) {
   int start[2];
   ASSERT_EQ(pipe(start), 0);
   std::vector<pid_t> children;
+  children.reserve(kWriters);
   for (int writer = 0; writer < kWriters; ++writer) {
     children.push_back(nctest::Spawn([&, writer] {
       close(start[1]);
@@ -70,6 +72,7 @@ TEST_F(SettingsConcurrency, ManyProcessesWriteDifferentAndSameKeys) {
 
 TEST_F(SettingsConcurrency, ManyThreadsWriteAndReadAtOnce) {
   std::vector<std::thread> threads;
+  threads.reserve(kWriters);
   std::vector<int> failures(kWriters, 0);
   for (int writer = 0; writer < kWriters; ++writer) {
     threads.emplace_back([writer, &failures] {

@@ -1,8 +1,8 @@
 // A write is kept once SetSetting has returned, even when the writer dies at once by
 // SIGKILL, and a writer killed at any moment leaves a store that still works.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/common/child_process.h"
@@ -11,10 +11,10 @@
 
 namespace {
 
-using netconnect::FromUtf8;
 using nctest::Store;
 using nctest::Stored;
 using nctest::U;
+using netconnect::FromUtf8;
 
 class SettingsDurability : public nctest::DataDirTest {};
 

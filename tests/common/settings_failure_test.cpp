@@ -15,9 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using netconnect::Utf16String;
 using nctest::Store;
 using nctest::U;
+using netconnect::Utf16String;
 
 std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
@@ -83,8 +83,8 @@ TEST_F(SettingsFailure, DatabaseWithDamagedHeader) {
 TEST_F(SettingsFailure, DatabaseWithDamagedTablePage) {
   MakeSoundDatabase();
   const std::string header = ReadFile(SettingsFile()).substr(0, 100);
-  const auto pageSize = static_cast<std::size_t>((static_cast<unsigned char>(header[16]) << 8) |
-                                                 static_cast<unsigned char>(header[17]));
+  const auto pageSize =
+      static_cast<std::size_t>((static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]));
   ASSERT_GE(pageSize, 512u);
   // Page 2 is the settings table; an impossible page type makes its b-tree unreadable.
   Overwrite(pageSize, std::string(8, '\xFF'));

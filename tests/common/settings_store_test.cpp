@@ -12,10 +12,10 @@
 
 namespace {
 
-using netconnect::Utf16String;
 using nctest::Store;
 using nctest::Stored;
 using nctest::U;
+using netconnect::Utf16String;
 
 struct TextCase {
   const char* name;

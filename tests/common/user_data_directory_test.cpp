@@ -64,8 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"home_with_slash", nullopt, nullopt, "/home/u/", "/home/u/.local/share/netconnect"},
         DirectoryCase{"no_home_uses_password_entry", nullopt, nullopt, nullopt, "~/.local/share/netconnect"},
         DirectoryCase{"empty_home_uses_password_entry", nullopt, nullopt, "", "~/.local/share/netconnect"},
-        DirectoryCase{"utf8_path", "/tmp/Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", nullopt, nullopt,
-                      "/tmp/Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"}),
+        DirectoryCase{"utf8_path",
+                      "/tmp/Gr\xC3\xBC\xC3\x9F"
+                      "e \xF0\x9F\x98\x80",
+                      nullopt, nullopt,
+                      "/tmp/Gr\xC3\xBC\xC3\x9F"
+                      "e \xF0\x9F\x98\x80"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(UserDataDirectoryLimits, DirectoryThatDoesNotFitIsNeverCut) {

@@ -1,16 +1,17 @@
 // The wrappers against the real common library: settings, conversions and the data
 // directory, each in a test's own data directory.
+#include "util/common_wrappers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/common/data_dir_fixture.h"
-#include "util/common_wrappers.h"
 
 namespace {
 
-using netconnect::Utf16String;
 using nctest::U;
+using netconnect::Utf16String;
 
 class CommonWrappers : public nctest::DataDirTest {};
 
@@ -29,11 +30,15 @@ TEST_F(CommonWrappers, FailedStoreIsPassedThrough) {
 }
 
 TEST_F(CommonWrappers, ConversionsRoundTripAndEmptySource) {
-  const std::string utf8 = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80";
+  const std::string utf8 =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xF0\x9F\x98\x80";
   const Utf16String units = MyMultiByteToWideChar(utf8.c_str(), 65001);
   EXPECT_EQ(units, U(u"Gr\u00FC\u00DFe \U0001F600"));
   EXPECT_EQ(MyWideCharToMultiByte(units.c_str(), 65001), utf8);
-  EXPECT_EQ(MyWideCharToMultiByte(units.c_str(), 1252), "Gr\xFC\xDF" "e ?");
+  EXPECT_EQ(MyWideCharToMultiByte(units.c_str(), 1252),
+            "Gr\xFC\xDF"
+            "e ?");
   EXPECT_TRUE(MyMultiByteToWideChar("", 65001).empty());
   EXPECT_TRUE(MyWideCharToMultiByte(U(u"").c_str(), 65001).empty());
   EXPECT_TRUE(MyMultiByteToWideChar("text", 4242).empty());

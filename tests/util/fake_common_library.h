@@ -18,8 +18,8 @@ struct Call {
 };
 
 struct Script {
-  int sizeAnswer = 0;        // what a sizing call answers
-  bool fillWholeSize = true; // a filling call writes `size` non-zero elements, no terminator
+  int sizeAnswer = 0;         // what a sizing call answers
+  bool fillWholeSize = true;  // a filling call writes `size` non-zero elements, no terminator
   bool setAnswer = true;
   std::vector<Call> calls;
 };

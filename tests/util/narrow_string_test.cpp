@@ -34,14 +34,13 @@ TEST_P(BoundedCopy, CutsZeroPadsAndNeverTouchesPastSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundedCopy,
-                         ::testing::Values(CopyCase{"DialUp", 8, "DialUp"},     // two zero bytes left
-                                           CopyCase{"DialUp", 7, "DialUp"},     // exactly fits with its NUL
-                                           CopyCase{"DialUp", 6, "DialU"},      // one too short: cut
-                                           CopyCase{"customize", 8, "customi"}, // first 7, then a 0
+                         ::testing::Values(CopyCase{"DialUp", 8, "DialUp"},      // two zero bytes left
+                                           CopyCase{"DialUp", 7, "DialUp"},      // exactly fits with its NUL
+                                           CopyCase{"DialUp", 6, "DialU"},       // one too short: cut
+                                           CopyCase{"customize", 8, "customi"},  // first 7, then a 0
                                            CopyCase{"customize", 10, "customize"},
-                                           CopyCase{"customize", 1, ""},        // a single 0 byte
-                                           CopyCase{"", 5, ""},
-                                           CopyCase{"\xE4\xF6", 3, "\xE4\xF6"}));
+                                           CopyCase{"customize", 1, ""},  // a single 0 byte
+                                           CopyCase{"", 5, ""}, CopyCase{"\xE4\xF6", 3, "\xE4\xF6"}));
 
 TEST(BoundedCopy, NullOrZeroSizeLeavesTheBufferUntouched) {
   std::array<char, 8> buffer;
@@ -78,15 +77,20 @@ TEST_P(CaseMapping, OnlyAsciiLettersChange) {
   EXPECT_EQ(lower, c.lower);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CaseMapping,
-    ::testing::Values(CaseMappingCase{"WCDMA-dialup 3g", "WCDMA-DIALUP 3G", "wcdma-dialup 3g"},
-                      CaseMappingCase{"", "", ""},
-                      CaseMappingCase{"\xE4\xC4\xFF\x80", "\xE4\xC4\xFF\x80", "\xE4\xC4\xFF\x80"},
-                      CaseMappingCase{"@[`{", "@[`{", "@[`{"},
-                      CaseMappingCase{std::string("a\0B", 3), std::string("A\0B", 3), std::string("a\0b", 3)},
-                      // UTF-8 for "Grüße": the bytes of ü and ß stay as they are.
-                      CaseMappingCase{"Gr\xC3\xBC\xC3\x9F" "e", "GR\xC3\xBC\xC3\x9F" "E", "gr\xC3\xBC\xC3\x9F" "e"}));
+INSTANTIATE_TEST_SUITE_P(Table, CaseMapping,
+                         ::testing::Values(CaseMappingCase{"WCDMA-dialup 3g", "WCDMA-DIALUP 3G", "wcdma-dialup 3g"},
+                                           CaseMappingCase{"", "", ""},
+                                           CaseMappingCase{"\xE4\xC4\xFF\x80", "\xE4\xC4\xFF\x80", "\xE4\xC4\xFF\x80"},
+                                           CaseMappingCase{"@[`{", "@[`{", "@[`{"},
+                                           CaseMappingCase{std::string("a\0B", 3), std::string("A\0B", 3),
+                                                           std::string("a\0b", 3)},
+                                           // UTF-8 for "Grüße": the bytes of ü and ß stay as they are.
+                                           CaseMappingCase{"Gr\xC3\xBC\xC3\x9F"
+                                                           "e",
+                                                           "GR\xC3\xBC\xC3\x9F"
+                                                           "E",
+                                                           "gr\xC3\xBC\xC3\x9F"
+                                                           "e"}));
 
 TEST(CaseMapping, LocaleOfTheProcessDoesNotWidenTheMapping) {
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";

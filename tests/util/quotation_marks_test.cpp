@@ -1,9 +1,9 @@
 // Adding and taking out the one pair of double quotation marks.
+#include "util/quotation_marks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "util/quotation_marks.h"
 
 namespace {
 
@@ -19,16 +19,12 @@ TEST_P(TakeOutQuotes, RemovesOnlyOneEnclosingPair) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TakeOutQuotes,
-                         ::testing::Values(TakeOutCase{"\"\"", ""},
-                                           TakeOutCase{"\"WLAN\"", "WLAN"},
-                                           TakeOutCase{"\"WLAN", "\"WLAN"},
-                                           TakeOutCase{"WLAN\"", "WLAN\""},
-                                           TakeOutCase{"\"a\"b\"", "a\"b"},
-                                           TakeOutCase{"\"\"x\"\"", "\"x\""},
+                         ::testing::Values(TakeOutCase{"\"\"", ""}, TakeOutCase{"\"WLAN\"", "WLAN"},
+                                           TakeOutCase{"\"WLAN", "\"WLAN"}, TakeOutCase{"WLAN\"", "WLAN\""},
+                                           TakeOutCase{"\"a\"b\"", "a\"b"}, TakeOutCase{"\"\"x\"\"", "\"x\""},
                                            TakeOutCase{"", ""},
                                            TakeOutCase{"\"", ""},  // one mark alone: nothing between
-                                           TakeOutCase{"WLAN", "WLAN"},
-                                           TakeOutCase{" \"x\" ", " \"x\" "},
+                                           TakeOutCase{"WLAN", "WLAN"}, TakeOutCase{" \"x\" ", " \"x\" "},
                                            TakeOutCase{"'x'", "'x'"},
                                            TakeOutCase{std::string("\"a\0b\"", 5), std::string("a\0b", 3)}));
 
@@ -41,8 +37,8 @@ TEST(AddQuotes, WrapsWithoutLookingInside) {
 }
 
 TEST(QuotesRoundTrip, TakeOutUndoesAddForEveryText) {
-  const char* texts[] = {"", "\"", "\"\"", "WLAN", "\"WLAN", "WLAN\"", "a\"b", " padded ", "\xE4\xF6\xFC",
-                         "'single'", "\\\"escaped\\\"", "tab\there"};
+  const char* texts[] = {"",     "\"",       "\"\"",         "WLAN",     "\"WLAN",         "WLAN\"",
+                         "a\"b", " padded ", "\xE4\xF6\xFC", "'single'", R"(\"escaped\")", "tab\there"};
   for (const char* text : texts) {
     EXPECT_EQ(TakeOutDoubleQuotationMarks(AddDoubleQuotationMarks(text)), text) << text;
   }

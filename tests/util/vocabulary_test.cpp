@@ -16,13 +16,20 @@ struct Word {
 };
 
 const Word kVocabulary[] = {
-    {"pszMain", &pszMain, "velkdoc"},       {"pszGroup", &pszGroup, "group"},
-    {"pszCommon", &pszCommon, "common"},    {"pszDevice", &pszDevice, "device"},
-    {"pszCustomize", &pszCustomize, "customize"}, {"pszModule", &pszModule, "module"},
-    {"pszItem", &pszItem, "item"},          {"pszName", &pszName, "name"},
-    {"pszValue", &pszValue, "value"},       {"pszType", &pszType, "type"},
-    {"pszDefault", &pszDefault, "default"}, {"pszWCDMA", &pszWCDMA, "WCDMA"},
-    {"pszCDMA", &pszCDMA, "CDMA"},          {"pszDialUp", &pszDialUp, "DialUp"},
+    {"pszMain", &pszMain, "velkdoc"},
+    {"pszGroup", &pszGroup, "group"},
+    {"pszCommon", &pszCommon, "common"},
+    {"pszDevice", &pszDevice, "device"},
+    {"pszCustomize", &pszCustomize, "customize"},
+    {"pszModule", &pszModule, "module"},
+    {"pszItem", &pszItem, "item"},
+    {"pszName", &pszName, "name"},
+    {"pszValue", &pszValue, "value"},
+    {"pszType", &pszType, "type"},
+    {"pszDefault", &pszDefault, "default"},
+    {"pszWCDMA", &pszWCDMA, "WCDMA"},
+    {"pszCDMA", &pszCDMA, "CDMA"},
+    {"pszDialUp", &pszDialUp, "DialUp"},
     {"pszWLAN", &pszWLAN, "WLAN"},
 };
 

@@ -34,11 +34,13 @@ std::vector<WideCase> Cases() {
   };
   if constexpr (sizeof(wchar_t) == 4) {
     cases.push_back({"first_astral", std::wstring(1, static_cast<wchar_t>(0x10000)), {0xD800, 0xDC00}});
-    cases.push_back({"emoji_between", std::wstring{L'a', static_cast<wchar_t>(0x1F600), L'b'}, {'a', 0xD83D, 0xDE00, 'b'}});
+    cases.push_back(
+        {"emoji_between", std::wstring{L'a', static_cast<wchar_t>(0x1F600), L'b'}, {'a', 0xD83D, 0xDE00, 'b'}});
     cases.push_back({"last_code_point", std::wstring(1, static_cast<wchar_t>(0x10FFFF)), {0xDBFF, 0xDFFF}});
     // No scalar value: replaced, so the result is always well-formed UTF-16.
     cases.push_back({"past_last_code_point", std::wstring{static_cast<wchar_t>(0x110000), L'x'}, {0xFFFD, 'x'}});
-    cases.push_back({"lone_high_surrogate", std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)},
+    cases.push_back({"lone_high_surrogate",
+                     std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)},
                      {0xFFFD, 0xFFFD}});
     cases.push_back({"negative_value", std::wstring{static_cast<wchar_t>(-1)}, {0xFFFD}});
   }

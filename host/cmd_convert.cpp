@@ -1,0 +1,110 @@
+// convert: 8-bit text to UTF-16 units through the plugin's code-page wrappers, and back.
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "host/commands.h"
+#include "plugin/utf16_string.h"
+#include "util/common_wrappers.h"
+
+namespace nchost {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "d6d0 ce c4" -> the four bytes; blanks between bytes are allowed.
+std::string FromHex(const std::string& text) {
+  std::string bytes;
+  int high = -1;
+  for (char c : text) {
+    if (c == ' ' && high < 0) continue;
+    const int digit = HexDigit(c);
+    if (digit < 0) throw UsageError("--hex takes hexadecimal bytes such as d6d0cec4, not '" + text + "'");
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    const int byte = high * 16 + digit;
+    if (byte == 0) throw UsageError("--hex: a 00 byte would end the text");
+    bytes.push_back(static_cast<char>(byte));
+    high = -1;
+  }
+  if (high >= 0) throw UsageError("--hex needs two digits per byte");
+  return bytes;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char cell[4];
+  for (char c : bytes) {
+    std::snprintf(cell, sizeof cell, out.empty() ? "%02x" : " %02x", static_cast<unsigned char>(c));
+    out += cell;
+  }
+  return out;
+}
+
+std::string Units(const netconnect::Utf16String& units) {
+  std::string out;
+  char cell[6];
+  for (auto unit : units) {
+    std::snprintf(cell, sizeof cell, out.empty() ? "%04X" : " %04X", unit);
+    out += cell;
+  }
+  return out;
+}
+
+// Selector 0 is the locale's own encoding: the user's, not the "C" a program starts in.
+class UserLocale {
+ public:
+  UserLocale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    m_saved = current ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+  }
+  ~UserLocale() { std::setlocale(LC_CTYPE, m_saved.c_str()); }
+  UserLocale(const UserLocale&) = delete;
+  UserLocale& operator=(const UserLocale&) = delete;
+
+ private:
+  std::string m_saved;
+};
+
+}  // namespace
+
+int RunConvert(Context& ctx) {
+  const auto selector = ctx.Args().Number("--selector");
+  const bool hex = ctx.Args().Flag("--hex");
+  const auto words = ctx.Args().Positionals();
+  if (!selector) throw UsageError("convert needs --selector N (65001 UTF-8, 1252, 936, 932, 0 the locale's)");
+  if (*selector < INT32_MIN || *selector > INT32_MAX) throw UsageError("--selector is out of range");
+  if (words.size() != 1) throw UsageError("convert needs one TEXT (quote a text with blanks)");
+  const std::string input = hex ? FromHex(words[0]) : words[0];
+  const int code = static_cast<int>(*selector);
+
+  netconnect::Utf16String units;
+  std::string back;
+  {
+    UserLocale locale;
+    units = MyMultiByteToWideChar(input.c_str(), code);
+    back = MyWideCharToMultiByte(units.c_str(), code);
+  }
+  const bool roundTrip = back == input;
+  ctx.Out().Record({{"selector", static_cast<long long>(code)},
+                    {"input_hex", Hex(input)},
+                    {"units", Units(units)},
+                    {"unit_count", static_cast<long long>(units.size())},
+                    {"text", netconnect::ToUtf8(units)},
+                    // Shown as UTF-8, so bytes of another encoding cannot upset a terminal.
+                    {"back", netconnect::ToUtf8(netconnect::FromUtf8(back))},
+                    {"back_hex", Hex(back)},
+                    {"round_trip", roundTrip}});
+  return roundTrip ? kExitOk : kExitFalse;
+}
+
+}  // namespace nchost
