@@ -22,9 +22,20 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+#ifndef NETCONNECT_RELATIVE_LIB_DIR
+#define NETCONNECT_RELATIVE_LIB_DIR "../lib"
+#endif
+
 std::string LibDir() {
   if (const char* dir = std::getenv("NETCONNECT_LIB_DIR")) return dir;
-  return ExecutableDir() + "/../lib";
+  // Installed, the libraries are where the install put them relative to bin/; in a
+  // build tree they are in ../lib. The first that holds the plugin wins.
+  const std::string exe = ExecutableDir();
+  for (const char* relative : {NETCONNECT_RELATIVE_LIB_DIR, "../lib"}) {
+    const std::string dir = exe + "/" + relative;
+    if (access((dir + "/libNetConnectPlugin.so").c_str(), F_OK) == 0) return dir;
+  }
+  return exe + "/../lib";
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// A WLAN back-end of someone else's: it answers the Wi-Fi manager's class id and hands
+// out INetConnectBase for interface id 1, with answers of its own (Connect refuses,
+// one status record named "Consumer WLAN"), so a test can see the service route to it.
+#include <plugin/contracts/host_container.h>
+#include <plugin/contracts/siblings.h>
+#include <plugin/export.h>
+#include <plugin/netconnect.h>
+
+namespace {
+
+class Status final : public INetConnectStatus {
+ public:
+  void Release() override { delete this; }
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override {
+    m_row = 0;
+    return true;
+  }
+  bool MoveNext() override { return ++m_row < 1; }
+  const unsigned short* GetProfileName() override { return m_profile.c_str(); }
+  const unsigned short* GetDeviceName() override { return m_device.c_str(); }
+  int GetConnectState() override { return 2; }
+  int GetConnectType() override { return NETCONNECT_DATA::CONNECT_TYPE_WLAN; }
+  int GetSignalStrength() override { return 99; }
+
+ private:
+  int m_row = 0;
+  netconnect::Utf16String m_profile = netconnect::FromUtf8("Consumer WLAN");
+  netconnect::Utf16String m_device = netconnect::FromUtf8("consumer0");
+};
+
+class Backend final : public INetConnectBase {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool Connect(void*, NETCONNECT_DATA::_EN_CONNECT_TYPE) override { return false; }
+  bool Disconnect(const unsigned short*) override { return true; }
+  void CancelConnect() override {}
+  INetConnectStatus* GetConnectStatus() override { return new Status(); }
+  INetConnectDeviceList* GetDeviceList() override { return nullptr; }
+  void RegisterNetConnectEvent(INetConnectEvent*) override {}
+  void UnRegisterNetConnectEvent(INetConnectEvent*) override {}
+  bool IsReady() override { return true; }
+};
+
+class Plugin final : public IBasePlugin {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  void SetPluginContainer(IPluginContainer*) override {}
+  bool Init() override { return true; }
+  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
+    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
+    return *out != nullptr;
+  }
+  int GetPluginType() override { return 2; }
+  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }
+  int GetVersion() override { return 1; }
+  const char* GetPluginName() override { return "ConsumerWlan"; }
+  bool IsAllowRelease() override { return true; }
+  void OnDestroy() override {}
+
+ private:
+  Backend m_backend;
+};
+
+Plugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new Plugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

@@ -1,0 +1,110 @@
+# Run by ctest (see CMakeLists.txt): every step must succeed, or the test fails with
+# the step's output.
+cmake_minimum_required(VERSION 3.25)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${ARGN}\n${out}\n${err}")
+  endif()
+  set(RUN_OUT "${out}" PARENT_SCOPE)
+  set(RUN_ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_file path)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "the install lacks ${path}")
+  endif()
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# 1. Install everything, then look at what was installed.
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} lib/libCommon.so
+             include/NetConnectPlugin/plugin/netconnect.h include/NetConnectPlugin/plugin/contracts/siblings.h
+             include/NetConnectPlugin/plugin/CNetConnectPlugin.h include/NetConnectPlugin/service/CNetConnectServiceImpl.h
+             lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
+             lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
+             bin/netconnect-host lib/libncsim.so lib/libsim_wlan.so share/man/man1/netconnect-host.1
+             share/NetConnectPlugin/scenarios/default.json)
+  expect_file(${prefix}/${file})
+endforeach()
+if(EXISTS ${prefix}/include/NetConnectPlugin/platform)
+  message(FATAL_ERROR "the public headers must hold nothing of the stand-in platform")
+endif()
+
+# 2. Every installed header compiles on its own: nothing it needs was left behind.
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include/NetConnectPlugin ${prefix}/include/NetConnectPlugin/*.h)
+foreach(header ${headers})
+  file(WRITE ${WORK_DIR}/header_check.cpp "#include <${header}>\n")
+  run("compiling ${header} alone" ${CXX} -std=c++20 -fsyntax-only -I${prefix}/include/NetConnectPlugin
+      ${WORK_DIR}/header_check.cpp)
+endforeach()
+
+# 3. The out-of-tree sibling back-end, through find_package.
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+run("configuring the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+run("building the consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
+run("the consumer's own test" ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/consumer ctest --output-on-failure)
+
+# 4. The installed host routes to the consumer's back-end: its Connect refuses (exit 1,
+#    result false) where the simulated one accepts, and the WLAN records are its own.
+set(host ${prefix}/bin/netconnect-host)
+set(backend ${WORK_DIR}/consumer/libconsumer_wlan.so)
+execute_process(COMMAND ${host} --json --backend wlan=${backend} connect --type wlan
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "connect through the consumer's back-end: exit ${rc}, expected 1\n${out}\n${err}")
+endif()
+string(JSON result GET "${out}" result)
+if(NOT result STREQUAL "OFF")
+  message(FATAL_ERROR "the consumer's back-end refuses to connect, yet the service answered ${result}\n${out}")
+endif()
+run("status through the consumer's back-end" ${host} --json --backend wlan=${backend} status)
+string(JSON first GET "${RUN_OUT}" status 0 profile)
+string(JSON last GET "${RUN_OUT}" status 1 profile)
+if(NOT first STREQUAL "Consumer WLAN" OR NOT last STREQUAL "LTE Data")
+  message(FATAL_ERROR "the merged status list does not hold the consumer's record before NDIS's:\n${RUN_OUT}")
+endif()
+execute_process(COMMAND ${host} --trace --backend wlan=${backend} connect --type 1 ERROR_VARIABLE err OUTPUT_QUIET)
+string(FIND "${err}" "trace: plugin -> wlan: Connect(param=block, type=1) = false" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "--trace does not show the call to the consumer's back-end:\n${err}")
+endif()
+
+# 5. A program linked against the installed library, as CMake and as pkg-config build it.
+run("the consumer's program" ${WORK_DIR}/consumer/consumer_identity)
+if(NOT RUN_OUT STREQUAL "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E NetConnectPlugin 257\n")
+  message(FATAL_ERROR "unexpected identity: ${RUN_OUT}")
+endif()
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+run("pkg-config" pkg-config --cflags --libs "NetConnectPlugin >= ${VERSION}")
+separate_arguments(pc_flags UNIX_COMMAND "${RUN_OUT}")
+separate_arguments(exe_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
+run("building with pkg-config" ${CXX} -std=c++20 ${cxx_flags} ${CONSUMER_DIR}/consumer_identity.cpp ${pc_flags}
+    ${exe_flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/identity_pc)
+run("the pkg-config program" ${WORK_DIR}/identity_pc)
+
+# 6. The build tree's own export serves the same consumer.
+run("configuring against the build tree" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer_build_tree
+    -G ${GENERATOR} -DNetConnectPlugin_DIR=${BUILD_DIR} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+run("building against the build tree" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer_build_tree)
+
+# 7. The library's component alone leaves the platform out.
+run("installing the library alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
+    --component NetConnectPlugin)
+expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so)
+foreach(file bin/netconnect-host lib/libncsim.so lib/libsim_wlan.so)
+  if(EXISTS ${WORK_DIR}/library_only/${file})
+    message(FATAL_ERROR "the library's component installs ${file} of the platform")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+message(STATUS "package: installed, consumed through find_package and pkg-config, back-end loaded and traced")
