@@ -10,8 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repetitions=${NETCONNECT_BENCH_REPETITIONS:-9}
-min_time=${NETCONNECT_BENCH_MIN_TIME:-0.05}
+repetitions=${NETCONNECT_BENCH_REPETITIONS:-11}
+min_time=${NETCONNECT_BENCH_MIN_TIME:-0.1}
 results=build/release/bench-results
 
 bash scripts/setup-debian.sh
@@ -33,5 +33,5 @@ for program in build/release/bin/bench_*; do
 done
 
 echo
-echo "Ratio report: medians of $repetitions repetitions, $(nproc) cores, $(date -u +%Y-%m-%dT%H:%MZ)"
+echo "Ratio report: medians of $repetitions repetitions of ${min_time} s, $(nproc) cores, $(date -u +%Y-%m-%dT%H:%MZ)"
 build/release/bin/bench_report bench/comparisons.json "$results"

@@ -9,6 +9,9 @@
 //       baseline time / subject time, printed "NAME: R× (goal ≥ G)"
 //   {"name": "...", "kind": "counter_at_most", "subject": B1, "counter": C, "goal": G}
 //       a counter of B1, printed "NAME: V (goal ≤ G)"
+//   {"name": "...", "kind": "reference", "subject": B1, "baseline": B2}
+//       subject time / baseline time with no goal, printed "NAME: R× (reference)": what
+//       limits a goal on this machine
 // optionally with "time": "real" (default "cpu"). B1 and B2 are run names as Google
 // Benchmark prints them. Each run contributes its median: the "median" aggregate of a
 // run with repetitions, otherwise the median of its iteration entries.
@@ -133,7 +136,7 @@ std::optional<double> Lookup(const Runs& runs, const std::string& name, const st
 Line Compare(const json& c, const Runs& runs) {
   const std::string name = c.at("name");
   const std::string kind = c.at("kind");
-  const double goal = c.at("goal").get<double>();
+  const double goal = c.value("goal", 0.0);
   const std::string field = c.value("time", "cpu") == "real" ? "real_time" : "cpu_time";
   Line line;
   std::string why;
@@ -143,6 +146,12 @@ Line Compare(const json& c, const Runs& runs) {
     if (!value) return {name + ": not measured (" + why + ")", false, false};
     line.met = *value <= goal;
     line.text = name + ": " + FormatNumber(*value) + " (goal ≤ " + FormatGoal(c.at("goal")) + ")";
+  } else if (kind == "reference") {
+    const auto subject = Lookup(runs, c.at("subject"), field, why);
+    const auto baseline = subject ? Lookup(runs, c.at("baseline"), field, why) : std::nullopt;
+    if (!subject || !baseline) return {name + ": not measured (" + why + ")", false, false};
+    if (*baseline <= 0) return {name + ": not measured (a time of zero)", false, false};
+    return {name + ": " + FormatNumber(*subject / *baseline) + "× (reference)", true, true};
   } else if (kind == "slower_at_most" || kind == "faster_at_least") {
     const auto subject = Lookup(runs, c.at("subject"), field, why);
     const auto baseline = subject ? Lookup(runs, c.at("baseline"), field, why) : std::nullopt;
@@ -195,19 +204,23 @@ int main(int argc, char** argv) {
     }
 
     int computed = 0;
-    int met = 0;
     int total = 0;
+    int met = 0;
+    int goals = 0;
     for (const json& c : table.at("comparisons")) {
       const Line line = Compare(c, runs);
       ++total;
       computed += line.computed ? 1 : 0;
-      met += line.met ? 1 : 0;
+      if (c.at("kind") != "reference") {
+        ++goals;
+        met += line.met ? 1 : 0;
+      }
       if (!check || !line.computed) std::cout << line.text << '\n';
     }
     if (check) {
       std::cout << "bench_report: " << computed << " of " << total << " comparisons computed\n";
     } else {
-      std::cout << "goals met: " << met << " of " << total << '\n';
+      std::cout << "goals met: " << met << " of " << goals << '\n';
     }
     return computed == total ? 0 : 1;
   } catch (const std::exception& e) {
