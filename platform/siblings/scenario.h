@@ -34,8 +34,36 @@ struct DeviceRecord {
   bool operator==(const DeviceRecord&) const = default;
 };
 
-// Faults are keyed by operation name: "Connect", "GetConnectStatus", ... and, for the
-// record sets a back-end hands out, "status.MoveFirst", "devices.GetMac" and so on.
+// Faults are keyed by operation name, as the siblings journal their calls. Every
+// name a sibling heeds, and what each fault makes it do (Garbage answers like Fail
+// where an operation has nothing to garble):
+//
+// Back-ends (dialup, wlan, ndis):
+//   "Connect", "Disconnect", "IsReady"            Fail/Garbage: false. Throw.
+//   "CancelConnect", "RegisterNetConnectEvent",
+//   "UnRegisterNetConnectEvent"                    no result: only Throw acts; it throws
+//                                                  before the sink list changes.
+//   "GetConnectStatus", "GetDeviceList"           Fail/Garbage: a null set. Throw.
+// Record sets a back-end hands out, prefixed "status." or "devices.":
+//   "MoveFirst", "MoveNext"                       Fail/Garbage: false, cursor unmoved. Throw.
+//   "status.GetProfileName", "status.GetDeviceName",
+//   "devices.GetDeviceName", "devices.GetDeviceType",
+//   "devices.GetMac"                              Fail: null. Garbage: a NUL-terminated
+//                                                  1000-unit text, longer than any field
+//                                                  of the flat records. Throw.
+//   "status.GetConnectState", "status.GetSignalStrength",
+//   "devices.GetConnectState"                     Fail: 0. Garbage: INT_MIN. Throw.
+//   "status.GetConnectType", "devices.GetConnectType"
+//                                                 Fail: 0. Garbage: INT_MAX. Throw.
+//   "Release"                                     only Throw acts: the set frees itself
+//                                                  first, then throws.
+// Multi-device manager: "RegisterDeviceMgrEvent", "UnRegisterDeviceMgrEvent" (only Throw).
+// SIM: "GetIMSI"                                  Fail: false. Garbage: true with all 24
+//                                                  bytes '9', no NUL. Throw.
+// Network information: "GetRegisteredNetwork"     Fail: false. Garbage: true with the
+//                                                  8-byte code '7' throughout, no NUL. Throw.
+// Lookups themselves are faulted in the container (PluginContainer::SetLookupHook),
+// or answered null by leaving a sibling out (present = false).
 using FaultMap = std::map<std::string, Fault>;
 
 struct BackendScenario {
@@ -58,21 +86,21 @@ struct DeviceMgrScenario {
 struct SimScenario {
   bool present = true;
   std::string imsi;
-  FaultMap faults;  // "GetIMSI"; Garbage fills all 24 bytes with no NUL
+  FaultMap faults;  // "GetIMSI"
   bool operator==(const SimScenario&) const = default;
 };
 
 struct NetInfoScenario {
   bool present = true;
   std::string networkCode;
-  FaultMap faults;  // "GetRegisteredNetwork"; Garbage fills the 8-byte code with no NUL
+  FaultMap faults;  // "GetRegisteredNetwork"
   bool operator==(const NetInfoScenario&) const = default;
 };
 
 struct TimelineEvent {
   enum class Kind { State, Message };
-  int delayMs = 0;            // after the previous event of the same back-end
-  std::string backend;        // "dialup", "wlan" or "ndis"
+  int delayMs = 0;      // after the previous event of the same back-end
+  std::string backend;  // "dialup", "wlan" or "ndis"
   Kind kind = Kind::State;
   std::vector<StatusRecord> records;  // State: the record set reported
   std::string message;                // Message: the text reported

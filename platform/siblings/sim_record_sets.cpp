@@ -1,5 +1,6 @@
 #include "platform/siblings/sim_record_sets.h"
 
+#include <atomic>
 #include <climits>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,8 @@
 namespace ncsim {
 
 namespace {
+
+std::atomic<std::size_t> g_liveSets{0};
 
 // Longer than any field of the flat records, so copies must cut it.
 netconnect::Utf16String GarbageText() { return netconnect::Utf16String(1000, static_cast<unsigned short>(0x2592)); }
@@ -39,12 +42,15 @@ int FaultyNumber(Fault fault, int garbage) { return fault == Fault::Garbage ? ga
 
 }  // namespace
 
+std::size_t LiveRecordSets() { return g_liveSets.load(); }
+
 SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
     : m_owner(std::move(owner)), m_faults(std::move(faults)), m_garbage(GarbageText()) {
   for (const auto& r : records) {
     m_rows.push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile, r.nullDevice,
                       r.state, r.type, r.signal});
   }
+  ++g_liveSets;
 }
 
 Fault SimStatusSet::Enter(const char* op) { return EnterCall(m_owner, "status", op, m_faults); }
@@ -54,6 +60,7 @@ const SimStatusSet::Row* SimStatusSet::Current() const { return m_pos < m_rows.s
 void SimStatusSet::Release() {
   const std::string owner = m_owner;
   const Fault fault = Journal(owner, "status", "Release", m_faults);
+  --g_liveSets;
   delete this;
   if (fault == Fault::Throw) Throw(owner, "status", "Release");
 }
@@ -108,6 +115,7 @@ SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& r
     m_rows.push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType), netconnect::FromUtf8(r.mac),
                       r.nullMac, r.state, r.type});
   }
+  ++g_liveSets;
 }
 
 Fault SimDeviceSet::Enter(const char* op) { return EnterCall(m_owner, "devices", op, m_faults); }
@@ -117,6 +125,7 @@ const SimDeviceSet::Row* SimDeviceSet::Current() const { return m_pos < m_rows.s
 void SimDeviceSet::Release() {
   const std::string owner = m_owner;
   const Fault fault = Journal(owner, "devices", "Release", m_faults);
+  --g_liveSets;
   delete this;
   if (fault == Fault::Throw) Throw(owner, "devices", "Release");
 }

@@ -5,15 +5,20 @@
 // Per-operation faults: Fail answers false, null or 0; Garbage answers false from the
 // moves, a text longer than any flat-record field, or an out-of-range number.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/siblings/scenario.h"
 #include "plugin/export.h"
 #include "plugin/netconnect_interfaces.h"
 #include "plugin/utf16_string.h"
-#include "platform/siblings/scenario.h"
 
 namespace ncsim {
+
+// Record sets of both kinds made and not yet ended through Release, in the whole
+// process: a test that ends at 0 has released every set a back-end handed out.
+NC_VISIBLE std::size_t LiveRecordSets();
 
 class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
  public:
