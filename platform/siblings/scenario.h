@@ -44,7 +44,8 @@ struct DeviceRecord {
 //   "UnRegisterNetConnectEvent"                    no result: only Throw acts; it throws
 //                                                  before the sink list changes.
 //   "GetConnectStatus", "GetDeviceList"           Fail/Garbage: a null set. Throw.
-// Record sets a back-end hands out, prefixed "status." or "devices.":
+// Record sets a back-end hands out (the status sets of its state events too),
+// prefixed "status." or "devices.":
 //   "MoveFirst", "MoveNext"                       Fail/Garbage: false, cursor unmoved. Throw.
 //   "status.GetProfileName", "status.GetDeviceName",
 //   "devices.GetDeviceName", "devices.GetDeviceType",

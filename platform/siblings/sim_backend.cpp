@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "plugin/utf16_string.h"
 #include "platform/siblings/sim_record_sets.h"
 #include "platform/siblings/sim_world.h"
+#include "plugin/utf16_string.h"
 
 namespace ncsim {
 
@@ -25,9 +25,15 @@ const char* NameOf(BackendKind kind) {
   return "?";
 }
 
-// Record sets end through their own Release, also when a sink throws.
+// Record sets end through their own Release, also when a sink throws. A "status.Release"
+// fault is the receiver's concern: the back-end that ends its own event set ignores it.
 struct ReleaseSet {
-  void operator()(SimStatusSet* set) const { set->Release(); }
+  void operator()(SimStatusSet* set) const noexcept {
+    try {
+      set->Release();
+    } catch (...) {
+    }
+  }
 };
 
 std::mutex g_registryMutex;
@@ -130,6 +136,7 @@ std::size_t SimBackend::SinkCount() const {
 }
 
 void SimBackend::Report(const TimelineEvent& event) {
+  const FaultMap faults = Scenario().faults;  // read before the sink lock: the world has a lock of its own
   std::lock_guard lock(m_sinkMutex);
   // A copy to walk, because a sink may change m_sinks from inside its call.
   const std::vector<INetConnectEvent*> sinks = m_sinks;
@@ -139,8 +146,9 @@ void SimBackend::Report(const TimelineEvent& event) {
     if (event.kind == TimelineEvent::Kind::Message) {
       sink->OnConnectMessage(event.nullMessage ? nullptr : text.c_str());
     } else {
-      // The set is the back-end's and lives only during the call.
-      std::unique_ptr<SimStatusSet, ReleaseSet> set(new SimStatusSet(m_name, event.records, {}));
+      // The set is the back-end's and lives only during the call; it misbehaves as the
+      // status sets this back-end hands out do ("status." faults).
+      std::unique_ptr<SimStatusSet, ReleaseSet> set(new SimStatusSet(m_name, event.records, faults));
       sink->OnConnectState(set.get());
     }
   }

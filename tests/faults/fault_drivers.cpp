@@ -275,7 +275,15 @@ bool Hear(int code, void* data) {
   return true;
 }
 
-bool Boom(int /*code*/, void* /*data*/) { throw std::runtime_error("callback failure"); }
+// Takes itself off the list from inside the walk (a re-entrant change), then throws.
+CNetConnectServiceImpl* g_service = nullptr;
+int g_booms = 0;
+
+bool Boom(int /*code*/, void* /*data*/) {
+  ++g_booms;
+  g_service->UnRegisterNetConnectEvent(&Boom);
+  throw std::runtime_error("callback failure");
+}
 
 std::string Heard() {
   std::string out;
@@ -283,8 +291,12 @@ std::string Heard() {
   return out.empty() ? "none" : out;
 }
 
+// With a throwing callback the event is reported twice: the second shows the list
+// and its lock came through the first intact.
 std::string Event(Env& env, const ncsim::TimelineEvent& event) {
   g_heard.clear();
+  g_booms = 0;
+  g_service = env.service.get();
   env.service->Init();
   if (env.setup.throwingCallback) env.service->RegisterNetConnectEvent(&Boom);
   env.service->RegisterNetConnectEvent(&Hear);
@@ -292,10 +304,11 @@ std::string Event(Env& env, const ncsim::TimelineEvent& event) {
   if (wlan == nullptr) return "no wlan";
   std::string out = Guard([&] {
     wlan->Report(event);
+    if (env.setup.throwingCallback) wlan->Report(event);
     return Heard();
   });
+  if (env.setup.throwingCallback) out += " booms=" + std::to_string(g_booms);
   env.service->UnRegisterNetConnectEvent(&Hear);
-  if (env.setup.throwingCallback) env.service->UnRegisterNetConnectEvent(&Boom);
   env.service->OnDestroy();
   return out;
 }
@@ -312,7 +325,7 @@ std::string MessageReport(Env& env) {
   ncsim::TimelineEvent event;
   event.backend = "wlan";
   event.kind = ncsim::TimelineEvent::Kind::Message;
-  event.message = "Signal lost";
+  event.message = "Lost";
   if (env.setup.message == ncsim::Fault::Fail) event.nullMessage = true;
   if (env.setup.message == ncsim::Fault::Garbage) event.message = std::string(1000, 'x');
   return Event(env, event);

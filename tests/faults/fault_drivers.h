@@ -18,7 +18,7 @@ namespace nctest::faults {
 struct Setup {
   bool container = true;                      // false: the host never hands a container over
   std::string throwingLookup;                 // role whose every lookup through the container throws
-  bool throwingCallback = false;              // a callback that throws is registered before the recording one
+  bool throwingCallback = false;              // one that unregisters itself and throws comes first
   ncsim::Fault message = ncsim::Fault::None;  // Fail: a null message; Garbage: a 1000-unit one
 };
 

@@ -186,6 +186,9 @@ const std::string kHandleDevices = Handled({dd1, dw1, dw2, dn1}, "3", "true", al
 const std::string kRawStatus = Handled({w1, w2}, "3", "true", "wlan");
 const std::string kRawDevices = Handled({dw1, dw2}, "3", "true", "wlan");
 
+// WLAN reports a state of two records; callbacks hear the first one only.
+const std::string kState = "cb:e1,E1,2,1,50";
+
 std::string Thrown(const std::string& what) { return "throw:simulated failure in " + what; }
 
 const std::string kReg = "reg=dialup,wlan,ndis,wlan,devicemgr sinks=1,1,1";
@@ -213,6 +216,11 @@ const Row kRows[] = {
     {"baseline", "", Fault::None, &HandleDevices, kHandleDevices},
     {"baseline", "", Fault::None, &RawHandleStatus, kRawStatus},
     {"baseline", "", Fault::None, &RawHandleDevices, kRawDevices},
+    {"baseline", "", Fault::None, &Listener, "reg=true 1,1,1 unreg=true 0,0,0"},
+    {"baseline", "", Fault::None, &StateEvent, kState},
+    {"baseline", "", Fault::None, &MessageEvent, "msg:Lost"},
+    {"baseline", "", Fault::None, &Imsi, "'262011234567890' '26201' sim:GetIMSI,sim:GetIMSI"},
+    {"baseline", "", Fault::None, &Roam, "false sim:GetIMSI,netinfo:GetRegisteredNetwork"},
 
     // ---- the container: a lookup that throws means not found, as one that finds nothing ----
     {"container", "none", Fault::Fail, &Lifecycle,
@@ -240,6 +248,16 @@ const Row kRows[] = {
     {"container", "wlan", Fault::Throw, &WalkStatus, Walked({d1, n1}, endS, "dialup,ndis")},
     {"container", "ndis", Fault::Throw, &WalkDevices, Walked({dd1, dw1, dw2}, endD, "dialup,wlan")},
     {"container", "dialup", Fault::Throw, &HandleStatus, Handled({w1, w2, n1}, "3", "true", "wlan,ndis")},
+    {"container", "wlan", Fault::Throw, &Listener, "reg=true 1,0,1 unreg=true 0,0,0"},
+    {"container", "wlan", Fault::Throw, &StateEvent, "none"},
+    {"container", "none", Fault::Fail, &Imsi, "'' ''"},
+    {"container", "none", Fault::Fail, &Roam, "false"},
+    {"container", "sim", Fault::Throw, &Imsi, "'' ''"},
+    {"container", "sim", Fault::Fail, &Imsi, "'' ''"},
+    {"container", "sim", Fault::Throw, &Roam, "false"},
+    {"container", "sim", Fault::Fail, &Roam, "false"},
+    {"container", "netinfo", Fault::Throw, &Roam, "false sim:GetIMSI"},
+    {"container", "netinfo", Fault::Fail, &Roam, "false sim:GetIMSI"},
 
     // ---- back-end routing: the back-end's false, and any exception, answer false ----
     {"dialup", "Connect", Fault::Fail, &Connect0, "false dialup:Connect"},
@@ -282,6 +300,15 @@ const Row kRows[] = {
      Life(kReg, "unreg=devicemgr,dialup,wlan! sinks=0,1,1")},
     {"ndis", "UnRegisterNetConnectEvent", Fault::Throw, &Lifecycle,
      Life(kReg, "unreg=devicemgr,dialup,wlan,ndis! sinks=0,0,1")},
+
+    // ---- listener objects go to the back-ends; one that throws gives false and keeps
+    //      the registrations made before it ----
+    {"dialup", "RegisterNetConnectEvent", Fault::Throw, &Listener, "reg=false 0,0,0 unreg=true 0,0,0"},
+    {"wlan", "RegisterNetConnectEvent", Fault::Throw, &Listener, "reg=false 1,0,0 unreg=true 0,0,0"},
+    {"ndis", "RegisterNetConnectEvent", Fault::Throw, &Listener, "reg=false 1,1,0 unreg=true 0,0,0"},
+    {"dialup", "UnRegisterNetConnectEvent", Fault::Throw, &Listener, "reg=true 1,1,1 unreg=false 1,1,1"},
+    {"wlan", "UnRegisterNetConnectEvent", Fault::Throw, &Listener, "reg=true 1,1,1 unreg=false 0,1,1"},
+    {"ndis", "UnRegisterNetConnectEvent", Fault::Throw, &Listener, "reg=true 1,1,1 unreg=false 0,0,1"},
 
     // ---- building the merged sets: a null set is skipped; an exception gives null and
     //      releases every set gathered before it ----
@@ -485,6 +512,53 @@ const Row kRows[] = {
      Handled({dd1, dw1, dw2, dn1}, "3", "true", "dialup!,wlan,ndis")},
     {"wlan", "devices.Release", Fault::Throw, &RawHandleDevices,
      Handled({dw1, dw2}, "3", Thrown("wlan devices.Release"), "wlan!")},
+
+    // ---- state events: the first record of the back-end's set, read once; a set that
+    //      throws ends the event silently, odd answers arrive as they come (texts cut
+    //      to 255 units); MoveNext is never asked ----
+    {"wlan", "RegisterNetConnectEvent", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.MoveFirst", Fault::Fail, &StateEvent, "none"},
+    {"wlan", "status.MoveFirst", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.MoveFirst", Fault::Garbage, &StateEvent, "none"},
+    {"wlan", "status.MoveNext", Fault::Throw, &StateEvent, kState},
+    {"wlan", "status.GetConnectState", Fault::Fail, &StateEvent, "cb:e1,E1,0,1,50"},
+    {"wlan", "status.GetConnectState", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.GetConnectState", Fault::Garbage, &StateEvent, "cb:e1,E1,-2147483648,1,50"},
+    {"wlan", "status.GetConnectType", Fault::Fail, &StateEvent, "cb:e1,E1,2,0,50"},
+    {"wlan", "status.GetConnectType", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.GetConnectType", Fault::Garbage, &StateEvent, "cb:e1,E1,2,2147483647,50"},
+    {"wlan", "status.GetSignalStrength", Fault::Fail, &StateEvent, "cb:e1,E1,2,1,0"},
+    {"wlan", "status.GetSignalStrength", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.GetSignalStrength", Fault::Garbage, &StateEvent, "cb:e1,E1,2,1,-2147483648"},
+    {"wlan", "status.GetDeviceName", Fault::Fail, &StateEvent, "cb:e1,'',2,1,50"},
+    {"wlan", "status.GetDeviceName", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.GetDeviceName", Fault::Garbage, &StateEvent, "cb:e1,#255,2,1,50"},
+    {"wlan", "status.GetProfileName", Fault::Fail, &StateEvent, "cb:'',E1,2,1,50"},
+    {"wlan", "status.GetProfileName", Fault::Throw, &StateEvent, "none"},
+    {"wlan", "status.GetProfileName", Fault::Garbage, &StateEvent, "cb:#255,E1,2,1,50"},
+    {"wlan", "status.Release", Fault::Throw, &StateEvent, kState},
+    // A callback that takes itself off the list and throws costs only its own call; the
+    // next event finds the list without it.
+    {"callback", "call", Fault::Throw, &StateEvent, kState + " " + kState + " booms=1"},
+
+    // ---- messages: the back-end's text handed on unread; a null text calls nobody ----
+    {"wlan", "OnConnectMessage", Fault::Fail, &MessageEvent, "none"},
+    {"wlan", "OnConnectMessage", Fault::Garbage, &MessageEvent, "msg:#1000"},
+    {"callback", "call", Fault::Throw, &MessageEvent, "msg:Lost msg:Lost booms=1"},
+
+    // ---- carrier logic: only the lookups are guarded; the SIM's and the network
+    //      plugin's own exceptions reach the caller; garbage is read within its buffer ----
+    {"sim", "GetIMSI", Fault::Fail, &Imsi, "'' '' sim:GetIMSI,sim:GetIMSI"},
+    {"sim", "GetIMSI", Fault::Throw, &Imsi,
+     Thrown("sim GetIMSI") + " " + Thrown("sim GetIMSI") + " sim:GetIMSI!,sim:GetIMSI!"},
+    {"sim", "GetIMSI", Fault::Garbage, &Imsi, "'999999999999999999999999' '99999' sim:GetIMSI,sim:GetIMSI"},
+    {"sim", "GetIMSI", Fault::Fail, &Roam, "false sim:GetIMSI"},
+    {"sim", "GetIMSI", Fault::Throw, &Roam, Thrown("sim GetIMSI") + " sim:GetIMSI!"},
+    {"sim", "GetIMSI", Fault::Garbage, &Roam, "true sim:GetIMSI,netinfo:GetRegisteredNetwork"},
+    {"netinfo", "GetRegisteredNetwork", Fault::Fail, &Roam, "false sim:GetIMSI,netinfo:GetRegisteredNetwork"},
+    {"netinfo", "GetRegisteredNetwork", Fault::Throw, &Roam,
+     Thrown("netinfo") + " sim:GetIMSI,netinfo:GetRegisteredNetwork!"},
+    {"netinfo", "GetRegisteredNetwork", Fault::Garbage, &Roam, "true sim:GetIMSI,netinfo:GetRegisteredNetwork"},
 };
 // clang-format on
 
