@@ -38,6 +38,11 @@ const std::vector<Step>& TourSteps() {
        {"convert", "--selector", "65001", "Gr\u00fc\u00dfe \U0001F600"}},
       {"A double-byte code page: GBK bytes, given in hex, become two Chinese characters.",
        {"convert", "--selector", "936", "--hex", "d6d0cec4"}},
+      {"A parameter value read from the text 1.5: a REAL shows as many significant digits as the text had "
+       "characters.",
+       {"param", "real", "1.5"}},
+      {"A RANGE reads its bounds from between the parentheses; GetData hands a peer its text form.",
+       {"param", "range", "(0-255)"}},
   };
   return steps;
 }

@@ -83,6 +83,17 @@ const std::vector<Command>& AllCommands() {
        "Example: netconnect-host convert --selector 65001 \"Gr\u00fc\u00dfe \U0001F600\"\n"
        "Example: netconnect-host convert --selector 936 --hex d6d0cec4",
        RunConvert},
+      {"param", "param TYPE TEXT", "read TEXT into a parameter value and show what a peer receives",
+       "TYPE is numeric, hex, real, string, binary or range. Prints whether the value is\n"
+       "empty, its length, its text form (ToString), GetNumValue, its binary form (the bytes\n"
+       "at the start of its buffer) and the bytes GetData writes into a peer's 1024-byte\n"
+       "buffer, with the smallest capacity GetData accepts. REAL's GetData sets the length\n"
+       "to that of its 992-digit text, shown as length_after_get_data.\n"
+       "Exit code 1 when the text is refused (FromString false, or RANGE's empty text).\n"
+       "Examples: netconnect-host param real 1.5\n"
+       "          netconnect-host param range \"(0-255)\"\n"
+       "          netconnect-host param binary 0aFf --json",
+       RunParam},
       {"tour", "tour", "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"
        "Example: netconnect-host tour",

@@ -17,4 +17,5 @@ int RunFeatures(Context& ctx);
 int RunSettings(Context& ctx);
 int RunConvert(Context& ctx);
 int RunTour(Context& ctx);
+int RunParam(Context& ctx);
 }  // namespace nchost

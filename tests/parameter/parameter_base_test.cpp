@@ -22,6 +22,10 @@ static_assert(sizeof(PARAMETER) == sizeof(void*) + 8 + PARAMETER::kDataSize);
 static_assert(alignof(PARAMETER) == 8);
 // The concrete classes add no data: every value has the base's size.
 static_assert(sizeof(NUMERIC) == sizeof(PARAMETER) && sizeof(HEX) == sizeof(PARAMETER));
+static_assert(sizeof(REAL) == sizeof(PARAMETER) && sizeof(STRING) == sizeof(PARAMETER));
+static_assert(sizeof(BINARY) == sizeof(PARAMETER) && sizeof(RANGE) == sizeof(PARAMETER));
+static_assert(sizeof(RangeType) == 8 && std::is_trivially_copyable_v<RangeType>);
+static_assert(offsetof(RangeType, nBegin) == 0 && offsetof(RangeType, nEnd) == 4);
 
 template <typename T>
 void ExpectLayout() {
@@ -36,6 +40,10 @@ void ExpectLayout() {
 TEST(ParameterLayout, LengthAfterTheVptrThenAnAlignedBufferOf1024Bytes) {
   ExpectLayout<NUMERIC>();
   ExpectLayout<HEX>();
+  ExpectLayout<REAL>();
+  ExpectLayout<STRING>();
+  ExpectLayout<BINARY>();
+  ExpectLayout<RANGE>();
 }
 
 // The same ten slots in every class; the five shared ones are not overridden.
@@ -62,11 +70,19 @@ TEST(ParameterVtable, TenOperationsInTheirSlotsInEveryClass) {
   ExpectSlots<PARAMETER>("PARAMETER");
   ExpectSlots<NUMERIC>("NUMERIC");
   ExpectSlots<HEX>("HEX");
+  ExpectSlots<REAL>("REAL");
+  ExpectSlots<STRING>("STRING");
+  ExpectSlots<BINARY>("BINARY");
+  ExpectSlots<RANGE>("RANGE");
 }
 
 TEST(ParameterBase, TypeCodes) {
+  EXPECT_EQ(BINARY().TypeId(), 1);
+  EXPECT_EQ(STRING().TypeId(), 2);
   EXPECT_EQ(NUMERIC().TypeId(), 3);
+  EXPECT_EQ(RANGE().TypeId(), 5);
   EXPECT_EQ(HEX().TypeId(), 6);
+  EXPECT_EQ(REAL().TypeId(), 7);
 }
 
 template <typename T>
@@ -84,10 +100,14 @@ void ExpectNewValueEmptyAndZeroed() {
 TEST(ParameterBase, NewValueIsEmptyWithAZeroedBuffer) {
   ExpectNewValueEmptyAndZeroed<NUMERIC>();
   ExpectNewValueEmptyAndZeroed<HEX>();
+  ExpectNewValueEmptyAndZeroed<REAL>();
+  ExpectNewValueEmptyAndZeroed<STRING>();
+  ExpectNewValueEmptyAndZeroed<BINARY>();
+  ExpectNewValueEmptyAndZeroed<RANGE>();
 }
 
 TEST(ParameterBase, EmptyClearsLengthAndTheWholeBuffer) {
-  Probe<NUMERIC> value;
+  Probe<BINARY> value;
   std::memset(value.Data(), 0x5A, PARAMETER::kDataSize);
   value.Length() = 1024;
   value.Empty();
@@ -96,7 +116,7 @@ TEST(ParameterBase, EmptyClearsLengthAndTheWholeBuffer) {
 }
 
 TEST(ParameterBase, EmptinessIsTheLengthAloneWhateverTheBufferHolds) {
-  Probe<HEX> value;
+  Probe<STRING> value;
   std::memcpy(value.Data(), "12345678", 8);
   EXPECT_TRUE(value.IsEmpty());
   EXPECT_EQ(value.GetNumValue(), 0u) << "an empty value has no number, whatever its bytes";
@@ -127,6 +147,14 @@ struct NeverEmptyNumeric : NUMERIC {
   bool IsEmpty() override { return false; }
 };
 
+struct CountingEmptyString : STRING {
+  int emptyCalls = 0;
+  void Empty() override {
+    ++emptyCalls;
+    STRING::Empty();
+  }
+};
+
 TEST(ParameterDispatch, SetDataHandsItsTextToTheVirtualFromString) {
   CountingNumeric value;
   const unsigned char text[] = "42\0tail";
@@ -151,6 +179,17 @@ TEST(ParameterDispatch, EmptinessIsAlwaysAskedOfIsEmpty) {
   EXPECT_EQ(value.ToString(), "0");
   EXPECT_TRUE(value == 0);
   nctest::ExpectGetDataAtCapacity(value, "0", 1);
+}
+
+TEST(ParameterDispatch, ClearingIsAlwaysDoneWithEmpty) {
+  CountingEmptyString value;
+  ASSERT_TRUE(value.FromString("abc"));
+  EXPECT_EQ(value.emptyCalls, 0) << "an empty value copies without clearing";
+  ASSERT_TRUE(value.FromString("de"));
+  EXPECT_EQ(value.emptyCalls, 1);
+  const unsigned char bytes[] = {'x'};
+  ASSERT_TRUE(value.SetData(bytes, 1));
+  EXPECT_EQ(value.emptyCalls, 2);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "parameter/BINARY.h"
+
+#include <cstring>
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+int BINARY::TypeId() { return 1; }
+
+std::string BINARY::ToString() {
+  if (IsEmpty()) return {};
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(2 * std::size_t{m_nLength}, '\0');
+  for (std::uint32_t i = 0; i < m_nLength; ++i) {
+    text[2 * i] = kDigits[m_byData[i] >> 4];
+    text[2 * i + 1] = kDigits[m_byData[i] & 0x0F];
+  }
+  return text;
+}
+
+bool BINARY::FromString(const std::string& text) {
+  if (text.size() % 2 != 0 || text.size() > kMaxTextLength) return false;
+  if (!IsEmpty()) Empty();
+  const std::size_t count = text.size() / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int high = HexDigit(text[2 * i]);
+    const int low = HexDigit(text[2 * i + 1]);
+    if (high < 0 || low < 0) {
+      // Zero what this call wrote: an empty value keeps a zeroed buffer, on which a
+      // later SetData relies when it copies without clearing.
+      std::memset(m_byData, 0, i);
+      return false;
+    }
+    m_byData[i] = static_cast<unsigned char>(high << 4 | low);
+  }
+  m_nLength = static_cast<std::uint32_t>(count);
+  return true;
+}
+
+bool BINARY::SetData(const unsigned char* source, std::uint32_t length) {
+  if (source == nullptr || length > kMaxSetDataLength) return false;
+  if (!IsEmpty()) Empty();
+  // memmove: the source may lie in this very buffer.
+  std::memmove(m_byData, source, length);
+  m_nLength = length;
+  return true;
+}
+
+bool BINARY::GetData(unsigned char* destination, std::uint32_t capacity) {
+  if (IsEmpty() || m_nLength > capacity) return false;
+  std::memcpy(destination, m_byData, m_nLength);
+  return true;
+}
