@@ -14,8 +14,8 @@
 namespace {
 
 bool AllHex(const std::string& text) {
-  for (unsigned char c : text) {
-    if (!std::isxdigit(c)) return false;
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }

@@ -83,7 +83,8 @@ int RunParam(Context& ctx) {
     if (words[0] == t.name) type = &t;
   }
   if (type == nullptr) {
-    throw UsageError("unknown parameter type '" + words[0] + "' (expected numeric, hex, real, string, binary or range)");
+    throw UsageError("unknown parameter type '" + words[0] +
+                     "' (expected numeric, hex, real, string, binary or range)");
   }
   const std::string& text = words[1];
   std::unique_ptr<PARAMETER> value = type->make();
@@ -105,24 +106,23 @@ int RunParam(Context& ctx) {
   bool accepted = false;
   const std::vector<unsigned char> data = DataForPeer(*value, accepted);
 
-  std::vector<Field> fields = {
+  const long long smallest = SmallestCapacity(*value);
+  ctx.Out().Record({
       {"type", std::string(type->name)},
       {"type_id", static_cast<long long>(value->TypeId())},
       {"read", read},
-  };
-  if (!refusal.empty()) fields.push_back({"refusal", refusal});
-  fields.insert(fields.end(), {
-                                  {"empty", empty},
-                                  {"length", length},
-                                  {"text", textForm},
-                                  {"num_value", std::to_string(value->GetNumValue())},
-                                  {"binary", binaryForm},
-                                  {"get_data", accepted ? HexDump(data.data(), data.size()) : std::string("refused")},
-                                  {"get_data_bytes", static_cast<long long>(data.size())},
-                                  {"get_data_min_capacity", SmallestCapacity(*value)},
-                                  {"length_after_get_data", static_cast<long long>(value->GetLength())},
-                              });
-  ctx.Out().Record(fields);
+      {"refusal", refusal.empty() ? FieldValue(nullptr) : FieldValue(refusal)},
+      {"empty", empty},
+      {"length", length},
+      {"text", textForm},
+      // A decimal text: the 64-bit value does not fit a JSON integer of ours.
+      {"num_value", std::to_string(value->GetNumValue())},
+      {"binary", binaryForm},
+      {"get_data", accepted ? FieldValue(HexDump(data.data(), data.size())) : FieldValue(nullptr)},
+      {"get_data_bytes", static_cast<long long>(data.size())},
+      {"get_data_min_capacity", smallest},
+      {"length_after_get_data", static_cast<long long>(value->GetLength())},
+  });
   return read ? kExitOk : kExitFalse;
 }
 
