@@ -2,9 +2,9 @@
 // value holds: emptiness, length, text form, the binary form at the start of its
 // buffer, and the bytes GetData hands a peer.
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/commands.h"
@@ -14,14 +14,18 @@ namespace nchost {
 
 namespace {
 
+// Values of the family have no virtual destructor: hold them by value, never delete
+// one through a PARAMETER pointer.
+using AnyParameter = std::variant<NUMERIC, HEX, REAL, STRING, BINARY, RANGE>;
+
 struct ParamType {
   const char* name;
-  std::unique_ptr<PARAMETER> (*make)();
+  AnyParameter (*make)();
 };
 
 template <typename T>
-std::unique_ptr<PARAMETER> Make() {
-  return std::make_unique<T>();
+AnyParameter Make() {
+  return AnyParameter(std::in_place_type<T>);
 }
 
 const ParamType kTypes[] = {{"numeric", Make<NUMERIC>}, {"hex", Make<HEX>},       {"real", Make<REAL>},
@@ -87,7 +91,8 @@ int RunParam(Context& ctx) {
                      "' (expected numeric, hex, real, string, binary or range)");
   }
   const std::string& text = words[1];
-  std::unique_ptr<PARAMETER> value = type->make();
+  AnyParameter holder = type->make();
+  PARAMETER* const value = std::visit([](auto& v) -> PARAMETER* { return &v; }, holder);
 
   bool read = false;
   std::string refusal;

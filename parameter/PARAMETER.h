@@ -9,7 +9,8 @@
 //     32-bit), then m_byData (1024 bytes, aligned for a 64-bit integer and a double);
 //   - the ten virtual operations keep the order in which they are declared below;
 //   - there is no virtual destructor, and the concrete classes add no data members,
-//     so every value of the family has the same size.
+//     so every value of the family has the same size. Hold values by value (or by
+//     their own type); never delete one through a PARAMETER pointer.
 //
 // A new value is empty: m_nLength is 0 and the whole buffer is zero, the state that
 // Empty() leaves. IsEmpty() looks at m_nLength alone, whatever the buffer holds.
