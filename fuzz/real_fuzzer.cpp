@@ -2,11 +2,11 @@
 // fails and agrees with strtod for text that is not hexadecimal, the length is the
 // whole text's, ToString fits its work area, and the 992-digit text that GetData
 // writes reads back to the same double and is written again unchanged.
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
@@ -16,7 +16,7 @@ namespace {
 
 bool Same(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 }  // namespace

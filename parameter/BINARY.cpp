@@ -19,7 +19,7 @@ std::string BINARY::ToString() {
   if (IsEmpty()) return {};
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text(2 * std::size_t{m_nLength}, '\0');
-  for (std::uint32_t i = 0; i < m_nLength; ++i) {
+  for (std::size_t i = 0; i < m_nLength; ++i) {
     text[2 * i] = kDigits[m_byData[i] >> 4];
     text[2 * i + 1] = kDigits[m_byData[i] & 0x0F];
   }
