@@ -56,7 +56,10 @@ int RunTour(Context& ctx) {
   int index = 1;
   for (const auto& step : TourSteps()) {
     std::string line = dataDir.PrefixFor(step.words) + "netconnect-host";
-    for (const auto& w : step.words) line += " " + (w.find(' ') == std::string::npos ? w : "\"" + w + "\"");
+    // Quote what a shell would split or interpret, so the line can be typed again as shown.
+    for (const auto& w : step.words) {
+      line += " " + (w.find_first_of(" ()<>|&;*?$") == std::string::npos ? w : "\"" + w + "\"");
+    }
     std::printf("\n[%d] %s\n$ %s\n", index++, step.story, line.c_str());
     std::fflush(stdout);
     const int code = RunCommandLine(step.words);
