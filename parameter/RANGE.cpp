@@ -1,6 +1,5 @@
 #include "parameter/RANGE.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "parameter/decimal_readers.h"
@@ -14,9 +13,7 @@ namespace {
 constexpr std::uint32_t kPairSize = sizeof(RangeType);
 
 // A bound widened with its sign, then written unsigned: -1 becomes 2^64 - 1.
-char* WriteBound(char* first, char* last, std::int32_t bound) {
-  return std::to_chars(first, last, static_cast<std::uint64_t>(static_cast<std::int64_t>(bound))).ptr;
-}
+std::uint64_t Widened(std::int32_t bound) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(bound)); }
 
 }  // namespace
 
@@ -25,15 +22,18 @@ int RANGE::TypeId() { return 5; }
 std::string RANGE::ToString() {
   if (IsEmpty()) return {};
   const auto range = LoadRaw<RangeType>(m_byData);
-  IntegerArea area;  // "(" 20 digits "-" 20 digits ")": 43 bytes
-  char* const end = area + kIntegerArea;
-  char* p = area;
-  *p++ = '(';
-  p = WriteBound(p, end, range.nBegin);
-  *p++ = '-';
-  p = WriteBound(p, end, range.nEnd);
-  *p++ = ')';
-  return std::string(area, p);
+  IntegerArea begin;
+  IntegerArea end;
+  const std::string_view beginText = IntegerText(begin, Widened(range.nBegin), 10);
+  const std::string_view endText = IntegerText(end, Widened(range.nEnd), 10);
+  std::string text;
+  text.reserve(beginText.size() + endText.size() + 3);
+  text += '(';
+  text += beginText;
+  text += '-';
+  text += endText;
+  text += ')';
+  return text;
 }
 
 bool RANGE::FromString(const std::string& text) {
