@@ -16,6 +16,7 @@
 // GetData copies the m_nLength bytes with nothing after them; it fails when the value
 // is empty or the capacity is smaller than m_nLength.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
