@@ -1,5 +1,7 @@
 #include "host/help.h"
 
+#include <cstring>
+
 #include "host/exit_codes.h"
 
 namespace nchost {
@@ -83,12 +85,31 @@ void RoffFlow(std::FILE* out, const std::string& text) {
   for (const auto& line : Lines(text)) std::fprintf(out, "%s\n", Roff(line).c_str());
 }
 
+// An example line of a command's help: "Example: netconnect-host ...", "Examples: ..."
+// or a continuation line holding only a command; `label` gets what stands before it.
+bool IsExample(const std::string& line, std::string& label, std::string& commandLine) {
+  std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  label.clear();
+  for (const char* prefix : {"Examples:", "Example:"}) {
+    if (line.compare(start, std::strlen(prefix), prefix) == 0) {
+      label = prefix;
+      start = line.find_first_not_of(' ', start + std::strlen(prefix));
+      break;
+    }
+  }
+  if (start == std::string::npos || line.compare(start, 15, "netconnect-host") != 0) return false;
+  commandLine = line.substr(start);
+  return true;
+}
+
 // Command help flows as prose; each example stands on a line of its own.
 void RoffHelp(std::FILE* out, const std::string& text) {
   bool example = false;
   for (const auto& line : Lines(text)) {
-    if (line.rfind("Example: ", 0) == 0) {
-      std::fprintf(out, ".br\nExample: \\fB%s\\fR\n", Roff(line.substr(9)).c_str());
+    std::string label, commandLine;
+    if (IsExample(line, label, commandLine)) {
+      std::fprintf(out, ".br\n%s\\fB%s\\fR\n", label.empty() ? "" : (label + " ").c_str(), Roff(commandLine).c_str());
       example = true;
     } else {
       if (example) std::fprintf(out, ".br\n");

@@ -53,6 +53,11 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   if (!session->m_siblings) return nullptr;
   session->m_pluginLib = ncplatform::PluginLibrary::Open(options.pluginPath, error);
   if (!session->m_pluginLib) return nullptr;
+  if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {
+    // Creating and releasing "the plugin" would destroy the sibling's own object.
+    error = options.pluginPath + " is already loaded as the " + role + " sibling; the plugin must be a library of its own";
+    return nullptr;
+  }
   session->m_plugin = session->m_pluginLib->CreatePlugin();
   if (session->m_plugin == nullptr) {
     error = options.pluginPath + ": CreatePlugin answered null";
@@ -65,6 +70,7 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
     return nullptr;
   }
   session->m_plugin->SetPluginContainer(&session->m_siblings->Container());
+  session->m_initialised = true;
   if (!session->m_plugin->Init()) {
     error = "the plugin's Init answered false";
     return nullptr;
@@ -80,7 +86,8 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
 
 void HostSession::Stop() {
   if (m_plugin != nullptr) {
-    m_plugin->OnDestroy();
+    // The destroy notice only follows Init; a plugin refused before it is only released.
+    if (m_initialised) m_plugin->OnDestroy();
     m_service = nullptr;
     m_pluginLib->ReleasePlugin();
     m_plugin = nullptr;

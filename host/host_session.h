@@ -43,6 +43,7 @@ class HostSession {
   std::unique_ptr<ncplatform::PluginLibrary> m_pluginLib;
   IBasePlugin* m_plugin = nullptr;
   INetConnectService* m_service = nullptr;
+  bool m_initialised = false;
 };
 
 // Default locations, next to the running executable (bin/ and lib/ of one build or

@@ -69,6 +69,12 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
   sibling.role = role;
   sibling.library = ncplatform::PluginLibrary::Open(path, error);
   if (!sibling.library) return false;
+  if (const std::string other = RoleLoadedFrom(*sibling.library); !other.empty()) {
+    // One library serves one role: its CreatePlugin hands out the object the other role holds.
+    error = path + " is already loaded as the " + other + " sibling";
+    // Its plugin was never created here, so closing it must not release the other's.
+    return false;
+  }
   // A foreign plugin may throw from any of its first calls; that is a load failure, not a crash.
   try {
     sibling.plugin = sibling.library->CreatePlugin();
@@ -103,6 +109,13 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
   }
   m_siblings.push_back(std::move(sibling));
   return true;
+}
+
+std::string SiblingSet::RoleLoadedFrom(const ncplatform::PluginLibrary& library) const {
+  for (const auto& sibling : m_siblings) {
+    if (sibling.library && sibling.library->SameLibrary(library)) return sibling.role;
+  }
+  return {};
 }
 
 SiblingSet::~SiblingSet() {

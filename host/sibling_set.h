@@ -32,6 +32,8 @@ class SiblingSet {
   SiblingSet& operator=(const SiblingSet&) = delete;
 
   ncplatform::PluginContainer& Container() { return m_container; }
+  // The role whose sibling was loaded from the same library as `library`; empty when none.
+  std::string RoleLoadedFrom(const ncplatform::PluginLibrary& library) const;
 
  private:
   SiblingSet() = default;

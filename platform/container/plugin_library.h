@@ -25,6 +25,9 @@ class PluginLibrary {
   // Calls the library's ReleasePlugin; the plugin pointer is invalid afterwards.
   void ReleasePlugin();
   const std::string& Path() const { return m_path; }
+  // Whether both opened the same loaded library (dlopen hands out one handle per
+  // file): such plugins share their globals, so one must not be released for the other.
+  bool SameLibrary(const PluginLibrary& other) const { return m_handle == other.m_handle; }
   // Looks up any other exported name; null when absent.
   void* Symbol(const char* name) const;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command.h"
 #include "tests/host/run_host.h"
 
 namespace {
@@ -18,6 +19,205 @@ nctest::HostResult Host(const std::vector<std::string>& args, const std::vector<
 }
 
 std::string Fake(const std::string& name) { return std::string(NC_TEST_FAKE_DIR) + "/lib" + name + ".so"; }
+
+// ---- every command on the default scenario, --json ----
+
+// Members the object must have with these values; other members may be there too.
+void ExpectMembers(const json& actual, const json& expected) {
+  ASSERT_TRUE(actual.is_object()) << actual.dump();
+  for (const auto& [key, value] : expected.items()) {
+    ASSERT_TRUE(actual.contains(key)) << "no \"" << key << "\" in " << actual.dump();
+    EXPECT_EQ(actual[key], value) << key << " in " << actual.dump();
+  }
+}
+
+struct CommandCase {
+  std::vector<std::string> args;  // after --json
+  int exitCode;
+  json expected;  // members of the one object printed
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  for (const auto& a : c.args) *os << a << ' ';
+}
+
+class CommandOnDefaultScenario : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandOnDefaultScenario, PrintsOneJsonObjectAndItsExitCode) {
+  std::vector<std::string> args = {"--json"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  // Settings go to a folder of the test's own; the user's stay untouched.
+  const std::string dataDir = std::string(::testing::TempDir()) + "nchost-e2e-settings";
+  const auto run = Host(args, {"NETCONNECT_DATA_DIR=" + dataDir});
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 1u) << "one object on one line:\n" << run.out << run.err;
+  json object;
+  ASSERT_NO_THROW(object = json::parse(lines[0])) << lines[0];
+  EXPECT_EQ(object["command"], GetParam().args[0]);
+  ExpectMembers(object, GetParam().expected);
+}
+
+const json kDefaultStatus = json::parse(R"([
+  {"profile":"Office WLAN","device":"Wireless Adapter","state":2,"type":1,"signal":78},
+  {"profile":"Guest WLAN","device":"Wireless Adapter","state":0,"type":1,"signal":40},
+  {"profile":"LTE Data","device":"NDIS Modem","state":1,"type":2,"signal":64}])");
+const json kDefaultDevices = json::parse(R"([
+  {"device":"Mobile Broadband Modem","device_type":"WCDMA","mac":"","state":0,"type":0},
+  {"device":"Wireless Adapter","device_type":"WLAN","mac":"00:1A:2B:3C:4D:5E","state":2,"type":1},
+  {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"type":2}])");
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandOnDefaultScenario,
+    ::testing::Values(
+        CommandCase{{"identity"},
+                    0,
+                    {{"class_id", "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E"},
+                     {"name", "NetConnectPlugin"},
+                     {"version", 257},
+                     {"type", 1},
+                     {"allow_release", true},
+                     {"service_interface_id", 16385}}},
+        CommandCase{{"status"}, 0, {{"status", kDefaultStatus}}},
+        CommandCase{{"status", "--via-handles"}, 0, {{"status", kDefaultStatus}}},
+        CommandCase{{"devices"}, 0, {{"devices", kDefaultDevices}}},
+        CommandCase{{"devices", "--via-handles"}, 0, {{"devices", kDefaultDevices}}},
+        CommandCase{{"connect", "--type", "wlan"}, 0, {{"type", 1}, {"type_name", "wlan"}, {"result", true}}},
+        CommandCase{{"connect", "--type", "3"}, 1, {{"type", 3}, {"type_name", "none"}, {"result", false}}},
+        CommandCase{{"disconnect", "--type", "ndis", "--name", "LTE Data"}, 0, {{"type", 2}, {"result", true}}},
+        CommandCase{{"cancel", "--type", "dialup"}, 0, {{"operation", "cancel"}, {"result", "sent"}}},
+        CommandCase{{"ready", "--type", "dialup"}, 0, {{"type", 0}, {"result", true}}},
+        CommandCase{{"ready", "--type", "dialup-alt"}, 0, {{"type", 4}, {"type_name", "dialup-alt"}, {"result", true}}},
+        CommandCase{{"imsi"}, 0, {{"imsi", "262019876543210"}}},
+        CommandCase{{"roaming"}, 0, {{"home_code", "26201"}, {"network_code", "26201"}, {"roaming", false}}},
+        CommandCase{{"features", "--feature", "Roam"}, 0, {{"features", json::parse(R"([{"name":"Roam"}])")}}},
+        CommandCase{{"features", "--check", "Roam"}, 1, {{"feature", "Roam"}, {"enabled", false}}},
+        CommandCase{{"settings", "set", "e2e", "key", "v\u00e4lue"}, 0, {{"value", "v\u00e4lue"}, {"result", true}}},
+        CommandCase{{"convert", "--selector", "65001", "abc"},
+                    0,
+                    {{"units", "0061 0062 0063"}, {"back", "abc"}, {"round_trip", true}}}),
+    [](const auto& test) {
+      std::string name;
+      for (const auto& word : test.param.args) {
+        for (char c : word) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        name += '_';
+      }
+      return name;
+    });
+
+TEST(CommandOnDefaultScenario, SettingsWrittenByOneRunAreReadByTheNext) {
+  const std::string env = "NETCONNECT_DATA_DIR=" + std::string(::testing::TempDir()) + "nchost-e2e-settings-2";
+  ASSERT_EQ(Host({"settings", "set", "e2e", "again", "kept"}, {env}).exitCode, 0);
+  const auto run = Host({"--json", "settings", "get", "e2e", "again"}, {env});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(json::parse(run.out)["value"], "kept");
+}
+
+// ---- bad input: message on stderr, nothing on stdout, the exit code of its kind ----
+
+struct BadInput {
+  const char* what;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string message;  // all of stderr
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.what; }
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, GetTheirMessageAndExitCode) {
+  const auto run = Host(GetParam().args);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  EXPECT_EQ(run.err, GetParam().message);
+  EXPECT_EQ(run.out, "");
+}
+
+const std::string kUsageHint = "\n(see netconnect-host --help)\n";
+const std::string kBadSyntax = std::string(NC_TEST_SOURCE_DIR) + "/fuzz/corpus/scenario/syntax-error.txt";
+const std::string kLongImsi = std::string(NC_TEST_SOURCE_DIR) + "/fuzz/corpus/scenario/long-imsi.json";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputs,
+    ::testing::Values(
+        BadInput{"unknown_command", {"frobnicate"}, 2, "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
+        BadInput{"help_for_unknown_command", {"help", "frobnicate"}, 2,
+                 "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
+        BadInput{"unknown_option", {"identity", "--bogus"}, 2, "netconnect-host: unknown option --bogus" + kUsageHint},
+        BadInput{"bad_type", {"connect", "--type", "wifi"}, 2,
+                 "netconnect-host: unknown connection type 'wifi' (expected dialup, wlan, ndis, dialup-alt or a "
+                 "number)" + kUsageHint},
+        BadInput{"missing_type", {"ready"}, 2,
+                 "netconnect-host: missing --type (dialup, wlan, ndis, dialup-alt or a number)" + kUsageHint},
+        BadInput{"not_a_number", {"imsi", "--length", "five"}, 2,
+                 "netconnect-host: --length needs a whole number, not 'five'" + kUsageHint},
+        BadInput{"scenario_not_json", {"--scenario", kBadSyntax, "identity"}, 2,
+                 "netconnect-host: " + kBadSyntax +
+                     ":2:26: syntax error while parsing value - invalid literal; last read: '\"present\": tru}'\n"},
+        BadInput{"scenario_value_out_of_range", {"--trace", "--scenario", kLongImsi, "identity"}, 2,
+                 "netconnect-host: " + kLongImsi +
+                     ": at /sim/imsi: expected at most 23 characters (use the fault \"garbage\" for an answer "
+                     "without terminator), found the string \"123456789012345678901234\"\n"},
+        BadInput{"scenario_missing", {"--scenario", "/nonexistent/my.json", "identity"}, 2,
+                 "netconnect-host: /nonexistent/my.json: cannot open the scenario file\n"},
+        BadInput{"plugin_missing", {"--plugin", "/nonexistent/libNetConnectPlugin.so", "identity"}, 3,
+                 "netconnect-host: cannot load /nonexistent/libNetConnectPlugin.so: no such file\n"},
+        BadInput{"plugin_without_entry_points", {"--plugin", Fake("fake_no_entry_points"), "identity"}, 3,
+                 "netconnect-host: " + Fake("fake_no_entry_points") +
+                     " is not a plugin: it does not export CreatePlugin and ReleasePlugin (extern \"C\")\n"},
+        BadInput{"plugin_is_a_sibling", {"--plugin", std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so", "identity"},
+                 3,
+                 "netconnect-host: " + std::string(NC_TEST_SIBLING_DIR) +
+                     "/libsim_wlan.so is already loaded as the wlan sibling; the plugin must be a library of its "
+                     "own\n"},
+        BadInput{"plugin_with_another_class_id", {"--plugin", Fake("fake_wrong_class_id"), "identity"}, 3,
+                 "netconnect-host: " + Fake("fake_wrong_class_id") +
+                     " answers class id \"00000000-0000-0000-0000-000000000000\", not the NetConnectPlugin's "
+                     "\"84CC0B43-5AEB-4de3-9FA1-98B97D73E13E\"\n"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// ---- help and the man page, from the command table ----
+
+TEST(Help, ListsEveryCommandAndWhatEachExitCodeMeans) {
+  const auto run = Host({"--help"});
+  ASSERT_EQ(run.exitCode, 0);
+  for (const auto& command : nchost::AllCommands()) {
+    EXPECT_NE(run.out.find("  " + command.usage + " "), std::string::npos) << command.name;
+  }
+  for (const char* code : {"  0  success", "  1  the operation answered false", "  2  bad usage", "  3  load failure",
+                           "  4  an exception"}) {
+    EXPECT_NE(run.out.find(code), std::string::npos) << code;
+  }
+  for (const char* option : {"--json", "--scenario FILE", "--backend ROLE=PATH", "--trace", "--plugin PATH"}) {
+    EXPECT_NE(run.out.find("  " + std::string(option) + " "), std::string::npos) << option;
+  }
+}
+
+TEST(Help, EveryCommandHasHelpWithAnExampleToTypeAgain) {
+  for (const auto& command : nchost::AllCommands()) {
+    for (const auto& args : {std::vector<std::string>{"help", command.name}, {command.name, "--help"}}) {
+      const auto run = Host(args);
+      EXPECT_EQ(run.exitCode, 0) << command.name;
+      EXPECT_EQ(run.out.rfind("usage: netconnect-host [OPTIONS] " + command.usage + "\n", 0), 0u) << run.out;
+      EXPECT_TRUE(run.out.find("Example: netconnect-host ") != std::string::npos ||
+                  run.out.find("Examples: netconnect-host ") != std::string::npos)
+          << command.name << ":\n" << run.out;
+    }
+  }
+}
+
+TEST(Help, ManPageIsBuiltFromTheSameTable) {
+  const auto run = Host({"--man"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find(".TH NETCONNECT-HOST 1"), std::string::npos);
+  for (const char* section : {".SH SYNOPSIS", ".SH OPTIONS", ".SH COMMANDS", ".SH EXIT STATUS", ".SH EXAMPLES"}) {
+    EXPECT_NE(run.out.find(section), std::string::npos) << section;
+  }
+  for (const auto& command : nchost::AllCommands()) {
+    EXPECT_NE(run.out.find(".TP\n.B " + command.name), std::string::npos) << command.name;
+  }
+  EXPECT_EQ(nctest::ReadAll(NC_TEST_MAN_PAGE), run.out) << "the page the build wrote is the tool's own";
+}
 
 // ---- --backend: a library of someone else's in place of a simulated sibling ----
 
@@ -70,7 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "needs \"0F376115-0CEA-44b9-A608-DBE8919A7301\""},
         BadBackend{"init_throws", "wlan=" + Fake("fake_throwing_init"),
                    "--backend wlan=" + Fake("fake_throwing_init") +
-                       ": the plugin threw while it was being created: fake sibling refuses to start"}),
+                       ": the plugin threw while it was being created: fake sibling refuses to start"},
+        // The simulated Wi-Fi manager's library, already loaded for wlan: its CreatePlugin
+        // would hand out wlan's own object, and releasing it would destroy that.
+        BadBackend{"library_of_another_role", "ndis=" + std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so",
+                   "--backend ndis=" + std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so: " +
+                       NC_TEST_SIBLING_DIR + "/libsim_wlan.so is already loaded as the wlan sibling"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(BackendOption, MalformedOptionsAreUsageErrors) {
