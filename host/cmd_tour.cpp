@@ -20,6 +20,9 @@ const std::vector<Step>& TourSteps() {
       {"The same list through the handle table, one flat record at a time.", {"status", "--via-handles"}},
       {"Devices of every back-end in one list.", {"devices"}},
       {"Connect over WLAN: the service routes the request to the Wi-Fi manager.", {"connect", "--type", "wlan"}},
+      {"Events as they arrive: the back-ends report from threads of their own, to the service's callback and to"
+       " the listener alike.",
+       {"watch", "--count", "8", "--timeout", "5"}},
       {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},

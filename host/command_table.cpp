@@ -94,6 +94,19 @@ const std::vector<Command>& AllCommands() {
        "          netconnect-host param range \"(0-255)\"\n"
        "          netconnect-host param binary 0aFf --json",
        RunParam},
+      {"watch", "watch [--count N] [--timeout SECONDS]", "print connection events as the back-ends report them",
+       "Registers a callback and a listener object with the service, starts the simulated\n"
+       "back-ends' timeline and prints each event as it arrives: milliseconds since the start,\n"
+       "the path it came by (callback: the service's fan-out; listener: called by the back-end\n"
+       "itself), the event code, then state, type, signal, device and profile, or the message\n"
+       "text. Every event arrives by both paths; each arrival is one line and counts once\n"
+       "toward N. Stops after N arrivals, after SECONDS (default 10; 0: no limit), on Ctrl-C,\n"
+       "or once the simulated back-ends have played their whole timeline. Every registration\n"
+       "is undone and the timeline stopped before the plugin is stopped. Exit code 1 when N\n"
+       "was asked for and not reached.\n"
+       "Examples: netconnect-host watch\n"
+       "          netconnect-host watch --count 8 --json",
+       RunWatch},
       {"tour", "tour", "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"
        "Example: netconnect-host tour",

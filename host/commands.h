@@ -16,6 +16,7 @@ int RunRoaming(Context& ctx);
 int RunFeatures(Context& ctx);
 int RunSettings(Context& ctx);
 int RunConvert(Context& ctx);
+int RunWatch(Context& ctx);
 int RunTour(Context& ctx);
 int RunParam(Context& ctx);
 }  // namespace nchost

@@ -1,0 +1,268 @@
+// watch: connection events as they arrive. Every event reaches us twice: through a plain
+// callback registered with the service (its fan-out, one flat status record per state)
+// and through a listener object the service hands to the back-ends, which call it
+// themselves with their own record set.
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/commands.h"
+#include "platform/siblings/sim_backend.h"
+#include "platform/siblings/sim_timeline.h"
+#include "plugin/netconnect.h"
+
+namespace nchost {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr long long kDefaultTimeoutSeconds = 10;
+// How often the waiting thread looks at Ctrl-C and at the timeline between arrivals.
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+std::string Utf8(const unsigned short* text) { return text == nullptr ? std::string() : netconnect::ToUtf8(text); }
+FieldValue Text(const unsigned short* text) {
+  return text == nullptr ? FieldValue(nullptr) : FieldValue(netconnect::ToUtf8(text));
+}
+long long Number(int value) { return static_cast<long long>(value); }
+
+enum class End { Count, Timeout, Played, Interrupted };
+
+const char* EndText(End end) {
+  switch (end) {
+    case End::Count:
+      return "the count was reached";
+    case End::Timeout:
+      return "the timeout passed";
+    case End::Played:
+      return "the simulated back-ends have nothing more to report";
+    case End::Interrupted:
+      return "interrupted";
+  }
+  return "";
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl-C ends the watch cleanly (registrations undone) instead of killing the process.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_previous);
+  }
+  ~InterruptScope() { sigaction(SIGINT, &m_previous, nullptr); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  struct sigaction m_previous {};
+};
+
+// What one watch shares with the back-end threads that report to it.
+class Watch {
+ public:
+  Watch(Output& out, std::optional<long long> limit) : m_out(out), m_limit(limit), m_start(Clock::now()) {}
+
+  void Restart() {
+    std::lock_guard lock(m_mutex);
+    m_start = Clock::now();
+  }
+
+  // Prints one arrival unless the count is already reached; wakes the waiting thread.
+  void Arrive(const char* via, int code, const char* event, std::vector<Field> details) {
+    std::lock_guard lock(m_mutex);
+    if (m_limit && m_printed >= *m_limit) return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
+    std::vector<Field> fields = {{"time_ms", static_cast<long long>(elapsed.count())},
+                                 {"via", std::string(via)},
+                                 {"code", Number(code)},
+                                 {"event", std::string(event)}};
+    for (auto& field : details) fields.push_back(std::move(field));
+    m_out.StreamItem(fields);
+    ++m_printed;
+    m_arrived.notify_all();
+  }
+
+  End Wait(std::optional<Clock::time_point> deadline, const ncsim::TimelinePlayer* timeline) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      if (m_limit && m_printed >= *m_limit) return End::Count;
+      if (g_interrupted) return End::Interrupted;
+      // Reports are synchronous: once the timeline is played, every arrival is printed.
+      if (timeline != nullptr && timeline->Finished()) return End::Played;
+      const auto now = Clock::now();
+      if (deadline && now >= *deadline) return End::Timeout;
+      const auto wake = now + kPollInterval;
+      m_arrived.wait_until(lock, deadline ? std::min(*deadline, wake) : wake);
+    }
+  }
+
+  long long Printed() const {
+    std::lock_guard lock(m_mutex);
+    return m_printed;
+  }
+  double Seconds() const {
+    std::lock_guard lock(m_mutex);
+    return std::chrono::duration<double>(Clock::now() - m_start).count();
+  }
+
+ private:
+  Output& m_out;
+  const std::optional<long long> m_limit;
+  Clock::time_point m_start;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  long long m_printed = 0;
+};
+
+// Callbacks carry no context of their own: the watch in progress is reached through this.
+std::atomic<Watch*> g_watch{nullptr};
+
+std::vector<Field> StateFields(int state, int type, int signal, FieldValue device, FieldValue profile) {
+  return {{"state", Number(state)},
+          {"type", Number(type)},
+          {"signal", Number(signal)},
+          {"device", std::move(device)},
+          {"profile", std::move(profile)}};
+}
+
+bool OnCallback(int code, void* data) {
+  try {
+    Watch* watch = g_watch.load();
+    if (watch == nullptr || data == nullptr) return true;
+    if (code == NETCONNECT_EVENT_STATE) {
+      const auto& r = *static_cast<const _ST_NETCONNECT_STATUS*>(data);
+      watch->Arrive(
+          "callback", code, "state",
+          StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8(r.szDeviceName), Utf8(r.szProfileName)));
+    } else if (code == NETCONNECT_EVENT_MESSAGE) {
+      watch->Arrive("callback", code, "message", {{"text", Utf8(static_cast<const unsigned short*>(data))}});
+    } else {
+      watch->Arrive("callback", code, "other", {});
+    }
+  } catch (...) {
+    // Nothing may leave a callback; an unprintable event is dropped.
+  }
+  return true;
+}
+
+// The back-ends call this object themselves, with their own record set or text.
+class WatchListener final : public INetConnectEvent {
+ public:
+  void OnConnectState(INetConnectStatus* status) override {
+    try {
+      Watch* watch = g_watch.load();
+      if (watch == nullptr) return;
+      if (status == nullptr || !status->MoveFirst()) {
+        watch->Arrive("listener", NETCONNECT_EVENT_STATE, "state", StateFields(0, 0, 0, nullptr, nullptr));
+        return;
+      }
+      // The getters in the order the service reads them; the set stays the back-end's.
+      const int state = status->GetConnectState();
+      const int type = status->GetConnectType();
+      const int signal = status->GetSignalStrength();
+      FieldValue device = Text(status->GetDeviceName());
+      FieldValue profile = Text(status->GetProfileName());
+      watch->Arrive("listener", NETCONNECT_EVENT_STATE, "state",
+                    StateFields(state, type, signal, std::move(device), std::move(profile)));
+    } catch (...) {
+    }
+  }
+  void OnConnectMessage(const unsigned short* text) override {
+    try {
+      if (Watch* watch = g_watch.load()) {
+        watch->Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", Text(text)}});
+      }
+    } catch (...) {
+    }
+  }
+};
+
+bool AllBackendsSimulated() {
+  return ncsim::FindBackend("dialup") != nullptr && ncsim::FindBackend("wlan") != nullptr &&
+         ncsim::FindBackend("ndis") != nullptr;
+}
+
+// Undoes, in reverse, whatever the watch set up, also when a step throws.
+class WatchScope {
+ public:
+  WatchScope(INetConnectService& service, Watch& watch) : m_service(service) { g_watch.store(&watch); }
+  ~WatchScope() {
+    // The timeline first, so nothing new arrives while the registrations are undone; each
+    // unregistration returns only once no report to it is still running.
+    m_timeline.Stop();
+    if (m_callback) m_service.UnRegisterNetConnectEvent(&OnCallback);
+    if (m_listenerRegistered) m_service.UnRegisterNetConnectEvent(&m_listener);
+    g_watch.store(nullptr);
+  }
+  WatchScope(const WatchScope&) = delete;
+  WatchScope& operator=(const WatchScope&) = delete;
+
+  bool Register() {
+    m_callback = m_service.RegisterNetConnectEvent(&OnCallback);
+    m_listenerRegistered = m_service.RegisterNetConnectEvent(&m_listener);
+    return m_callback && m_listenerRegistered;
+  }
+  ncsim::TimelinePlayer& Timeline() { return m_timeline; }
+
+ private:
+  INetConnectService& m_service;
+  WatchListener m_listener;
+  ncsim::TimelinePlayer m_timeline;
+  bool m_callback = false;
+  bool m_listenerRegistered = false;
+};
+
+}  // namespace
+
+int RunWatch(Context& ctx) {
+  const auto count = ctx.Args().Number("--count");
+  const auto timeout = ctx.Args().Number("--timeout").value_or(kDefaultTimeoutSeconds);
+  const auto extra = ctx.Args().Positionals();
+  if (!extra.empty()) throw UsageError("watch takes options only, not '" + extra.front() + "'");
+  if (count && *count < 1) throw UsageError("--count needs a number of events of at least 1");
+  if (timeout < 0) throw UsageError("--timeout needs a number of seconds of at least 0 (0: no limit)");
+
+  INetConnectService& service = ctx.Service();
+  InterruptScope interrupt;
+  Watch watch(ctx.Out(), count);
+  End end = End::Timeout;
+  {
+    WatchScope scope(service, watch);
+    if (!scope.Register()) {
+      std::fprintf(stderr, "netconnect-host: the service refused the callback or the listener\n");
+      return kExitFalse;
+    }
+    ctx.Out().Say("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
+                  (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
+                  " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
+    const bool simulated = AllBackendsSimulated();
+    watch.Restart();
+    scope.Timeline().Start();
+    std::optional<Clock::time_point> deadline;
+    if (timeout > 0) deadline = Clock::now() + std::chrono::seconds(timeout);
+    end = watch.Wait(deadline, simulated ? &scope.Timeline() : nullptr);
+  }
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", watch.Seconds());
+  ctx.Out().Say(std::to_string(watch.Printed()) + " arrivals in " + seconds + " s; stopped because " + EndText(end) +
+                ". Callback and listener unregistered, timeline stopped.");
+  // A count that was asked for and not reached is an answer of "not all events came".
+  return count && end != End::Count && end != End::Interrupted ? kExitFalse : kExitOk;
+}
+
+}  // namespace nchost

@@ -1,0 +1,111 @@
+// netconnect-host watch on the default scenario, run in this process so the siblings'
+// journal shows what the command left behind: every event by both paths, in each
+// back-end's order, and every registration undone before the plugin stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/command.h"
+#include "platform/siblings/sim_world.h"
+#include "tests/support/sim_platform.h"
+
+namespace {
+
+struct WatchRun {
+  int exitCode;
+  std::vector<std::string> lines;
+};
+
+WatchRun Watch(std::vector<std::string> words) {
+  setenv("NETCONNECT_PLUGIN", nctest::PluginPath().c_str(), 1);
+  setenv("NETCONNECT_LIB_DIR", nctest::SiblingDir().c_str(), 1);
+  ::testing::internal::CaptureStdout();
+  const int code = nchost::RunCommandLine(words);
+  std::istringstream out(::testing::internal::GetCapturedStdout());
+  WatchRun run{code, {}};
+  for (std::string line; std::getline(out, line);) run.lines.push_back(line);
+  return run;
+}
+
+// "state 1 Office WLAN" or "message Authenticating ...": what one arrival says.
+std::string Gist(const nlohmann::json& item) {
+  if (item["event"] == "message") return "message " + item["text"].get<std::string>();
+  return "state " + std::to_string(item["state"].get<int>()) + " " + item["profile"].get<std::string>();
+}
+
+TEST(WatchCommand, PrintsEveryEventByBothPathsAndUndoesEveryRegistration) {
+  const WatchRun run = Watch({"--json", "watch", "--count", "8", "--timeout", "60"});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.lines.size(), 8u);
+
+  std::map<std::string, std::vector<std::string>> byPath;
+  for (const auto& line : run.lines) {
+    const auto item = nlohmann::json::parse(line);
+    EXPECT_EQ(item["command"], "watch");
+    EXPECT_GE(item["time_ms"].get<std::int64_t>(), 0);
+    EXPECT_EQ(item["code"], item["event"] == "message" ? 1 : 0);
+    byPath[item["via"].get<std::string>()].push_back(Gist(item));
+  }
+  // Both paths see the same events; the WLAN ones in the back-end's order.
+  for (const char* via : {"callback", "listener"}) {
+    auto& seen = byPath[via];
+    std::vector<std::string> wlan;
+    std::copy_if(seen.begin(), seen.end(), std::back_inserter(wlan),
+                 [](const std::string& s) { return s.find("LTE") == std::string::npos; });
+    EXPECT_EQ(wlan, (std::vector<std::string>{"state 1 Office WLAN", "message Authenticating with Office WLAN",
+                                              "state 2 Office WLAN"}))
+        << via;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "state 2 LTE Data"), seen.end()) << via;
+  }
+
+  std::map<std::string, int> balance;  // per back-end: registrations minus unregistrations
+  bool stopping = false;
+  for (const auto& call : ncsim::World::Instance().Journal()) {
+    if (call.op == "RegisterNetConnectEvent") ++balance[call.sibling];
+    if (call.op == "UnRegisterNetConnectEvent") --balance[call.sibling];
+    if (call.op == "UnRegisterDeviceMgrEvent") stopping = true;  // the plugin's OnDestroy begins
+    // Once the plugin stops, the timeline has already been stopped: no report reads a set.
+    if (stopping) {
+      EXPECT_EQ(call.op.rfind("status.", 0), std::string::npos) << call.sibling << " " << call.op;
+    }
+  }
+  EXPECT_TRUE(stopping);
+  for (const char* backend : {"dialup", "wlan", "ndis"}) EXPECT_EQ(balance[backend], 0) << backend;
+}
+
+TEST(WatchCommand, EndsWhenTheSimulatedTimelineIsPlayedAndReportsAMissedCount) {
+  const WatchRun run = Watch({"watch", "--count", "50", "--timeout", "60"});
+  EXPECT_EQ(run.exitCode, 1);
+  const auto arrivals = std::count_if(run.lines.begin(), run.lines.end(),
+                                      [](const std::string& l) { return l.rfind("time_ms=", 0) == 0; });
+  EXPECT_EQ(arrivals, 8);
+}
+
+struct BadUsage {
+  std::vector<std::string> words;
+};
+void PrintTo(const BadUsage& c, std::ostream* os) {
+  for (const auto& w : c.words) *os << w << " ";
+}
+
+class WatchUsage : public ::testing::TestWithParam<BadUsage> {};
+
+TEST_P(WatchUsage, IsRefusedBeforeAnythingIsRegistered) {
+  const WatchRun run = Watch(GetParam().words);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WatchUsage,
+                         ::testing::Values(BadUsage{{"watch", "--count", "0"}}, BadUsage{{"watch", "--count", "x"}},
+                                           BadUsage{{"watch", "--timeout", "-1"}}, BadUsage{{"watch", "now"}}));
+
+}  // namespace
