@@ -2,8 +2,6 @@
 // callback registered with the service (its fan-out, one flat status record per state)
 // and through a listener object the service hands to the back-ends, which call it
 // themselves with their own record set.
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/siblings/scenario.h"
 #include "plugin/contracts/siblings.h"
 #include "plugin/export.h"
-#include "platform/siblings/scenario.h"
 
 namespace ncsim {
 

@@ -30,7 +30,7 @@ void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline) {
   }
 }
 
-void TimelinePlayer::Play(SimBackend* backend, std::vector<TimelineEvent> events) {
+void TimelinePlayer::Play(SimBackend* backend, const std::vector<TimelineEvent>& events) {
   std::unique_lock lock(m_mutex);
   // Deadlines add up from the start, so slow reports do not stretch the timeline.
   auto due = std::chrono::steady_clock::now();

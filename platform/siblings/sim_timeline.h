@@ -47,7 +47,7 @@ class NC_VISIBLE TimelinePlayer {
   std::size_t Reported() const;
 
  private:
-  void Play(SimBackend* backend, std::vector<TimelineEvent> events);
+  void Play(SimBackend* backend, const std::vector<TimelineEvent>& events);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_wake;              // Stop was asked

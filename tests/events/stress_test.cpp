@@ -3,7 +3,11 @@
 // was registered for its whole walk exactly once, and no callback twice.
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/siblings/sim_timeline.h"
@@ -11,10 +15,10 @@
 
 namespace {
 
-constexpr int kToggles = 12;    // callbacks switched on and off by the registrars
-constexpr int kRegistrars = 4;  // each owns kToggles / kRegistrars of them
+constexpr std::size_t kToggles = 12;    // callbacks switched on and off by the registrars
+constexpr std::size_t kRegistrars = 4;  // each owns kToggles / kRegistrars of them
 constexpr int kEventsPerBackend = 400;
-constexpr int kMaxWalks = 3 * kEventsPerBackend;
+constexpr std::size_t kWalks = 3 * std::size_t{kEventsPerBackend};  // one per event
 
 // Each toggle's generation counts its transitions; generation % 4 is its phase.
 enum Phase : unsigned { kOff = 0, kGoingOn = 1, kOn = 2, kGoingOff = 3 };
@@ -28,32 +32,33 @@ struct WalkLog {
   int selfRenewingCalls = 0;
 };
 std::vector<WalkLog> g_walks;
-int g_walk = -1;
-int g_overflow = 0;
+std::size_t g_walksBegun = 0;
+std::size_t g_overflow = 0;
 CNetConnectServiceImpl* g_service = nullptr;
+
+WalkLog& CurrentWalk() { return g_walks[g_walksBegun - 1]; }
 
 // Registered first and never removed, so it opens every walk.
 bool First(int /*code*/, void* /*data*/) {
-  if (++g_walk >= kMaxWalks) {
-    ++g_overflow;
-    g_walk = kMaxWalks - 1;
+  if (g_walksBegun == kWalks) {
+    ++g_overflow;  // more walks than events: counted, and logged over the last one
+  } else {
+    ++g_walksBegun;
   }
-  for (int i = 0; i < kToggles; ++i)
-    g_walks[static_cast<std::size_t>(g_walk)].generationAtStart[static_cast<std::size_t>(i)] =
-        g_generation[static_cast<std::size_t>(i)].load();
+  for (std::size_t i = 0; i < kToggles; ++i) CurrentWalk().generationAtStart[i] = g_generation[i].load();
   return true;
 }
 
-template <int I>
+template <std::size_t I>
 bool Toggle(int /*code*/, void* /*data*/) {
-  ++g_walks[static_cast<std::size_t>(g_walk)].calls[I];
+  ++CurrentWalk().calls[I];
   return true;
 }
 
 // Leaves and rejoins the list from inside every call: it is always registered when a
 // walk begins, so each walk calls it exactly once.
 bool SelfRenewing(int /*code*/, void* /*data*/) {
-  ++g_walks[static_cast<std::size_t>(g_walk)].selfRenewingCalls;
+  ++CurrentWalk().selfRenewingCalls;
   g_service->UnRegisterNetConnectEvent(&SelfRenewing);
   g_service->RegisterNetConnectEvent(&SelfRenewing);
   return true;
@@ -61,12 +66,13 @@ bool SelfRenewing(int /*code*/, void* /*data*/) {
 
 template <std::size_t... I>
 constexpr std::array<NetConnectCallBackFun, sizeof...(I)> MakeToggles(std::index_sequence<I...>) {
-  return {&Toggle<static_cast<int>(I)>...};
+  return {&Toggle<I>...};
 }
 constexpr auto kToggleFns = MakeToggles(std::make_index_sequence<kToggles>{});
 
 std::vector<ncsim::TimelineEvent> BusyTimeline() {
   std::vector<ncsim::TimelineEvent> timeline;
+  timeline.reserve(kWalks);
   for (const char* backend : {"dialup", "wlan", "ndis"}) {
     for (int i = 0; i < kEventsPerBackend; ++i) {
       ncsim::TimelineEvent event;
@@ -90,8 +96,9 @@ TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExact
   Start();
   service->Init();
   g_service = service.get();
-  g_walks.assign(kMaxWalks, WalkLog{});
-  g_walk = -1;
+  g_walks.assign(kWalks, WalkLog{});
+  g_walksBegun = 0;
+  g_overflow = 0;
   for (auto& g : g_generation) g = kOff;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&First));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&SelfRenewing));
@@ -99,19 +106,19 @@ TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExact
   ncsim::TimelinePlayer player;
   std::atomic<bool> done{false};
   std::vector<std::thread> registrars;
-  for (int r = 0; r < kRegistrars; ++r) {
+  registrars.reserve(kRegistrars);
+  for (std::size_t r = 0; r < kRegistrars; ++r) {
     registrars.emplace_back([&, r] {
       while (!done.load()) {
-        for (int i = r; i < kToggles; i += kRegistrars) {
-          auto& generation = g_generation[static_cast<std::size_t>(i)];
-          const auto fn = kToggleFns[static_cast<std::size_t>(i)];
+        for (std::size_t i = r; i < kToggles; i += kRegistrars) {
+          auto& generation = g_generation[i];
           if (generation.load() % 4 == kOff) {
             ++generation;  // going on
-            EXPECT_TRUE(service->RegisterNetConnectEvent(fn));
+            EXPECT_TRUE(service->RegisterNetConnectEvent(kToggleFns[i]));
             ++generation;  // on
           } else {
             ++generation;  // going off
-            EXPECT_TRUE(service->UnRegisterNetConnectEvent(fn));
+            EXPECT_TRUE(service->UnRegisterNetConnectEvent(kToggleFns[i]));
             ++generation;  // off
           }
           std::this_thread::yield();
@@ -126,33 +133,30 @@ TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExact
   player.Stop();
   ASSERT_TRUE(finished);
 
-  const int walks = g_walk + 1;
-  ASSERT_EQ(g_overflow, 0);
-  EXPECT_EQ(walks, kMaxWalks);  // every event made exactly one walk
-  EXPECT_EQ(player.Reported(), static_cast<std::size_t>(kMaxWalks));
+  ASSERT_EQ(g_overflow, 0u);
+  ASSERT_EQ(g_walksBegun, kWalks);  // every event made exactly one walk
+  EXPECT_EQ(player.Reported(), kWalks);
 
-  int wholeWalkChecks = 0;
-  for (int w = 0; w < walks; ++w) {
-    const auto& walk = g_walks[static_cast<std::size_t>(w)];
+  int registeredThroughout = 0;
+  for (std::size_t w = 0; w < kWalks; ++w) {
+    const auto& walk = g_walks[w];
     ASSERT_EQ(walk.selfRenewingCalls, 1) << "walk " << w;
-    for (int i = 0; i < kToggles; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      const unsigned start = walk.generationAtStart[at];
+    for (std::size_t i = 0; i < kToggles; ++i) {
+      const unsigned start = walk.generationAtStart[i];
       // The next walk began after this one ended; after the last, the final state.
-      const unsigned after =
-          w + 1 < walks ? g_walks[static_cast<std::size_t>(w + 1)].generationAtStart[at] : g_generation[at].load();
-      ASSERT_LE(walk.calls[at], 1) << "walk " << w << " toggle " << i;
+      const unsigned after = w + 1 < kWalks ? g_walks[w + 1].generationAtStart[i] : g_generation[i].load();
+      ASSERT_LE(walk.calls[i], 1) << "walk " << w << " toggle " << i;
       if (start != after) continue;  // it changed during the walk: at most once, as checked
       if (start % 4 == kOn) {
-        ASSERT_EQ(walk.calls[at], 1) << "walk " << w << " toggle " << i << " registered throughout";
-        ++wholeWalkChecks;
+        ASSERT_EQ(walk.calls[i], 1) << "walk " << w << " toggle " << i << " registered throughout";
+        ++registeredThroughout;
       } else if (start % 4 == kOff) {
-        ASSERT_EQ(walk.calls[at], 0) << "walk " << w << " toggle " << i << " unregistered throughout";
+        ASSERT_EQ(walk.calls[i], 0) << "walk " << w << " toggle " << i << " unregistered throughout";
       }
     }
   }
-  // The interleaving must have produced cases of both kinds for the check to mean anything.
-  EXPECT_GT(wholeWalkChecks, 0);
+  // Without walks that had a toggle registered throughout, the check above meant nothing.
+  EXPECT_GT(registeredThroughout, 0);
 
   for (auto fn : kToggleFns) service->UnRegisterNetConnectEvent(fn);
   service->OnDestroy();

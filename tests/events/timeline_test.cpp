@@ -143,6 +143,7 @@ TEST_F(Timeline, NoBackendCallsASinkAfterItsUnregistrationReturned) {
   SlowListener slow;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&slow));
   std::vector<ncsim::TimelineEvent> busy;
+  busy.reserve(3000);
   for (int i = 0; i < 3000; ++i) busy.push_back(Msg(i % 3 == 0 ? "dialup" : i % 3 == 1 ? "wlan" : "ndis", "x"));
   for (int round = 0; round < 20; ++round) {
     LateCallDetector detector;

@@ -24,7 +24,7 @@ struct WatchRun {
   std::vector<std::string> lines;
 };
 
-WatchRun Watch(std::vector<std::string> words) {
+WatchRun Watch(const std::vector<std::string>& words) {
   setenv("NETCONNECT_PLUGIN", nctest::PluginPath().c_str(), 1);
   setenv("NETCONNECT_LIB_DIR", nctest::SiblingDir().c_str(), 1);
   ::testing::internal::CaptureStdout();
