@@ -1,9 +1,11 @@
 // The parameter family's text forms and its number reader, against the standard
-// conversions a caller would otherwise use.
+// conversions a caller would otherwise use, or the bare loop that is the floor.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -132,5 +134,108 @@ void BM_Read_strtoull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Read_strtoull)->Arg(10)->Arg(16);
+
+// --- REAL: the 992-digit text ------------------------------------------------------
+
+// Doubles from random bit patterns (finite ones): every exponent is as likely, so the
+// texts run from a few digits to the 767 significant digits of the smallest values.
+std::vector<double> RandomDoubles() {
+  std::mt19937_64 random(992);
+  std::vector<double> values;
+  while (values.size() < kPool) {
+    const std::uint64_t bits = random();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  return values;
+}
+
+// Values assigned up front: assignment forms the text too, and is not what is measured.
+std::vector<REAL> RealPool() {
+  std::vector<REAL> pool(kPool);
+  const auto values = RandomDoubles();
+  for (std::size_t i = 0; i < kPool; ++i) pool[i] = values[i];
+  return pool;
+}
+
+void BM_Text_REAL_GetData(benchmark::State& state) {
+  auto pool = RealPool();
+  unsigned char text[1000];
+  std::size_t i = 0;
+  int failed = 0;
+  {
+    ncbench::AllocationScope allocations(state);
+    for (auto _ : state) {
+      failed += pool[i++ % kPool].GetData(text, sizeof text) ? 0 : 1;
+      benchmark::DoNotOptimize(text);
+    }
+  }
+  if (failed != 0) state.SkipWithError("GetData refused a 1000-byte buffer");
+}
+BENCHMARK(BM_Text_REAL_GetData);
+
+// After assignment the length is that of the 992-digit text, so ToString asks for at
+// least as many significant digits as the double has and gives the same text.
+void BM_Text_REAL_ToString(benchmark::State& state) {
+  auto pool = RealPool();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::string text = pool[i++ % kPool].ToString();
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_Text_REAL_ToString);
+
+// What a caller would write instead.
+void BM_Text_snprintf992g(benchmark::State& state) {
+  const auto values = RandomDoubles();
+  char text[1000];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const int size = std::snprintf(text, sizeof text, "%.992g", values[i++ % kPool]);
+    benchmark::DoNotOptimize(size);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_Text_snprintf992g);
+
+// --- BINARY: 512 bytes as hexadecimal text -----------------------------------------
+
+constexpr std::size_t kBinaryBytes = 512;
+
+std::vector<unsigned char> RandomBytes() {
+  std::mt19937 random(512);
+  std::vector<unsigned char> bytes(kBinaryBytes);
+  for (auto& b : bytes) b = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+void BM_Text_BINARY_ToString(benchmark::State& state) {
+  const auto bytes = RandomBytes();
+  BINARY value;
+  value.SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  for (auto _ : state) {
+    std::string text = value.ToString();
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_Text_BINARY_ToString);
+
+// The floor: a table-driven encoder loop into a local buffer.
+void BM_Text_HexEncoderLoop(benchmark::State& state) {
+  const auto bytes = RandomBytes();
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[2 * kBinaryBytes];
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      text[2 * i] = kDigits[bytes[i] >> 4];
+      text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    benchmark::DoNotOptimize(text);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Text_HexEncoderLoop);
 
 }  // namespace
