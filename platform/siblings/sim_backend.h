@@ -40,6 +40,10 @@ class NC_VISIBLE SimBackend final : public INetConnectBase {
   // another thread that sink is never called again. A sink may register or unregister
   // sinks of this back-end from inside its call (the lock is recursive); one it removes
   // is not called later in that report, one it adds first hears the next event.
+  // ATTENTION: the price of that guarantee is that unregistration waits for a running
+  // report. A service callback (run under the service's lock) that unregisters a listener
+  // while another thread's report waits for that same lock therefore deadlocks; callbacks
+  // may change callbacks, not listeners.
   void Report(const TimelineEvent& event);
   std::size_t SinkCount() const;
 
