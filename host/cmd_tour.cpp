@@ -55,21 +55,34 @@ const std::vector<Step>& TourSteps() {
 int RunTour(Context& ctx) {
   ctx.Args().Positionals();
   const TourDataDirectory dataDir;
+  Output& out = ctx.Out();
   int failures = 0;
-  int index = 1;
+  long long index = 1;
   for (const auto& step : TourSteps()) {
+    // The run's own options (--json, --trace, --backend ...) go to every step.
+    std::vector<std::string> words = ctx.RunOptions();
+    words.insert(words.end(), step.words.begin(), step.words.end());
     std::string line = dataDir.PrefixFor(step.words) + "netconnect-host";
     // Quote what a shell would split or interpret, so the line can be typed again as shown.
-    for (const auto& w : step.words) {
+    for (const auto& w : words) {
       line += " " + (w.find_first_of(" ()<>|&;*?$") == std::string::npos ? w : "\"" + w + "\"");
     }
-    std::printf("\n[%d] %s\n$ %s\n", index++, step.story, line.c_str());
-    std::fflush(stdout);
-    const int code = RunCommandLine(step.words);
+    if (out.Json()) {
+      out.Record({{"step", index}, {"story", std::string(step.story)}, {"command_line", line}});
+    } else {
+      std::printf("\n[%lld] %s\n$ %s\n", index, step.story, line.c_str());
+      std::fflush(stdout);
+    }
+    ++index;
+    const int code = RunCommandLine(words);
     // Exit code 1 is an answer the step wants to show, not a failure of the tour.
     if (code > kExitFalse) ++failures;
   }
-  std::printf("\nTour finished: %zu steps, %d failed.\n", TourSteps().size(), failures);
+  if (out.Json()) {
+    out.Record({{"steps", static_cast<long long>(TourSteps().size())}, {"failed", static_cast<long long>(failures)}});
+  } else {
+    std::printf("\nTour finished: %zu steps, %d failed.\n", TourSteps().size(), failures);
+  }
   return failures == 0 ? kExitOk : kExitFalse;
 }
 

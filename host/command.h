@@ -17,10 +17,14 @@ namespace nchost {
 // which is started on first use (commands that need no plugin never load it).
 class Context {
  public:
-  Context(Arguments& args, Output& out, SessionOptions options) : m_args(args), m_out(out), m_options(std::move(options)) {}
+  Context(Arguments& args, Output& out, SessionOptions options, std::vector<std::string> runOptions = {})
+      : m_args(args), m_out(out), m_options(std::move(options)), m_runOptions(std::move(runOptions)) {}
   ~Context();
   Arguments& Args() { return m_args; }
   Output& Out() { return m_out; }
+  // The options given for the whole run (--json, --trace, --scenario, --plugin,
+  // --backend), as words to hand on to command lines run from within (the tour).
+  const std::vector<std::string>& RunOptions() const { return m_runOptions; }
   // Starts the session; throws LoadError when a library cannot be loaded.
   HostSession& Session();
   INetConnectService& Service() { return *Session().Service(); }
@@ -29,6 +33,7 @@ class Context {
   Arguments& m_args;
   Output& m_out;
   SessionOptions m_options;
+  std::vector<std::string> m_runOptions;
   std::unique_ptr<HostSession> m_session;
 };
 

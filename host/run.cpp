@@ -65,7 +65,8 @@ int RunCommandLine(const std::vector<std::string>& words) {
     const auto scenarioFile = args.Value("--scenario");
     const bool trace = args.Flag("--trace");
     SessionOptions options;
-    options.pluginPath = args.Value("--plugin").value_or(DefaultPluginPath());
+    const auto pluginPath = args.Value("--plugin");
+    options.pluginPath = pluginPath.value_or(DefaultPluginPath());
     options.siblingDir = DefaultSiblingDir();
     if (trace) {
       // One write per line: stdio locks the stream, so lines from event threads never mix.
@@ -114,8 +115,14 @@ int RunCommandLine(const std::vector<std::string>& words) {
     }
     // Read in full before anything is loaded: a bad file leaves the world untouched.
     ncsim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
+    std::vector<std::string> runOptions;
+    if (json) runOptions.push_back("--json");
+    if (trace) runOptions.push_back("--trace");
+    if (scenarioFile) runOptions.insert(runOptions.end(), {"--scenario", *scenarioFile});
+    if (pluginPath) runOptions.insert(runOptions.end(), {"--plugin", *pluginPath});
+    for (const auto& [role, path] : options.backends) runOptions.insert(runOptions.end(), {"--backend", role + "=" + path});
     Output out(json, stdout, command->name);
-    Context ctx(args, out, options);
+    Context ctx(args, out, options, runOptions);
     return command->run(ctx);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "netconnect-host: %s\n(see netconnect-host --help)\n", e.what());

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,7 @@ const json kDefaultDevices = json::parse(R"([
   {"device":"Wireless Adapter","device_type":"WLAN","mac":"00:1A:2B:3C:4D:5E","state":2,"type":1},
   {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"type":2}])");
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandOnDefaultScenario,
-    ::testing::Values(
+const CommandCase kCommandCases[] = {
         CommandCase{{"identity"},
                     0,
                     {{"class_id", "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E"},
@@ -95,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"settings", "set", "e2e", "key", "v\u00e4lue"}, 0, {{"value", "v\u00e4lue"}, {"result", true}}},
         CommandCase{{"convert", "--selector", "65001", "abc"},
                     0,
-                    {{"units", "0061 0062 0063"}, {"back", "abc"}, {"round_trip", true}}}),
+                    {{"units", "0061 0062 0063"}, {"back", "abc"}, {"round_trip", true}}},
+        CommandCase{{"param", "real", "1.5"}, 0, {{"type", "real"}, {"read", true}, {"text", "1.5"}}},
+        CommandCase{{"param", "range", ""}, 1, {{"type", "range"}, {"read", false}, {"empty", true}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandOnDefaultScenario, ::testing::ValuesIn(kCommandCases),
     [](const auto& test) {
       std::string name;
       for (const auto& word : test.param.args) {
@@ -105,12 +110,60 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
+  for (const auto& command : nchost::AllCommands()) {
+    if (command.name == "tour") continue;  // runs every other one; see Tour below
+    bool found = false;
+    for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;
+    EXPECT_TRUE(found) << "add a row for \"" << command.name << "\" to kCommandCases";
+  }
+}
+
 TEST(CommandOnDefaultScenario, SettingsWrittenByOneRunAreReadByTheNext) {
   const std::string env = "NETCONNECT_DATA_DIR=" + std::string(::testing::TempDir()) + "nchost-e2e-settings-2";
   ASSERT_EQ(Host({"settings", "set", "e2e", "again", "kept"}, {env}).exitCode, 0);
   const auto run = Host({"--json", "settings", "get", "e2e", "again"}, {env});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)["value"], "kept");
+}
+
+// ---- the tour ----
+
+TEST(Tour, WalksThroughEveryCommandAndEachStepShowsItsCommandLine) {
+  const auto run = Host({"--json", "tour"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  long long expectedStep = 1;
+  std::set<std::string> visited;
+  json summary;
+  for (const auto& line : run.OutLines()) {
+    json object;
+    ASSERT_NO_THROW(object = json::parse(line)) << line;
+    if (object["command"] == "tour" && object.contains("step")) {
+      EXPECT_EQ(object["step"], expectedStep++);
+      const std::string shown = object["command_line"];
+      EXPECT_NE(shown.find("netconnect-host --json "), std::string::npos) << shown;
+    } else if (object["command"] == "tour") {
+      summary = object;
+    } else {
+      // A step's result comes after its announcement.
+      ASSERT_GT(expectedStep, 1) << line;
+      visited.insert(object["command"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(summary["steps"], expectedStep - 1);
+  EXPECT_EQ(summary["failed"], 0);
+  for (const auto& command : nchost::AllCommands()) {
+    if (command.name == "tour") continue;
+    EXPECT_TRUE(visited.count(command.name)) << "the tour never runs " << command.name;
+  }
+}
+
+TEST(Tour, HandsTheRunsOptionsOnToEveryStep) {
+  const auto run = Host({"--trace", "tour"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\n$ netconnect-host --trace identity\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("trace: plugin -> wlan: Connect(param=block, type=1) = true\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Tour finished: "), std::string::npos);
 }
 
 // ---- bad input: message on stderr, nothing on stdout, the exit code of its kind ----
