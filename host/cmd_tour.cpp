@@ -15,24 +15,28 @@ struct Step {
 
 const std::vector<Step>& TourSteps() {
   static const std::vector<Step> steps = {
+      // Who is there: the plugin, then what its back-ends have.
       {"Who is the plugin? The host loads it and asks for its identity.", {"identity"}},
+      {"Which devices are there? The device lists of dial-up, WLAN and NDIS, merged into one.", {"devices"}},
       {"Connection status of every back-end in one list: dial-up reports none, WLAN and NDIS follow.", {"status"}},
       {"The same list through the handle table, one flat record at a time.", {"status", "--via-handles"}},
-      {"Devices of every back-end in one list.", {"devices"}},
+      // Connecting: the service routes each request to the back-end of its type.
+      {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
       {"Connect over WLAN: the service routes the request to the Wi-Fi manager.", {"connect", "--type", "wlan"}},
       {"Events as they arrive: the back-ends report from threads of their own, to the service's callback and to"
        " the listener alike.",
        {"watch", "--count", "8", "--timeout", "5"}},
-      {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
       {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},
+      // The carrier: SIM identity, roaming and feature switches.
       {"Read the SIM's IMSI through the SIM plugin.", {"imsi"}},
       {"Its first five characters are the home network code.", {"imsi", "--length", "5"}},
       {"Roaming? The home code against the registered network's code.", {"roaming"}},
       {"--feature enables a name for the run; the test is exact.",
        {"--feature", "Roam", "features", "--check", "Roam"}},
       {"Case counts: roam is not Roam.", {"--feature", "Roam", "features", "--check", "roam"}},
+      // Settings and text, through the common library.
       {"Settings are kept by the common library; the tour keeps its own in a temporary directory.",
        {"settings", "set", "tour", "greeting", "Gr\u00fc\u00dfe from the tour"}},
       {"Read it back: every later process with the same data directory gets the same value.",
@@ -41,6 +45,7 @@ const std::vector<Step>& TourSteps() {
        {"convert", "--selector", "65001", "Gr\u00fc\u00dfe \U0001F600"}},
       {"A double-byte code page: GBK bytes, given in hex, become two Chinese characters.",
        {"convert", "--selector", "936", "--hex", "d6d0cec4"}},
+      // Typed parameter values.
       {"A parameter value read from the text 1.5: a REAL shows as many significant digits as the text had "
        "characters.",
        {"param", "real", "1.5"}},
@@ -56,6 +61,10 @@ int RunTour(Context& ctx) {
   ctx.Args().Positionals();
   const TourDataDirectory dataDir;
   Output& out = ctx.Out();
+  out.Say("netconnect-host tour: every command on the built-in scenario (scenarios/default.json), whose\n"
+          "simulated siblings are a dial-up modem, a Wi-Fi manager with two profiles, an NDIS modem, a SIM\n"
+          "at home and a few events. Each step shows its command line: type it again to repeat the step,\n"
+          "add --json for scripts or --trace to see every call between the plugin and its siblings.");
   int failures = 0;
   long long index = 1;
   for (const auto& step : TourSteps()) {

@@ -112,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
   for (const auto& command : nchost::AllCommands()) {
-    if (command.name == "tour") continue;  // runs every other one; see Tour below
+    // The tour runs every other command and watch streams; both have tests of their own below.
+    if (command.name == "tour" || command.name == "watch") continue;
     bool found = false;
     for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;
     EXPECT_TRUE(found) << "add a row for \"" << command.name << "\" to kCommandCases";
@@ -125,6 +126,23 @@ TEST(CommandOnDefaultScenario, SettingsWrittenByOneRunAreReadByTheNext) {
   const auto run = Host({"--json", "settings", "get", "e2e", "again"}, {env});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(json::parse(run.out)["value"], "kept");
+}
+
+TEST(CommandOnDefaultScenario, WatchStreamsOneObjectPerArrival) {
+  const auto run = Host({"--json", "watch", "--count", "8", "--timeout", "10"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = run.OutLines();
+  ASSERT_EQ(lines.size(), 8u) << run.out;
+  std::multiset<std::string> vias;
+  for (const auto& line : lines) {
+    json event;
+    ASSERT_NO_THROW(event = json::parse(line)) << line;
+    EXPECT_EQ(event["command"], "watch");
+    vias.insert(event["via"].get<std::string>());
+  }
+  // The default scenario's four events, each by the service's callback and by the listener.
+  EXPECT_EQ(vias.count("callback"), 4u);
+  EXPECT_EQ(vias.count("listener"), 4u);
 }
 
 // ---- the tour ----
