@@ -61,10 +61,11 @@ int RunTour(Context& ctx) {
   ctx.Args().Positionals();
   const TourDataDirectory dataDir;
   Output& out = ctx.Out();
-  out.Say("netconnect-host tour: every command on the built-in scenario (scenarios/default.json), whose\n"
-          "simulated siblings are a dial-up modem, a Wi-Fi manager with two profiles, an NDIS modem, a SIM\n"
-          "at home and a few events. Each step shows its command line: type it again to repeat the step,\n"
-          "add --json for scripts or --trace to see every call between the plugin and its siblings.");
+  out.Say(
+      "netconnect-host tour: every command on the built-in scenario (scenarios/default.json), whose\n"
+      "simulated siblings are a dial-up modem, a Wi-Fi manager with two profiles, an NDIS modem, a SIM\n"
+      "at home and a few events. Each step shows its command line: type it again to repeat the step,\n"
+      "add --json for scripts or --trace to see every call between the plugin and its siblings.");
   int failures = 0;
   long long index = 1;
   for (const auto& step : TourSteps()) {

@@ -32,7 +32,7 @@ std::string LibDir() {
   // build tree they are in ../lib. The first that holds the plugin wins.
   const std::string exe = ExecutableDir();
   for (const char* relative : {NETCONNECT_RELATIVE_LIB_DIR, "../lib"}) {
-    const std::string dir = exe + "/" + relative;
+    std::string dir = exe + "/" + relative;
     if (access((dir + "/libNetConnectPlugin.so").c_str(), F_OK) == 0) return dir;
   }
   return exe + "/../lib";
@@ -55,7 +55,8 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   if (!session->m_pluginLib) return nullptr;
   if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {
     // Creating and releasing "the plugin" would destroy the sibling's own object.
-    error = options.pluginPath + " is already loaded as the " + role + " sibling; the plugin must be a library of its own";
+    error =
+        options.pluginPath + " is already loaded as the " + role + " sibling; the plugin must be a library of its own";
     return nullptr;
   }
   session->m_plugin = session->m_pluginLib->CreatePlugin();

@@ -12,7 +12,9 @@ namespace {
 using nlohmann::ordered_json;
 
 // Serialises one line; invalid UTF-8 from a back-end must not stop the output.
-std::string Dump(const ordered_json& value) { return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+std::string Dump(const ordered_json& value) {
+  return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
 
 ordered_json ToJson(const FieldValue& value) {
   return std::visit(
@@ -144,6 +146,7 @@ void Output::Table(const std::string& name, const std::vector<std::string>& colu
     for (const auto& v : row) cells.back().push_back(Cell(v));
   }
   std::vector<std::size_t> widths;
+  widths.reserve(columns.size());
   for (const auto& c : columns) widths.push_back(Width(c));
   for (const auto& row : cells) {
     for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));

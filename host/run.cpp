@@ -7,8 +7,8 @@
 #include "host/feature_switches.h"
 #include "host/help.h"
 #include "host/scenario_loader.h"
-#include "plugin/netconnect.h"
 #include "platform/siblings/sim_world.h"
+#include "plugin/netconnect.h"
 
 namespace nchost {
 
@@ -116,11 +116,15 @@ int RunCommandLine(const std::vector<std::string>& words) {
     // Read in full before anything is loaded: a bad file leaves the world untouched.
     ncsim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
     std::vector<std::string> runOptions;
-    if (json) runOptions.push_back("--json");
-    if (trace) runOptions.push_back("--trace");
+    if (json) runOptions.emplace_back("--json");
+    if (trace) runOptions.emplace_back("--trace");
     if (scenarioFile) runOptions.insert(runOptions.end(), {"--scenario", *scenarioFile});
     if (pluginPath) runOptions.insert(runOptions.end(), {"--plugin", *pluginPath});
-    for (const auto& [role, path] : options.backends) runOptions.insert(runOptions.end(), {"--backend", role + "=" + path});
+    for (const auto& [role, path] : options.backends) {
+      runOptions.emplace_back("--backend");
+      runOptions.push_back(role);
+      runOptions.back().append("=").append(path);
+    }
     Output out(json, stdout, command->name);
     Context ctx(args, out, options, runOptions);
     return command->run(ctx);

@@ -103,12 +103,11 @@ class Node {
       : m_value(value), m_path(std::move(path)), m_origin(origin) {}
 
   [[noreturn]] void Fail(const std::string& expected) const {
-    throw ScenarioError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) +
-                        ": expected " + expected + ", found " + Describe(m_value));
+    throw ScenarioError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": expected " +
+                        expected + ", found " + Describe(m_value));
   }
   [[noreturn]] void FailWith(const std::string& message) const {
-    throw ScenarioError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": " +
-                        message);
+    throw ScenarioError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": " + message);
   }
 
   const json& Value() const { return m_value; }
@@ -128,8 +127,12 @@ class Node {
   }
 
   bool Has(const std::string& key) const { return m_value.contains(key); }
-  Node Child(const std::string& key) const { return Node(m_value.at(key), m_path + "/" + EscapePointerToken(key), m_origin); }
-  Node Element(std::size_t index) const { return Node(m_value.at(index), m_path + "/" + std::to_string(index), m_origin); }
+  Node Child(const std::string& key) const {
+    return Node(m_value.at(key), m_path + "/" + EscapePointerToken(key), m_origin);
+  }
+  Node Element(std::size_t index) const {
+    return Node(m_value.at(index), m_path + "/" + std::to_string(index), m_origin);
+  }
   std::size_t Size() const { return m_value.size(); }
 
   bool Bool() const {
@@ -198,7 +201,7 @@ ncsim::FaultMap ReadFaults(const Node& node, const std::vector<std::string>& ope
     } else if (kind == "garbage") {
       faults[op] = ncsim::Fault::Garbage;
     } else {
-      child.Fail("one of \"none\", \"fail\", \"throw\" or \"garbage\"");
+      child.Fail(R"(one of "none", "fail", "throw" or "garbage")");
     }
   }
   return faults;
@@ -234,8 +237,8 @@ std::vector<ncsim::StatusRecord> ReadStatusList(const Node& node) {
 }
 
 void ReadBackend(const Node& node, ncsim::BackendScenario& b) {
-  node.ExpectObject("a back-end description (an object)", {"present", "ready", "connect_result", "disconnect_result",
-                                                           "status", "devices", "faults"});
+  node.ExpectObject("a back-end description (an object)",
+                    {"present", "ready", "connect_result", "disconnect_result", "status", "devices", "faults"});
   node.Read("present", b.present);
   node.Read("ready", b.ready);
   node.Read("connect_result", b.connectResult);
@@ -278,16 +281,16 @@ ncsim::TimelineEvent ReadEvent(const Node& node) {
   node.ExpectObject("a timeline event (an object)", {"delay_ms", "backend", "state", "message"});
   ncsim::TimelineEvent e;
   if (node.Has("delay_ms")) e.delayMs = node.Child("delay_ms").Int(0, 3'600'000);
-  if (!node.Has("backend")) node.FailWith("a timeline event needs \"backend\" (\"dialup\", \"wlan\" or \"ndis\")");
+  if (!node.Has("backend")) node.FailWith(R"(a timeline event needs "backend" ("dialup", "wlan" or "ndis"))");
   const Node backend = node.Child("backend");
   e.backend = backend.Value().is_string() ? backend.Text() : std::string();
   if (e.backend != "dialup" && e.backend != "wlan" && e.backend != "ndis") {
-    backend.Fail("\"dialup\", \"wlan\" or \"ndis\"");
+    backend.Fail(R"("dialup", "wlan" or "ndis")");
   }
   const bool state = node.Has("state");
   const bool message = node.Has("message");
   if (state == message) {
-    node.FailWith("a timeline event needs exactly one of \"state\" (an array of status records) and \"message\"");
+    node.FailWith(R"(a timeline event needs exactly one of "state" (an array of status records) and "message")");
   }
   if (state) {
     e.kind = ncsim::TimelineEvent::Kind::State;
@@ -433,8 +436,9 @@ ncsim::Scenario ParseScenario(std::string_view text, const std::string& origin, 
   json document;
   ParsePosition position(origin);
   try {
-    document = json::parse(text.begin(), text.end(),
-                           [&position](int, json::parse_event_t event, json& parsed) { return position.Event(event, parsed); });
+    document = json::parse(text.begin(), text.end(), [&position](int, json::parse_event_t event, json& parsed) {
+      return position.Event(event, parsed);
+    });
   } catch (const json::parse_error& e) {
     throw ScenarioError(origin + ":" + LineColumn(text, e.byte) + ": " + SyntaxMessage(e.what()));
   } catch (const json::out_of_range& e) {

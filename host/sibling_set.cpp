@@ -51,12 +51,15 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
     auto custom = overrides.find(role);
     const bool own = custom != overrides.end();
     const std::string simName = role == "sim" ? "simcard" : role;
-    std::string path = own ? custom->second : simDir + "/libsim_" + simName + ".so";
+    std::string path = own ? custom->second : simDir;
+    if (!own) path.append("/libsim_").append(simName).append(".so");
     // A bare file name means one in the current folder, not one on the library search path.
-    if (own && path.find('/') == std::string::npos) path = "./" + path;
-    const std::string who = own ? "--backend " + role + "=" + custom->second : "the simulated " + role + " sibling";
+    if (own && path.find('/') == std::string::npos) path.insert(0, "./");
     if (!set->LoadOne(role, classId, path, trace, error)) {
-      error = who + ": " + error;
+      std::string who = own ? "--backend " : "the simulated ";
+      who += role;
+      who += own ? "=" + custom->second : std::string(" sibling");
+      error.insert(0, who + ": ");
       return nullptr;
     }
   }
@@ -120,15 +123,16 @@ std::string SiblingSet::RoleLoadedFrom(const ncplatform::PluginLibrary& library)
 
 SiblingSet::~SiblingSet() {
   m_container.Clear();
-  for (auto it = m_siblings.rbegin(); it != m_siblings.rend(); ++it) {
+  for (std::size_t i = m_siblings.size(); i-- > 0;) {
+    Sibling& sibling = m_siblings[i];
     // The destroy notice goes only to plugins that were initialised; ReleasePlugin to every one created.
     try {
-      if (it->plugin != nullptr && it->initialised) it->plugin->OnDestroy();
-      it->tracing.reset();
+      if (sibling.plugin != nullptr && sibling.initialised) sibling.plugin->OnDestroy();
+      sibling.tracing.reset();
     } catch (...) {
       // A foreign plugin that throws on the way out must not take the host down with it.
     }
-    it->library.reset();
+    sibling.library.reset();
   }
 }
 

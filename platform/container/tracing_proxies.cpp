@@ -78,7 +78,7 @@ class Names {
     std::lock_guard lock(m_mutex);
     auto it = m_names.find(object);
     if (it != m_names.end()) return it->second;
-    const std::string name = kind + "#" + std::to_string(++m_counters[kind]);
+    std::string name = kind + "#" + std::to_string(++m_counters[kind]);
     m_names.emplace(object, name);
     return name;
   }
@@ -155,23 +155,37 @@ class TracingStatusSet final : public INetConnectStatus {
     m_tracer.Call(m_name + ".Release()", [&] { m_inner->Release(); });
     if (m_owned) delete this;
   }
-  int GetLastError() override { return m_tracer.Call(m_name + ".GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
-  bool MoveFirst() override { return m_tracer.Call(m_name + ".MoveFirst()", [&] { return m_inner->MoveFirst(); }, Bool); }
-  bool MoveNext() override { return m_tracer.Call(m_name + ".MoveNext()", [&] { return m_inner->MoveNext(); }, Bool); }
+  int GetLastError() override {
+    return m_tracer.Call(
+        m_name + ".GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
+  bool MoveFirst() override {
+    return m_tracer.Call(
+        m_name + ".MoveFirst()", [&] { return m_inner->MoveFirst(); }, Bool);
+  }
+  bool MoveNext() override {
+    return m_tracer.Call(
+        m_name + ".MoveNext()", [&] { return m_inner->MoveNext(); }, Bool);
+  }
   const unsigned short* GetProfileName() override {
-    return m_tracer.Call(m_name + ".GetProfileName()", [&] { return m_inner->GetProfileName(); }, Text);
+    return m_tracer.Call(
+        m_name + ".GetProfileName()", [&] { return m_inner->GetProfileName(); }, Text);
   }
   const unsigned short* GetDeviceName() override {
-    return m_tracer.Call(m_name + ".GetDeviceName()", [&] { return m_inner->GetDeviceName(); }, Text);
+    return m_tracer.Call(
+        m_name + ".GetDeviceName()", [&] { return m_inner->GetDeviceName(); }, Text);
   }
   int GetConnectState() override {
-    return m_tracer.Call(m_name + ".GetConnectState()", [&] { return m_inner->GetConnectState(); }, Int);
+    return m_tracer.Call(
+        m_name + ".GetConnectState()", [&] { return m_inner->GetConnectState(); }, Int);
   }
   int GetConnectType() override {
-    return m_tracer.Call(m_name + ".GetConnectType()", [&] { return m_inner->GetConnectType(); }, Int);
+    return m_tracer.Call(
+        m_name + ".GetConnectType()", [&] { return m_inner->GetConnectType(); }, Int);
   }
   int GetSignalStrength() override {
-    return m_tracer.Call(m_name + ".GetSignalStrength()", [&] { return m_inner->GetSignalStrength(); }, Int);
+    return m_tracer.Call(
+        m_name + ".GetSignalStrength()", [&] { return m_inner->GetSignalStrength(); }, Int);
   }
 
  private:
@@ -192,23 +206,37 @@ class TracingDeviceSet final : public INetConnectDeviceList {
     m_tracer.Call(m_name + ".Release()", [&] { m_inner->Release(); });
     delete this;
   }
-  int GetLastError() override { return m_tracer.Call(m_name + ".GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
-  bool MoveFirst() override { return m_tracer.Call(m_name + ".MoveFirst()", [&] { return m_inner->MoveFirst(); }, Bool); }
-  bool MoveNext() override { return m_tracer.Call(m_name + ".MoveNext()", [&] { return m_inner->MoveNext(); }, Bool); }
+  int GetLastError() override {
+    return m_tracer.Call(
+        m_name + ".GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
+  bool MoveFirst() override {
+    return m_tracer.Call(
+        m_name + ".MoveFirst()", [&] { return m_inner->MoveFirst(); }, Bool);
+  }
+  bool MoveNext() override {
+    return m_tracer.Call(
+        m_name + ".MoveNext()", [&] { return m_inner->MoveNext(); }, Bool);
+  }
   const unsigned short* GetDeviceName() override {
-    return m_tracer.Call(m_name + ".GetDeviceName()", [&] { return m_inner->GetDeviceName(); }, Text);
+    return m_tracer.Call(
+        m_name + ".GetDeviceName()", [&] { return m_inner->GetDeviceName(); }, Text);
   }
   const unsigned short* GetDeviceType() override {
-    return m_tracer.Call(m_name + ".GetDeviceType()", [&] { return m_inner->GetDeviceType(); }, Text);
+    return m_tracer.Call(
+        m_name + ".GetDeviceType()", [&] { return m_inner->GetDeviceType(); }, Text);
   }
   int GetConnectState() override {
-    return m_tracer.Call(m_name + ".GetConnectState()", [&] { return m_inner->GetConnectState(); }, Int);
+    return m_tracer.Call(
+        m_name + ".GetConnectState()", [&] { return m_inner->GetConnectState(); }, Int);
   }
   int GetConnectType() override {
-    return m_tracer.Call(m_name + ".GetConnectType()", [&] { return m_inner->GetConnectType(); }, Int);
+    return m_tracer.Call(
+        m_name + ".GetConnectType()", [&] { return m_inner->GetConnectType(); }, Int);
   }
   const unsigned short* GetMac() override {
-    return m_tracer.Call(m_name + ".GetMac()", [&] { return m_inner->GetMac(); }, Text);
+    return m_tracer.Call(
+        m_name + ".GetMac()", [&] { return m_inner->GetMac(); }, Text);
   }
 
  private:
@@ -296,16 +324,25 @@ class TracingBackend final : public INetConnectBase {
  public:
   TracingBackend(INetConnectBase* inner, const Tracer& tracer) : m_inner(inner), m_tracer(tracer), m_sinks(tracer) {}
 
-  void Release() override { m_tracer.Call("Release()", [&] { m_inner->Release(); }); }
-  int GetLastError() override { return m_tracer.Call("GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
+  void Release() override {
+    m_tracer.Call("Release()", [&] { m_inner->Release(); });
+  }
+  int GetLastError() override {
+    return m_tracer.Call(
+        "GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
   bool Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE type) override {
-    return m_tracer.Call("Connect(param=" + Block(param) + ", type=" + Int(type) + ")",
-                         [&] { return m_inner->Connect(param, type); }, Bool);
+    return m_tracer.Call(
+        "Connect(param=" + Block(param) + ", type=" + Int(type) + ")", [&] { return m_inner->Connect(param, type); },
+        Bool);
   }
   bool Disconnect(const unsigned short* name) override {
-    return m_tracer.Call("Disconnect(name=" + Text(name) + ")", [&] { return m_inner->Disconnect(name); }, Bool);
+    return m_tracer.Call(
+        "Disconnect(name=" + Text(name) + ")", [&] { return m_inner->Disconnect(name); }, Bool);
   }
-  void CancelConnect() override { m_tracer.Call("CancelConnect()", [&] { m_inner->CancelConnect(); }); }
+  void CancelConnect() override {
+    m_tracer.Call("CancelConnect()", [&] { m_inner->CancelConnect(); });
+  }
   INetConnectStatus* GetConnectStatus() override {
     return m_tracer.Call(
         "GetConnectStatus()",
@@ -338,7 +375,10 @@ class TracingBackend final : public INetConnectBase {
     m_tracer.Call("UnRegisterNetConnectEvent(" + Names::Instance().Of(sink, "sink") + ")",
                   [&] { m_inner->UnRegisterNetConnectEvent(forwarded); });
   }
-  bool IsReady() override { return m_tracer.Call("IsReady()", [&] { return m_inner->IsReady(); }, Bool); }
+  bool IsReady() override {
+    return m_tracer.Call(
+        "IsReady()", [&] { return m_inner->IsReady(); }, Bool);
+  }
 
  private:
   INetConnectBase* m_inner;
@@ -351,8 +391,13 @@ class TracingDeviceManager final : public IMultiDeviceMgrNotify {
   TracingDeviceManager(IMultiDeviceMgrNotify* inner, const Tracer& tracer)
       : m_inner(inner), m_tracer(tracer), m_listeners(tracer) {}
 
-  void Release() override { m_tracer.Call("Release()", [&] { m_inner->Release(); }); }
-  int GetLastError() override { return m_tracer.Call("GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
+  void Release() override {
+    m_tracer.Call("Release()", [&] { m_inner->Release(); });
+  }
+  int GetLastError() override {
+    return m_tracer.Call(
+        "GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
   void RegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override {
     TracingDeviceListener* proxy = m_listeners.For(listener);
     m_tracer.Call("RegisterDeviceMgrEvent(" + (proxy ? proxy->Name() : std::string("null")) + ")",
@@ -375,12 +420,18 @@ class TracingSim final : public ISIMService {
  public:
   TracingSim(ISIMService* inner, const Tracer& tracer) : m_inner(inner), m_tracer(tracer) {}
 
-  void Release() override { m_tracer.Call("Release()", [&] { m_inner->Release(); }); }
-  int GetLastError() override { return m_tracer.Call("GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
+  void Release() override {
+    m_tracer.Call("Release()", [&] { m_inner->Release(); });
+  }
+  int GetLastError() override {
+    return m_tracer.Call(
+        "GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
   bool GetIMSI(char* buffer) override {
     // The contract's buffer is 24 bytes; the tracer reads no further.
-    return m_tracer.Call("GetIMSI(buffer)", [&] { return m_inner->GetIMSI(buffer); },
-                         [&](bool ok) { return Bool(ok) + (ok ? ", buffer=" + Bytes(buffer, 24) : std::string()); });
+    return m_tracer.Call(
+        "GetIMSI(buffer)", [&] { return m_inner->GetIMSI(buffer); },
+        [&](bool ok) { return Bool(ok) + (ok ? ", buffer=" + Bytes(buffer, 24) : std::string()); });
   }
 
  private:
@@ -392,17 +443,22 @@ class TracingNetworkInfo final : public INetworkInfo {
  public:
   TracingNetworkInfo(INetworkInfo* inner, const Tracer& tracer) : m_inner(inner), m_tracer(tracer) {}
 
-  void Release() override { m_tracer.Call("Release()", [&] { m_inner->Release(); }); }
-  int GetLastError() override { return m_tracer.Call("GetLastError()", [&] { return m_inner->GetLastError(); }, Int); }
+  void Release() override {
+    m_tracer.Call("Release()", [&] { m_inner->Release(); });
+  }
+  int GetLastError() override {
+    return m_tracer.Call(
+        "GetLastError()", [&] { return m_inner->GetLastError(); }, Int);
+  }
   bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* second) override {
     const std::string call = "GetRegisteredNetwork(first=" + (first ? Int(*first) : std::string("null")) +
                              ", record.flag=" + (record ? Int(record->byFlag) : std::string("null")) + ")";
-    return m_tracer.Call(call, [&] { return m_inner->GetRegisteredNetwork(first, record, second); },
-                         [&](bool ok) {
-                           return Bool(ok) + (ok && record ? ", code=" + Bytes(record->szNetworkCode,
-                                                                                sizeof record->szNetworkCode)
-                                                           : std::string());
-                         });
+    return m_tracer.Call(
+        call, [&] { return m_inner->GetRegisteredNetwork(first, record, second); },
+        [&](bool ok) {
+          return Bool(ok) + (ok && record ? ", code=" + Bytes(record->szNetworkCode, sizeof record->szNetworkCode)
+                                          : std::string());
+        });
   }
 
  private:
@@ -466,7 +522,8 @@ void TracingPlugin::Release() {
   m_state->tracer.Call("plugin.Release()", [&] { m_state->inner->Release(); });
 }
 int TracingPlugin::GetLastError() {
-  return m_state->tracer.Call("plugin.GetLastError()", [&] { return m_state->inner->GetLastError(); }, Int);
+  return m_state->tracer.Call(
+      "plugin.GetLastError()", [&] { return m_state->inner->GetLastError(); }, Int);
 }
 void TracingPlugin::OnDestroy() {
   m_state->tracer.Call("plugin.OnDestroy()", [&] { m_state->inner->OnDestroy(); });
@@ -475,7 +532,10 @@ void TracingPlugin::SetPluginContainer(IPluginContainer* container) {
   m_state->tracer.Call("plugin.SetPluginContainer(" + Block(container) + ")",
                        [&] { m_state->inner->SetPluginContainer(container); });
 }
-bool TracingPlugin::Init() { return m_state->tracer.Call("plugin.Init()", [&] { return m_state->inner->Init(); }, Bool); }
+bool TracingPlugin::Init() {
+  return m_state->tracer.Call(
+      "plugin.Init()", [&] { return m_state->inner->Init(); }, Bool);
+}
 
 bool TracingPlugin::QueryInterface(int interfaceId, IBaseInterface** out) {
   return m_state->tracer.Call(
@@ -485,27 +545,30 @@ bool TracingPlugin::QueryInterface(int interfaceId, IBaseInterface** out) {
         if (out != nullptr) *out = m_state->Wrap(interfaceId, *out);
         return found;
       },
-      [&](bool found) {
-        return Bool(found) + (out != nullptr && *out == nullptr ? ", out=null" : std::string());
-      });
+      [&](bool found) { return Bool(found) + (out != nullptr && *out == nullptr ? ", out=null" : std::string()); });
 }
 
 int TracingPlugin::GetPluginType() {
-  return m_state->tracer.Call("plugin.GetPluginType()", [&] { return m_state->inner->GetPluginType(); }, Int);
+  return m_state->tracer.Call(
+      "plugin.GetPluginType()", [&] { return m_state->inner->GetPluginType(); }, Int);
 }
 const char* TracingPlugin::GetCLSID() {
-  return m_state->tracer.Call("plugin.GetCLSID()", [&] { return m_state->inner->GetCLSID(); },
-                              [](const char* id) { return id ? Quote(id) : std::string("null"); });
+  return m_state->tracer.Call(
+      "plugin.GetCLSID()", [&] { return m_state->inner->GetCLSID(); },
+      [](const char* id) { return id ? Quote(id) : std::string("null"); });
 }
 int TracingPlugin::GetVersion() {
-  return m_state->tracer.Call("plugin.GetVersion()", [&] { return m_state->inner->GetVersion(); }, Int);
+  return m_state->tracer.Call(
+      "plugin.GetVersion()", [&] { return m_state->inner->GetVersion(); }, Int);
 }
 const char* TracingPlugin::GetPluginName() {
-  return m_state->tracer.Call("plugin.GetPluginName()", [&] { return m_state->inner->GetPluginName(); },
-                              [](const char* name) { return name ? Quote(name) : std::string("null"); });
+  return m_state->tracer.Call(
+      "plugin.GetPluginName()", [&] { return m_state->inner->GetPluginName(); },
+      [](const char* name) { return name ? Quote(name) : std::string("null"); });
 }
 bool TracingPlugin::IsAllowRelease() {
-  return m_state->tracer.Call("plugin.IsAllowRelease()", [&] { return m_state->inner->IsAllowRelease(); }, Bool);
+  return m_state->tracer.Call(
+      "plugin.IsAllowRelease()", [&] { return m_state->inner->IsAllowRelease(); }, Bool);
 }
 
 }  // namespace ncplatform

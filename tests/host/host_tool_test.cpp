@@ -69,46 +69,44 @@ const json kDefaultDevices = json::parse(R"([
   {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"type":2}])");
 
 const CommandCase kCommandCases[] = {
-        CommandCase{{"identity"},
-                    0,
-                    {{"class_id", "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E"},
-                     {"name", "NetConnectPlugin"},
-                     {"version", 257},
-                     {"type", 1},
-                     {"allow_release", true},
-                     {"service_interface_id", 16385}}},
-        CommandCase{{"status"}, 0, {{"status", kDefaultStatus}}},
-        CommandCase{{"status", "--via-handles"}, 0, {{"status", kDefaultStatus}}},
-        CommandCase{{"devices"}, 0, {{"devices", kDefaultDevices}}},
-        CommandCase{{"devices", "--via-handles"}, 0, {{"devices", kDefaultDevices}}},
-        CommandCase{{"connect", "--type", "wlan"}, 0, {{"type", 1}, {"type_name", "wlan"}, {"result", true}}},
-        CommandCase{{"connect", "--type", "3"}, 1, {{"type", 3}, {"type_name", "none"}, {"result", false}}},
-        CommandCase{{"disconnect", "--type", "ndis", "--name", "LTE Data"}, 0, {{"type", 2}, {"result", true}}},
-        CommandCase{{"cancel", "--type", "dialup"}, 0, {{"operation", "cancel"}, {"result", "sent"}}},
-        CommandCase{{"ready", "--type", "dialup"}, 0, {{"type", 0}, {"result", true}}},
-        CommandCase{{"ready", "--type", "dialup-alt"}, 0, {{"type", 4}, {"type_name", "dialup-alt"}, {"result", true}}},
-        CommandCase{{"imsi"}, 0, {{"imsi", "262019876543210"}}},
-        CommandCase{{"roaming"}, 0, {{"home_code", "26201"}, {"network_code", "26201"}, {"roaming", false}}},
-        CommandCase{{"features", "--feature", "Roam"}, 0, {{"features", json::parse(R"([{"name":"Roam"}])")}}},
-        CommandCase{{"features", "--check", "Roam"}, 1, {{"feature", "Roam"}, {"enabled", false}}},
-        CommandCase{{"settings", "set", "e2e", "key", "v\u00e4lue"}, 0, {{"value", "v\u00e4lue"}, {"result", true}}},
-        CommandCase{{"convert", "--selector", "65001", "abc"},
-                    0,
-                    {{"units", "0061 0062 0063"}, {"back", "abc"}, {"round_trip", true}}},
-        CommandCase{{"param", "real", "1.5"}, 0, {{"type", "real"}, {"read", true}, {"text", "1.5"}}},
-        CommandCase{{"param", "range", ""}, 1, {{"type", "range"}, {"read", false}, {"empty", true}}},
+    CommandCase{{"identity"},
+                0,
+                {{"class_id", "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E"},
+                 {"name", "NetConnectPlugin"},
+                 {"version", 257},
+                 {"type", 1},
+                 {"allow_release", true},
+                 {"service_interface_id", 16385}}},
+    CommandCase{{"status"}, 0, {{"status", kDefaultStatus}}},
+    CommandCase{{"status", "--via-handles"}, 0, {{"status", kDefaultStatus}}},
+    CommandCase{{"devices"}, 0, {{"devices", kDefaultDevices}}},
+    CommandCase{{"devices", "--via-handles"}, 0, {{"devices", kDefaultDevices}}},
+    CommandCase{{"connect", "--type", "wlan"}, 0, {{"type", 1}, {"type_name", "wlan"}, {"result", true}}},
+    CommandCase{{"connect", "--type", "3"}, 1, {{"type", 3}, {"type_name", "none"}, {"result", false}}},
+    CommandCase{{"disconnect", "--type", "ndis", "--name", "LTE Data"}, 0, {{"type", 2}, {"result", true}}},
+    CommandCase{{"cancel", "--type", "dialup"}, 0, {{"operation", "cancel"}, {"result", "sent"}}},
+    CommandCase{{"ready", "--type", "dialup"}, 0, {{"type", 0}, {"result", true}}},
+    CommandCase{{"ready", "--type", "dialup-alt"}, 0, {{"type", 4}, {"type_name", "dialup-alt"}, {"result", true}}},
+    CommandCase{{"imsi"}, 0, {{"imsi", "262019876543210"}}},
+    CommandCase{{"roaming"}, 0, {{"home_code", "26201"}, {"network_code", "26201"}, {"roaming", false}}},
+    CommandCase{{"features", "--feature", "Roam"}, 0, {{"features", json::parse(R"([{"name":"Roam"}])")}}},
+    CommandCase{{"features", "--check", "Roam"}, 1, {{"feature", "Roam"}, {"enabled", false}}},
+    CommandCase{{"settings", "set", "e2e", "key", "v\u00e4lue"}, 0, {{"value", "v\u00e4lue"}, {"result", true}}},
+    CommandCase{{"convert", "--selector", "65001", "abc"},
+                0,
+                {{"units", "0061 0062 0063"}, {"back", "abc"}, {"round_trip", true}}},
+    CommandCase{{"param", "real", "1.5"}, 0, {{"type", "real"}, {"read", true}, {"text", "1.5"}}},
+    CommandCase{{"param", "range", ""}, 1, {{"type", "range"}, {"read", false}, {"empty", true}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandOnDefaultScenario, ::testing::ValuesIn(kCommandCases),
-    [](const auto& test) {
-      std::string name;
-      for (const auto& word : test.param.args) {
-        for (char c : word) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        name += '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Commands, CommandOnDefaultScenario, ::testing::ValuesIn(kCommandCases), [](const auto& test) {
+  std::string name;
+  for (const auto& word : test.param.args) {
+    for (char c : word) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    name += '_';
+  }
+  return name;
+});
 
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
   for (const auto& command : nchost::AllCommands()) {
@@ -212,36 +210,58 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputs,
     ::testing::Values(
         BadInput{"unknown_command", {"frobnicate"}, 2, "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
-        BadInput{"help_for_unknown_command", {"help", "frobnicate"}, 2,
+        BadInput{"help_for_unknown_command",
+                 {"help", "frobnicate"},
+                 2,
                  "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
         BadInput{"unknown_option", {"identity", "--bogus"}, 2, "netconnect-host: unknown option --bogus" + kUsageHint},
-        BadInput{"bad_type", {"connect", "--type", "wifi"}, 2,
+        BadInput{"bad_type",
+                 {"connect", "--type", "wifi"},
+                 2,
                  "netconnect-host: unknown connection type 'wifi' (expected dialup, wlan, ndis, dialup-alt or a "
-                 "number)" + kUsageHint},
-        BadInput{"missing_type", {"ready"}, 2,
+                 "number)" +
+                     kUsageHint},
+        BadInput{"missing_type",
+                 {"ready"},
+                 2,
                  "netconnect-host: missing --type (dialup, wlan, ndis, dialup-alt or a number)" + kUsageHint},
-        BadInput{"not_a_number", {"imsi", "--length", "five"}, 2,
+        BadInput{"not_a_number",
+                 {"imsi", "--length", "five"},
+                 2,
                  "netconnect-host: --length needs a whole number, not 'five'" + kUsageHint},
-        BadInput{"scenario_not_json", {"--scenario", kBadSyntax, "identity"}, 2,
+        BadInput{"scenario_not_json",
+                 {"--scenario", kBadSyntax, "identity"},
+                 2,
                  "netconnect-host: " + kBadSyntax +
                      ":2:26: syntax error while parsing value - invalid literal; last read: '\"present\": tru}'\n"},
-        BadInput{"scenario_value_out_of_range", {"--trace", "--scenario", kLongImsi, "identity"}, 2,
+        BadInput{"scenario_value_out_of_range",
+                 {"--trace", "--scenario", kLongImsi, "identity"},
+                 2,
                  "netconnect-host: " + kLongImsi +
                      ": at /sim/imsi: expected at most 23 characters (use the fault \"garbage\" for an answer "
                      "without terminator), found the string \"123456789012345678901234\"\n"},
-        BadInput{"scenario_missing", {"--scenario", "/nonexistent/my.json", "identity"}, 2,
+        BadInput{"scenario_missing",
+                 {"--scenario", "/nonexistent/my.json", "identity"},
+                 2,
                  "netconnect-host: /nonexistent/my.json: cannot open the scenario file\n"},
-        BadInput{"plugin_missing", {"--plugin", "/nonexistent/libNetConnectPlugin.so", "identity"}, 3,
+        BadInput{"plugin_missing",
+                 {"--plugin", "/nonexistent/libNetConnectPlugin.so", "identity"},
+                 3,
                  "netconnect-host: cannot load /nonexistent/libNetConnectPlugin.so: no such file\n"},
-        BadInput{"plugin_without_entry_points", {"--plugin", Fake("fake_no_entry_points"), "identity"}, 3,
+        BadInput{"plugin_without_entry_points",
+                 {"--plugin", Fake("fake_no_entry_points"), "identity"},
+                 3,
                  "netconnect-host: " + Fake("fake_no_entry_points") +
                      " is not a plugin: it does not export CreatePlugin and ReleasePlugin (extern \"C\")\n"},
-        BadInput{"plugin_is_a_sibling", {"--plugin", std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so", "identity"},
+        BadInput{"plugin_is_a_sibling",
+                 {"--plugin", std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so", "identity"},
                  3,
                  "netconnect-host: " + std::string(NC_TEST_SIBLING_DIR) +
                      "/libsim_wlan.so is already loaded as the wlan sibling; the plugin must be a library of its "
                      "own\n"},
-        BadInput{"plugin_with_another_class_id", {"--plugin", Fake("fake_wrong_class_id"), "identity"}, 3,
+        BadInput{"plugin_with_another_class_id",
+                 {"--plugin", Fake("fake_wrong_class_id"), "identity"},
+                 3,
                  "netconnect-host: " + Fake("fake_wrong_class_id") +
                      " answers class id \"00000000-0000-0000-0000-000000000000\", not the NetConnectPlugin's "
                      "\"84CC0B43-5AEB-4de3-9FA1-98B97D73E13E\"\n"}),
@@ -272,7 +292,8 @@ TEST(Help, EveryCommandHasHelpWithAnExampleToTypeAgain) {
       EXPECT_EQ(run.out.rfind("usage: netconnect-host [OPTIONS] " + command.usage + "\n", 0), 0u) << run.out;
       EXPECT_TRUE(run.out.find("Example: netconnect-host ") != std::string::npos ||
                   run.out.find("Examples: netconnect-host ") != std::string::npos)
-          << command.name << ":\n" << run.out;
+          << command.name << ":\n"
+          << run.out;
     }
   }
 }
@@ -345,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The simulated Wi-Fi manager's library, already loaded for wlan: its CreatePlugin
         // would hand out wlan's own object, and releasing it would destroy that.
         BadBackend{"library_of_another_role", "ndis=" + std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so",
-                   "--backend ndis=" + std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so: " +
-                       NC_TEST_SIBLING_DIR + "/libsim_wlan.so is already loaded as the wlan sibling"}),
+                   "--backend ndis=" + std::string(NC_TEST_SIBLING_DIR) + "/libsim_wlan.so: " + NC_TEST_SIBLING_DIR +
+                       "/libsim_wlan.so is already loaded as the wlan sibling"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(BackendOption, MalformedOptionsAreUsageErrors) {
@@ -418,8 +439,8 @@ TEST(TraceOption, TracesForeignBackEndsAndExceptionsToo) {
   EXPECT_TRUE(HasLine(foreign.err, "trace: plugin -> wlan: GetConnectStatus() = status#2")) << foreign.err;
   EXPECT_TRUE(HasLine(foreign.err, "trace: plugin -> wlan: status#2.GetProfileName() = \"Fake WLAN\"")) << foreign.err;
 
-  const auto faulty = Host({"--trace", "--scenario", std::string(NC_TEST_SCENARIO_DIR) + "/faulty-wlan.json",
-                            "connect", "--type", "wlan"});
+  const auto faulty = Host(
+      {"--trace", "--scenario", std::string(NC_TEST_SCENARIO_DIR) + "/faulty-wlan.json", "connect", "--type", "wlan"});
   EXPECT_EQ(faulty.exitCode, 1) << "the service catches the back-end's exception and answers false";
   EXPECT_TRUE(HasLine(faulty.err,
                       "trace: plugin -> wlan: Connect(param=block, type=1) threw: simulated failure in wlan Connect"))

@@ -1,5 +1,7 @@
 // What commands print: JSON objects that parse back to what was given, whatever
 // the text holds, and human output that lines up.
+#include "host/output.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "host/output.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
   Captured out;
   nchost::Output(true, out.File(), "probe")
       .Record({{"quote", std::string("say \"hi\"\\ \n\t\x01 end")},
-               {"bad_utf8", std::string("a\xff\xfe" "b")},
+               {"bad_utf8", std::string("a\xff\xfe"
+                                        "b")},
                {"utf8", std::string("\xc3\xa9\xf0\x9f\x98\x80")},
                {"null", nullptr},
                {"min", static_cast<long long>(-2147483648LL)},
@@ -57,7 +58,9 @@ TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
   const json object = json::parse(lines[0]);
   const json expected = {{"command", "probe"},
                          {"quote", "say \"hi\"\\ \n\t\x01 end"},
-                         {"bad_utf8", "a\xef\xbf\xbd\xef\xbf\xbd" "b"},
+                         {"bad_utf8",
+                          "a\xef\xbf\xbd\xef\xbf\xbd"
+                          "b"},
                          {"utf8", "\xc3\xa9\xf0\x9f\x98\x80"},
                          {"null", nullptr},
                          {"min", -2147483648LL},
@@ -131,10 +134,11 @@ TEST(HumanOutput, LongAndWideCellsKeepTheColumnsInLine) {
 
 TEST(HumanOutput, StreamItemIsOneLineQuotingTextsThatNeedIt) {
   Captured out;
-  nchost::Output(false, out.File()).StreamItem({{"backend", std::string("wlan")},
-                                                {"message", std::string("Authenticating with \"Office\"")},
-                                                {"empty", std::string()},
-                                                {"state", 2LL}});
+  nchost::Output(false, out.File())
+      .StreamItem({{"backend", std::string("wlan")},
+                   {"message", std::string("Authenticating with \"Office\"")},
+                   {"empty", std::string()},
+                   {"state", 2LL}});
   EXPECT_EQ(out.Text(), "backend=wlan  message=\"Authenticating with \\\"Office\\\"\"  empty=\"\"  state=2\n");
 }
 

@@ -1,6 +1,8 @@
 // The scenario loader: the shipped scenarios load and mean what they say, every
 // key reaches its field, and bad documents are refused with a message that says
 // where and what was expected.
+#include "host/scenario_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "host/default_scenario.h"
-#include "host/scenario_loader.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ TEST_P(BadScenario, IsRefusedWithWhereAndWhat) {
 const BadCase kBadCases[] = {
     {"not json", "{\n  \"wlan\": {\"present\": tru}\n}",
      ":2:26: syntax error while parsing value - invalid literal; last read: '\"present\": tru}'"},
-    {"empty text", "", ":1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+    {"empty text", "",
+     ":1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
     {"top level not an object", "[1]", ": at the top level: expected a scenario (an object), found an array"},
     {"unknown top-level key", "{\"wlna\": {}}",
      ": at /wlna: unknown key \"wlna\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "
@@ -202,7 +204,8 @@ const BadCase kBadCases[] = {
     {"event for a sibling that reports nothing", "{\"timeline\": [{\"backend\": \"sim\", \"message\": \"x\"}]}",
      ": at /timeline/0/backend: expected \"dialup\", \"wlan\" or \"ndis\", found the string \"sim\""},
     {"event of both kinds",
-     "{\"timeline\": [{\"backend\": \"wlan\", \"message\": \"ok\"}, {\"backend\": \"wlan\", \"state\": [], \"message\": \"x\"}]}",
+     "{\"timeline\": [{\"backend\": \"wlan\", \"message\": \"ok\"}, {\"backend\": \"wlan\", \"state\": [], "
+     "\"message\": \"x\"}]}",
      ": at /timeline/1: a timeline event needs exactly one of \"state\" (an array of status records) and "
      "\"message\""},
     {"event of no kind", "{\"timeline\": [{\"backend\": \"wlan\", \"delay_ms\": 3}]}",
@@ -213,13 +216,15 @@ const BadCase kBadCases[] = {
     {"pointer escapes in keys", "{\"a/b~c\": 1}",
      ": at /a~1b~0c: unknown key \"a/b~c\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "
      "\"devicemgr\", \"sim\", \"netinfo\" or \"timeline\")"},
-    {"trailing text", "{} x", ":1:4: syntax error while parsing value - invalid literal; last read: '{} x'; expected end of input"},
+    {"trailing text", "{} x",
+     ":1:4: syntax error while parsing value - invalid literal; last read: '{} x'; expected end of input"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadScenario, ::testing::ValuesIn(kBadCases),
                          [](const ::testing::TestParamInfo<BadCase>& param) {
                            std::string name;
-                           for (const char* p = param.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           for (const char* p = param.param.what; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
 

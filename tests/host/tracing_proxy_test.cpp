@@ -118,8 +118,8 @@ class TracingProxy : public ::testing::Test {
   std::vector<std::string> lines;
   Backend backend;
   Plugin plugin{backend};
-  TracingPlugin proxy{"wlan", &plugin, {{1, TracedInterface::Backend}},
-                      [this](const std::string& line) { lines.push_back(line); }};
+  TracingPlugin proxy{
+      "wlan", &plugin, {{1, TracedInterface::Backend}}, [this](const std::string& line) { lines.push_back(line); }};
 };
 
 TEST_F(TracingProxy, ForwardsCallsAndReportsArgumentsAndResults) {
@@ -191,9 +191,10 @@ TEST_F(TracingProxy, SinksKeepTheirIdentityAndEventsAreTracedUpwards) {
   EXPECT_EQ(traced[0].rfind("wlan -> plugin: sink#", 0), 0u) << traced[0];
   EXPECT_NE(traced[0].find(".OnConnectState(status#"), std::string::npos) << traced[0];
   EXPECT_NE(traced[1].find(".MoveFirst() = true"), std::string::npos) << "the plugin's reading of the event's set";
-  EXPECT_NE(std::find_if(traced.begin(), traced.end(),
-                         [](const std::string& l) { return l.find(".OnConnectMessage(\"hello\")") != std::string::npos; }),
-            traced.end());
+  EXPECT_NE(
+      std::find_if(traced.begin(), traced.end(),
+                   [](const std::string& l) { return l.find(".OnConnectMessage(\"hello\")") != std::string::npos; }),
+      traced.end());
 
   Lookup()->UnRegisterNetConnectEvent(&sink);
   EXPECT_TRUE(backend.sinks.empty()) << "unregistering removes the proxy that was registered";
