@@ -18,10 +18,15 @@ int BINARY::TypeId() { return 1; }
 std::string BINARY::ToString() {
   if (IsEmpty()) return {};
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(2 * std::size_t{m_nLength}, '\0');
-  for (std::size_t i = 0; i < m_nLength; ++i) {
-    text[2 * i] = kDigits[m_byData[i] >> 4];
-    text[2 * i + 1] = kDigits[m_byData[i] & 0x0F];
+  const std::size_t count = m_nLength;
+  std::string text(2 * count, '\0');
+  // Local pointers: stores through the string's buffer could alias the members, which
+  // made the compiler reload them for every byte.
+  const unsigned char* in = m_byData;
+  char* out = text.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    out[2 * i] = kDigits[in[i] >> 4];
+    out[2 * i + 1] = kDigits[in[i] & 0x0F];
   }
   return text;
 }

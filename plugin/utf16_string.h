@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <ios>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace netconnect {
 
@@ -28,7 +30,11 @@ struct Utf16Traits {
   static constexpr bool eq(char_type a, char_type b) noexcept { return a == b; }
   static constexpr bool lt(char_type a, char_type b) noexcept { return a < b; }
 
+  // Outside constant evaluation the bulk operations go to the C library, which is
+  // vectorised; unit-by-unit loops made every copy and comparison many times slower.
   static constexpr int compare(const char_type* a, const char_type* b, std::size_t n) noexcept {
+    // Equal runs are settled by memcmp; byte order cannot give the ordering of units.
+    if (!std::is_constant_evaluated() && (n == 0 || std::memcmp(a, b, n * sizeof(char_type)) == 0)) return 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
     }
@@ -47,6 +53,10 @@ struct Utf16Traits {
   }
   static constexpr char_type* move(char_type* to, const char_type* from, std::size_t n) noexcept {
     if (n == 0) return to;
+    if (!std::is_constant_evaluated()) {
+      std::memmove(to, from, n * sizeof(char_type));
+      return to;
+    }
     if (to < from) {
       for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
     } else if (to > from) {
@@ -55,6 +65,10 @@ struct Utf16Traits {
     return to;
   }
   static constexpr char_type* copy(char_type* to, const char_type* from, std::size_t n) noexcept {
+    if (!std::is_constant_evaluated()) {
+      if (n != 0) std::memcpy(to, from, n * sizeof(char_type));
+      return to;
+    }
     for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
     return to;
   }

@@ -84,10 +84,10 @@ int CNetConnectServiceImpl::EnumNextHandle(const void* handle, _EN_NETCONNECT_HA
     return NextRecord<INetConnectStatus, _ST_NETCONNECT_STATUS>(
         it->second, *static_cast<INetConnectStatus*>(set), record,
         [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
-          netconnect::FillStatusRecord(s, r, netconnect::StopAtNoState::No);
+          netconnect::ReadStatusRecord(s, r, netconnect::StopAtNoState::No);
         });
   }
   return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(it->second,
                                                                   *static_cast<INetConnectDeviceList*>(set), record,
-                                                                  netconnect::FillDeviceRecord);
+                                                                  netconnect::ReadDeviceRecord);
 }

@@ -24,6 +24,10 @@ void CopyField(unsigned short (&field)[N], const unsigned short* source) {
 
 bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
   std::memset(&record, 0, sizeof record);
+  return ReadStatusRecord(set, record, stop);
+}
+
+bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
   record.nConnectState = set.GetConnectState();
   if (stop == StopAtNoState::Yes && record.nConnectState == NETCONNECT_STATE_NONE) return false;
   record.nConnectType = set.GetConnectType();
@@ -35,6 +39,10 @@ bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, Sto
 
 void FillDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {
   std::memset(&record, 0, sizeof record);
+  ReadDeviceRecord(set, record);
+}
+
+void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {
   record.nConnectState = set.GetConnectState();
   record.nConnectType = set.GetConnectType();
   CopyField(record.szDeviceName, set.GetDeviceName());

@@ -20,8 +20,12 @@ enum class StopAtNoState { No, Yes };
 // that order. With StopAtNoState::Yes a state of NETCONNECT_STATE_NONE stops the
 // reading there and the result is false; otherwise the result is true.
 bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop);
+// The same reads into a record the caller has already zeroed (the handle table zeroes
+// before it positions the set, and a second clearing would double the copy cost).
+bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zeroed, StopAtNoState stop);
 
 // Zeroes `record`, then reads state, type, device name, device type and MAC in that order.
 void FillDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record);
+void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& zeroed);
 
 }  // namespace netconnect
