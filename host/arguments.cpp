@@ -24,7 +24,8 @@ std::vector<std::string> Arguments::Values(const std::string& name) {
     if (word == name) {
       if (i + 1 >= m_words.size()) throw UsageError(name + " needs a value");
       values.push_back(m_words[i + 1]);
-      m_words.erase(m_words.begin() + static_cast<std::ptrdiff_t>(i), m_words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      m_words.erase(m_words.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_words.begin() + static_cast<std::ptrdiff_t>(i) + 2);
     } else if (word.size() > name.size() && word.compare(0, name.size() + 1, name + "=") == 0) {
       values.push_back(word.substr(name.size() + 1));
       m_words.erase(m_words.begin() + static_cast<std::ptrdiff_t>(i));

@@ -65,7 +65,8 @@ const std::vector<Command>& AllCommands() {
        "Example: netconnect-host --feature Roam features\n"
        "Example: netconnect-host --feature Roam features --check roam",
        RunFeatures},
-      {"settings", "settings get FIRST SECOND | set FIRST SECOND VALUE", "read or write a setting of the common library",
+      {"settings", "settings get FIRST SECOND | set FIRST SECOND VALUE",
+       "read or write a setting of the common library",
        "A setting is named by two texts and holds one text; get prints the value alone\n"
        "(empty when it is missing), set exits 1 when the store refuses the value.\n"
        "Settings live in settings.sqlite3 under the user data directory: $NETCONNECT_DATA_DIR\n"

@@ -24,7 +24,7 @@ class IDestroyEvent {
 
 class IBasePlugin : public IBaseInterface, public IDestroyEvent {
  public:
-  virtual ~IBasePlugin() {}
+  virtual ~IBasePlugin() = default;
   virtual void SetPluginContainer(IPluginContainer* container) = 0;
   virtual bool Init() = 0;
   virtual bool QueryInterface(int interfaceId, IBaseInterface** out) = 0;

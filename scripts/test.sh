@@ -6,15 +6,15 @@
 #   4. every fuzz target for a bounded time (scripts/fuzz.sh; NETCONNECT_FUZZ_SECONDS,
 #      NETCONNECT_FUZZ_BUDGET)
 #   5. every benchmark built (release) and run for a minimal time (scripts/bench-smoke.sh)
-#   6. clang-format and clang-tidy (scripts/lint.sh), when NETCONNECT_LINT=1
+#   6. clang-format and clang-tidy (scripts/lint.sh); NETCONNECT_LINT=0 skips it
 #   7. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
 # Budget on a 2-core CI machine: about 10 minutes for stages 1-3 as the code grows, at
 # most 4 minutes of fuzzing plus its build; far inside CI's 90 minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Switch the lint stage on for every run by changing this default to 1.
-lint=${NETCONNECT_LINT:-0}
+# The lint stage runs by default; NETCONNECT_LINT=0 skips it for a quick local run.
+lint=${NETCONNECT_LINT:-1}
 coverage=${NETCONNECT_COVERAGE:-0}
 
 bash scripts/setup-debian.sh

@@ -82,12 +82,10 @@ int CNetConnectServiceImpl::EnumNextHandle(const void* handle, _EN_NETCONNECT_HA
   void* set = const_cast<void*>(handle);
   if (kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS) {
     return NextRecord<INetConnectStatus, _ST_NETCONNECT_STATUS>(
-        it->second, *static_cast<INetConnectStatus*>(set), record,
-        [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
+        it->second, *static_cast<INetConnectStatus*>(set), record, [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
           netconnect::ReadStatusRecord(s, r, netconnect::StopAtNoState::No);
         });
   }
-  return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(it->second,
-                                                                  *static_cast<INetConnectDeviceList*>(set), record,
-                                                                  netconnect::ReadDeviceRecord);
+  return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(it->second, *static_cast<INetConnectDeviceList*>(set),
+                                                                  record, netconnect::ReadDeviceRecord);
 }

@@ -1,7 +1,7 @@
 // The plugin library of one simulated back-end; NCSIM_BACKEND picks which.
-#include "plugin/export.h"
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_plugin.h"
+#include "plugin/export.h"
 
 namespace {
 

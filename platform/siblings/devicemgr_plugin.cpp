@@ -1,10 +1,10 @@
 // The simulated multi-device manager: journals its listener registrations.
 #include <stdexcept>
 
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
+#include "plugin/contracts/siblings.h"
+#include "plugin/export.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ Scenario World::Current() const {
   return m_scenario;
 }
 
-void World::Record(Call call) {
+void World::Record(const Call& call) {
   std::function<void(const Call&)> trace;
   {
     std::lock_guard lock(m_mutex);

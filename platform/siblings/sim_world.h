@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/export.h"
 #include "platform/siblings/scenario.h"
+#include "plugin/export.h"
 
 namespace ncsim {
 
@@ -28,7 +28,7 @@ class NC_VISIBLE World {
   void Load(Scenario scenario);
   Scenario Current() const;
 
-  void Record(Call call);
+  void Record(const Call& call);
   std::vector<Call> Journal() const;
   // Calls of one sibling only, as "op(args)" texts; the form most tests compare.
   std::vector<std::string> CallsOf(const std::string& sibling) const;

@@ -56,8 +56,7 @@ class COMMON_API CGlobalFunction {
   // buffer null and size 0: the value's length in units, without terminator.
   // Otherwise writes at most size units of the value into buffer. A missing setting,
   // or a database that is missing, unreadable or damaged, answers 0 and writes nothing.
-  static int GetSetting(const unsigned short* first, const unsigned short* second, unsigned short* buffer,
-                        int size);
+  static int GetSetting(const unsigned short* first, const unsigned short* second, unsigned short* buffer, int size);
   // Stores the value durably (on disk when true is answered), creating the directory
   // and the database when missing. False when it cannot be stored, among others when
   // the database is unreadable or damaged; such a file is never changed or removed.

@@ -45,9 +45,11 @@ class INetConnectBase : public IBaseInterface {
 // The multi-device manager's notification interface (interface id 1).
 class IMultiDeviceMgrNotify : public IBaseInterface {
  public:
+  // clang-format off
   NC_RESERVED_SLOT(3) NC_RESERVED_SLOT(4) NC_RESERVED_SLOT(5) NC_RESERVED_SLOT(6)
   NC_RESERVED_SLOT(7) NC_RESERVED_SLOT(8) NC_RESERVED_SLOT(9) NC_RESERVED_SLOT(10)
   NC_RESERVED_SLOT(11) NC_RESERVED_SLOT(12) NC_RESERVED_SLOT(13) NC_RESERVED_SLOT(14)
+  // clang-format on
   virtual void RegisterDeviceMgrEvent(IDeviceMgrEvent* listener) = 0;    // 15th
   virtual void UnRegisterDeviceMgrEvent(IDeviceMgrEvent* listener) = 0;  // 16th
 };
@@ -55,6 +57,7 @@ class IMultiDeviceMgrNotify : public IBaseInterface {
 // The SIM plugin; only GetIMSI, the 52nd operation, is called.
 class ISIMService : public IBaseInterface {
  public:
+  // clang-format off
   NC_RESERVED_SLOT(3) NC_RESERVED_SLOT(4) NC_RESERVED_SLOT(5) NC_RESERVED_SLOT(6)
   NC_RESERVED_SLOT(7) NC_RESERVED_SLOT(8) NC_RESERVED_SLOT(9) NC_RESERVED_SLOT(10)
   NC_RESERVED_SLOT(11) NC_RESERVED_SLOT(12) NC_RESERVED_SLOT(13) NC_RESERVED_SLOT(14)
@@ -68,6 +71,7 @@ class ISIMService : public IBaseInterface {
   NC_RESERVED_SLOT(43) NC_RESERVED_SLOT(44) NC_RESERVED_SLOT(45) NC_RESERVED_SLOT(46)
   NC_RESERVED_SLOT(47) NC_RESERVED_SLOT(48) NC_RESERVED_SLOT(49) NC_RESERVED_SLOT(50)
   NC_RESERVED_SLOT(51)
+  // clang-format on
   // buffer: 24 zeroed bytes; on true, NUL-terminated IMSI of at most 23 characters.
   virtual bool GetIMSI(char* buffer) = 0;  // 52nd
 };
@@ -87,9 +91,11 @@ static_assert(offsetof(NETWORK_INFO_RECORD, byFlag) == 136);
 // The network-information plugin; only GetRegisteredNetwork, the 15th operation, is called.
 class INetworkInfo : public IBaseInterface {
  public:
+  // clang-format off
   NC_RESERVED_SLOT(3) NC_RESERVED_SLOT(4) NC_RESERVED_SLOT(5) NC_RESERVED_SLOT(6)
   NC_RESERVED_SLOT(7) NC_RESERVED_SLOT(8) NC_RESERVED_SLOT(9) NC_RESERVED_SLOT(10)
   NC_RESERVED_SLOT(11) NC_RESERVED_SLOT(12) NC_RESERVED_SLOT(13) NC_RESERVED_SLOT(14)
+  // clang-format on
   virtual bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* second) = 0;  // 15th
 };
 

@@ -19,8 +19,7 @@ namespace {
 // several words may precede the name ("unsigned char std::..."); a std type among
 // the parameters does not make a function standard.
 bool IsStandardLibraryInstance(const std::string& name) {
-  static const std::regex standard(
-      R"(^(([^(]* )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
+  static const std::regex standard(R"(^(([^(]* )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
   return std::regex_search(name, standard);
 }
 

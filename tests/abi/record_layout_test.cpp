@@ -14,7 +14,8 @@ struct FieldCase {
   std::size_t offset, size, expectedOffset, expectedSize;
 };
 
-#define FIELD(Record, name, off, sz) {#Record "." #name, offsetof(Record, name), sizeof(Record::name), off, sz}
+#define FIELD(Record, name, off, sz) \
+  { #Record "." #name, offsetof(Record, name), sizeof(Record::name), off, sz }
 
 void ExpectFields(const std::vector<FieldCase>& cases) {
   for (const auto& c : cases) {

@@ -126,8 +126,8 @@ TEST_F(FlatRecords, TheSetIsAskedInTheRecordsFillOrder) {
   ASSERT_EQ(service->EnumNextHandle(status, kStatus, &statusRecord), ENUM_NEXT_OK);
   EXPECT_EQ(SimPlatform::Calls("wlan"),
             (std::vector<std::string>{"status.MoveFirst()", "status.GetConnectState()", "status.GetConnectType()",
-                                      "status.GetSignalStrength()", "status.GetDeviceName()",
-                                      "status.GetProfileName()", "status.MoveNext()"}));
+                                      "status.GetSignalStrength()", "status.GetDeviceName()", "status.GetProfileName()",
+                                      "status.MoveNext()"}));
   EXPECT_TRUE(service->CloseHandle(status));
 
   auto* devices = Begin(service->GetDeviceList(), kDevice);

@@ -17,9 +17,9 @@
 
 namespace {
 
-using NETCONNECT_DATA::_EN_NETCONNECT_HANDLE;
 using nctest::FakeDeviceSet;
 using nctest::FakeStatusSet;
+using NETCONNECT_DATA::_EN_NETCONNECT_HANDLE;
 
 constexpr auto kStatus = NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS;
 constexpr auto kDevice = NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE;
@@ -192,11 +192,9 @@ TEST_P(HandleOtherKinds, AreSavedButNeitherEnumeratedNorReleased) {
   EXPECT_FALSE(service.CloseHandle(Handle(set)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HandleOtherKinds, ::testing::Values(2, 3, -1),
-                         [](const auto& test) {
-                           return test.param < 0 ? "minus" + std::to_string(-test.param)
-                                                 : "kind" + std::to_string(test.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, HandleOtherKinds, ::testing::Values(2, 3, -1), [](const auto& test) {
+  return test.param < 0 ? "minus" + std::to_string(-test.param) : "kind" + std::to_string(test.param);
+});
 
 TEST_F(HandleTable, CloseHandleReleasesARecordSetOnce) {
   FakeStatusSet status({"a"});

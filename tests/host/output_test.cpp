@@ -90,6 +90,7 @@ TEST(JsonOutput, StreamItemsFromSeveralThreadsNeverShareALine) {
   constexpr int kThreads = 4;
   constexpr int kItems = 200;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&o, t] {
       for (int i = 0; i < kItems; ++i) {

@@ -164,54 +164,54 @@ const BadCase kBadCases[] = {
     {"unknown top-level key", "{\"wlna\": {}}",
      ": at /wlna: unknown key \"wlna\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "
      "\"devicemgr\", \"sim\", \"netinfo\" or \"timeline\")"},
-    {"unknown record key", "{\"wlan\": {\"status\": [{\"profil\": \"x\"}]}}",
+    {"unknown record key", R"({"wlan": {"status": [{"profil": "x"}]}})",
      ": at /wlan/status/0/profil: unknown key \"profil\" (expected \"profile\", \"device\", \"state\", \"type\" or "
      "\"signal\")"},
-    {"key given twice", "{\"ndis\": {\"status\": [], \"devices\": [{\"mac\": \"a\", \"mac\": null}]}}",
+    {"key given twice", R"({"ndis": {"status": [], "devices": [{"mac": "a", "mac": null}]}})",
      ": at /ndis/devices/0/mac: key \"mac\" is given twice"},
-    {"bool as text", "{\"dialup\": {\"ready\": \"yes\"}}",
+    {"bool as text", R"({"dialup": {"ready": "yes"}})",
      ": at /dialup/ready: expected true or false, found the string \"yes\""},
-    {"number as text", "{\"wlan\": {\"status\": [{}, {\"state\": \"2\"}]}}",
+    {"number as text", R"({"wlan": {"status": [{}, {"state": "2"}]}})",
      ": at /wlan/status/1/state: expected a whole number from -2147483648 to 2147483647, found the string \"2\""},
-    {"fraction", "{\"wlan\": {\"devices\": [{\"type\": 1.5}]}}",
+    {"fraction", R"({"wlan": {"devices": [{"type": 1.5}]}})",
      ": at /wlan/devices/0/type: expected a whole number from -2147483648 to 2147483647, found the number 1.5"},
-    {"out of range", "{\"wlan\": {\"status\": [{\"signal\": 2147483648}]}}",
+    {"out of range", R"({"wlan": {"status": [{"signal": 2147483648}]}})",
      ": at /wlan/status/0/signal: expected a whole number from -2147483648 to 2147483647, found the number "
      "2147483648"},
-    {"number beyond a double", "{\"wlan\": {\"status\": [{}, {\"signal\": 1e999}]}}",
+    {"number beyond a double", R"({"wlan": {"status": [{}, {"signal": 1e999}]}})",
      ": at /wlan/status/1/signal: number overflow parsing '1e999'"},
-    {"status neither list nor null", "{\"wlan\": {\"status\": {}}}",
+    {"status neither list nor null", R"({"wlan": {"status": {}}})",
      ": at /wlan/status: expected an array of status records or null, found an object"},
-    {"text expected", "{\"sim\": {\"imsi\": 262019876543210}}",
+    {"text expected", R"({"sim": {"imsi": 262019876543210}})",
      ": at /sim/imsi: expected a string, found the number 262019876543210"},
-    {"imsi too long", "{\"sim\": {\"imsi\": \"123456789012345678901234\"}}",
+    {"imsi too long", R"({"sim": {"imsi": "123456789012345678901234"}})",
      ": at /sim/imsi: expected at most 23 characters (use the fault \"garbage\" for an answer without terminator), "
      "found the string \"123456789012345678901234\""},
-    {"unknown operation", "{\"wlan\": {\"faults\": {\"Conect\": \"fail\"}}}",
+    {"unknown operation", R"({"wlan": {"faults": {"Conect": "fail"}}})",
      ": at /wlan/faults/Conect: unknown key \"Conect\" (expected \"Connect\", \"Disconnect\", \"CancelConnect\", "
      "\"GetConnectStatus\", \"GetDeviceList\", \"RegisterNetConnectEvent\", \"UnRegisterNetConnectEvent\", "
      "\"IsReady\", \"status.Release\", \"status.MoveFirst\", \"status.MoveNext\", \"status.GetProfileName\", "
      "\"status.GetDeviceName\", \"status.GetConnectState\", \"status.GetConnectType\", \"status.GetSignalStrength\", "
      "\"devices.Release\", \"devices.MoveFirst\", \"devices.MoveNext\", \"devices.GetDeviceName\", "
      "\"devices.GetDeviceType\", \"devices.GetConnectState\", \"devices.GetConnectType\" or \"devices.GetMac\")"},
-    {"operation of another sibling", "{\"sim\": {\"faults\": {\"Connect\": \"fail\"}}}",
-     ": at /sim/faults/Connect: unknown key \"Connect\" (expected \"GetIMSI\")"},
-    {"unknown fault", "{\"netinfo\": {\"faults\": {\"GetRegisteredNetwork\": \"crash\"}}}",
+    {"operation of another sibling", R"({"sim": {"faults": {"Connect": "fail"}}})",
+     R"(: at /sim/faults/Connect: unknown key "Connect" (expected "GetIMSI"))"},
+    {"unknown fault", R"({"netinfo": {"faults": {"GetRegisteredNetwork": "crash"}}})",
      ": at /netinfo/faults/GetRegisteredNetwork: expected one of \"none\", \"fail\", \"throw\" or \"garbage\", found "
      "the string \"crash\""},
-    {"event without back-end", "{\"timeline\": [{\"message\": \"x\"}]}",
-     ": at /timeline/0: a timeline event needs \"backend\" (\"dialup\", \"wlan\" or \"ndis\")"},
-    {"event for a sibling that reports nothing", "{\"timeline\": [{\"backend\": \"sim\", \"message\": \"x\"}]}",
-     ": at /timeline/0/backend: expected \"dialup\", \"wlan\" or \"ndis\", found the string \"sim\""},
+    {"event without back-end", R"({"timeline": [{"message": "x"}]})",
+     R"(: at /timeline/0: a timeline event needs "backend" ("dialup", "wlan" or "ndis"))"},
+    {"event for a sibling that reports nothing", R"({"timeline": [{"backend": "sim", "message": "x"}]})",
+     R"(: at /timeline/0/backend: expected "dialup", "wlan" or "ndis", found the string "sim")"},
     {"event of both kinds",
      "{\"timeline\": [{\"backend\": \"wlan\", \"message\": \"ok\"}, {\"backend\": \"wlan\", \"state\": [], "
      "\"message\": \"x\"}]}",
      ": at /timeline/1: a timeline event needs exactly one of \"state\" (an array of status records) and "
      "\"message\""},
-    {"event of no kind", "{\"timeline\": [{\"backend\": \"wlan\", \"delay_ms\": 3}]}",
+    {"event of no kind", R"({"timeline": [{"backend": "wlan", "delay_ms": 3}]})",
      ": at /timeline/0: a timeline event needs exactly one of \"state\" (an array of status records) and "
      "\"message\""},
-    {"negative delay", "{\"timeline\": [{\"backend\": \"wlan\", \"delay_ms\": -1, \"message\": \"x\"}]}",
+    {"negative delay", R"({"timeline": [{"backend": "wlan", "delay_ms": -1, "message": "x"}]})",
      ": at /timeline/0/delay_ms: expected a whole number from 0 to 3600000, found the number -1"},
     {"pointer escapes in keys", "{\"a/b~c\": 1}",
      ": at /a~1b~0c: unknown key \"a/b~c\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "

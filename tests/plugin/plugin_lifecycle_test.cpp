@@ -7,9 +7,9 @@
 #include <string>
 
 #include "host/host_session.h"
+#include "platform/container/plugin_library.h"
 #include "plugin/CNetConnectPlugin.h"
 #include "plugin/netconnect.h"
-#include "platform/container/plugin_library.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/sim_platform.h"
 

@@ -2,7 +2,6 @@
 // list is empty: every record of the three back-ends is listed, in back-end order,
 // whether the merged set is walked directly or through the handle table.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cctype>
@@ -38,11 +37,15 @@ struct ListingCase {
 
 void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.arguments; }
 
-const std::vector<std::string> kStatus = {R"("status":[)", R"("profile":"Office WLAN")", R"("signal":78)",
-                                          R"("profile":"Guest WLAN")", R"("profile":"LTE Data")", "]}"};
-const std::vector<std::string> kDevices = {R"("devices":[)", R"("device":"Mobile Broadband Modem")",
-                                           R"("device":"Wireless Adapter")", R"("mac":"00:1A:2B:3C:4D:5E")",
-                                           R"("device":"NDIS Modem")", "]}"};
+const std::vector<std::string> kStatus = {R"("status":[)",           R"("profile":"Office WLAN")",
+                                          R"("signal":78)",          R"("profile":"Guest WLAN")",
+                                          R"("profile":"LTE Data")", "]}"};
+const std::vector<std::string> kDevices = {R"("devices":[)",
+                                           R"("device":"Mobile Broadband Modem")",
+                                           R"("device":"Wireless Adapter")",
+                                           R"("mac":"00:1A:2B:3C:4D:5E")",
+                                           R"("device":"NDIS Modem")",
+                                           "]}"};
 
 class HostListing : public ::testing::TestWithParam<ListingCase> {};
 

@@ -47,8 +47,7 @@ struct ReleaseCase {
 
 void PrintTo(const ReleaseCase& c, std::ostream* out) { *out << c.name; }
 
-class MergedRelease : public nctest::TwinTest,
-                      public ::testing::WithParamInterface<std::tuple<Twin, ReleaseCase>> {};
+class MergedRelease : public nctest::TwinTest, public ::testing::WithParamInterface<std::tuple<Twin, ReleaseCase>> {};
 
 TEST_P(MergedRelease, EndsEveryBackendSetOnceInOrderThenItself) {
   const auto& [twin, c] = GetParam();
@@ -70,16 +69,14 @@ TEST_P(MergedRelease, EndsEveryBackendSetOnceInOrderThenItself) {
   EXPECT_TRUE(destroyed);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackendReleaseThrows, MergedRelease,
-                         ::testing::Combine(::testing::Values(Twin::Status, Twin::Devices),
-                                            ::testing::Values(ReleaseCase{"None", nullptr},
-                                                              ReleaseCase{"First", "dialup"},
-                                                              ReleaseCase{"Middle", "wlan"},
-                                                              ReleaseCase{"Last", "ndis"})),
-                         [](const auto& test) {
-                           return std::string(nctest::TwinName(std::get<0>(test.param))) + "_" +
-                                  std::get<1>(test.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BackendReleaseThrows, MergedRelease,
+    ::testing::Combine(::testing::Values(Twin::Status, Twin::Devices),
+                       ::testing::Values(ReleaseCase{"None", nullptr}, ReleaseCase{"First", "dialup"},
+                                         ReleaseCase{"Middle", "wlan"}, ReleaseCase{"Last", "ndis"})),
+    [](const auto& test) {
+      return std::string(nctest::TwinName(std::get<0>(test.param))) + "_" + std::get<1>(test.param).name;
+    });
 
 class MergedOwnership : public nctest::TwinTest, public ::testing::WithParamInterface<Twin> {};
 

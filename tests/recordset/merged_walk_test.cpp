@@ -42,8 +42,13 @@ const Shape kShapes[] = {
     // dial-up: the set walk reads WLAN again from its first record. EnumNextHandle
     // reads before it moves, so it first copies what dial-up stands on (past its end,
     // an all-zero record) before the same records follow.
-    {"AddAfterTheWalkStarted", Records({"d1"}), Records({"w1", "w2"}), Records({"n1"}),
-     {"d1", "w1", "w1", "w2", "n1"}, {"d1", "w1", "", "w1", "w2", "n1"}, 2},
+    {"AddAfterTheWalkStarted",
+     Records({"d1"}),
+     Records({"w1", "w2"}),
+     Records({"n1"}),
+     {"d1", "w1", "w1", "w2", "n1"},
+     {"d1", "w1", "", "w1", "w2", "n1"},
+     2},
 };
 
 class MergedWalk : public nctest::TwinTest, public ::testing::WithParamInterface<std::tuple<Twin, Shape>> {

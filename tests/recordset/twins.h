@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/siblings/sim_backend.h"
 #include "plugin/netconnect.h"
 #include "recordset/CNetConnectDeviceListImpl.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"
-#include "platform/siblings/sim_backend.h"
 #include "tests/support/sim_platform.h"
 
 namespace nctest {

@@ -19,10 +19,9 @@ class Registration : public nctest::ServiceTest {};
 TEST_F(Registration, InitRegistersFourTimesThenWithTheDeviceManager) {
   Start();
   service->Init();
-  EXPECT_EQ(Registrations(), (std::vector<std::string>{
-                                 "dialup:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",
-                                 "ndis:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",
-                                 "devicemgr:RegisterDeviceMgrEvent"}));
+  EXPECT_EQ(Registrations(), (std::vector<std::string>{"dialup:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",
+                                                       "ndis:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",
+                                                       "devicemgr:RegisterDeviceMgrEvent"}));
 }
 
 TEST_F(Registration, OnDestroyLeavesTheDeviceManagerFirstThenTheBackends) {
@@ -30,10 +29,10 @@ TEST_F(Registration, OnDestroyLeavesTheDeviceManagerFirstThenTheBackends) {
   service->Init();
   SimPlatform::ClearCalls();
   service->OnDestroy();
-  EXPECT_EQ(Registrations(), (std::vector<std::string>{
-                                 "devicemgr:UnRegisterDeviceMgrEvent", "dialup:UnRegisterNetConnectEvent",
-                                 "wlan:UnRegisterNetConnectEvent", "ndis:UnRegisterNetConnectEvent",
-                                 "wlan:UnRegisterNetConnectEvent"}));
+  EXPECT_EQ(Registrations(),
+            (std::vector<std::string>{"devicemgr:UnRegisterDeviceMgrEvent", "dialup:UnRegisterNetConnectEvent",
+                                      "wlan:UnRegisterNetConnectEvent", "ndis:UnRegisterNetConnectEvent",
+                                      "wlan:UnRegisterNetConnectEvent"}));
 }
 
 TEST_F(Registration, MissingSiblingsAreSkipped) {
@@ -70,8 +69,7 @@ TEST_F(Registration, AFailureStopsAtItsPointKeepingWhatWasDone) {
   s.ndis.faults = {{"RegisterNetConnectEvent", ncsim::Fault::Throw}};
   Start(s);
   EXPECT_NO_THROW(service->Init());
-  EXPECT_EQ(Registrations(), (std::vector<std::string>{"dialup:RegisterNetConnectEvent",
-                                                       "wlan:RegisterNetConnectEvent",
+  EXPECT_EQ(Registrations(), (std::vector<std::string>{"dialup:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",
                                                        "ndis:RegisterNetConnectEvent"}));
 }
 

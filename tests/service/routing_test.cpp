@@ -8,8 +8,8 @@
 
 namespace {
 
-using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 using nctest::SimPlatform;
+using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
 _EN_CONNECT_TYPE T(int value) { return static_cast<_EN_CONNECT_TYPE>(value); }
 
@@ -128,9 +128,8 @@ TEST_F(Routing, NullNameReachesTheBackendAsAnEmptyText) {
 
 TEST_F(Routing, ExceptionsFromBackendsBecomeFailureAnswers) {
   ncsim::Scenario s;
-  s.wlan.faults = {{"Connect", ncsim::Fault::Throw},
-                   {"Disconnect", ncsim::Fault::Throw},
-                   {"CancelConnect", ncsim::Fault::Throw}};
+  s.wlan.faults = {
+      {"Connect", ncsim::Fault::Throw}, {"Disconnect", ncsim::Fault::Throw}, {"CancelConnect", ncsim::Fault::Throw}};
   s.dialup.faults = {{"IsReady", ncsim::Fault::Throw}};
   Start(s);
   EXPECT_FALSE(service->Connect(block, NETCONNECT_DATA::CONNECT_TYPE_WLAN));

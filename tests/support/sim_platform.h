@@ -25,7 +25,9 @@ class SimPlatform {
   ncplatform::PluginContainer& Container() { return m_siblings->Container(); }
   void Load(ncsim::Scenario scenario) { ncsim::World::Instance().Load(std::move(scenario)); }
   // "op(args)" texts of the calls one sibling received, in order.
-  static std::vector<std::string> Calls(const std::string& sibling) { return ncsim::World::Instance().CallsOf(sibling); }
+  static std::vector<std::string> Calls(const std::string& sibling) {
+    return ncsim::World::Instance().CallsOf(sibling);
+  }
   static void ClearCalls() { ncsim::World::Instance().ClearJournal(); }
 
  private:
