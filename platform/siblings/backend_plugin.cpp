@@ -36,16 +36,6 @@ class BackendPlugin final : public ncsim::SimPlugin {
   ncsim::SimBackend m_backend;
 };
 
-BackendPlugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new BackendPlugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(BackendPlugin)

@@ -48,16 +48,6 @@ class DeviceManagerPlugin final : public ncsim::SimPlugin {
   DeviceManagerExtra m_extra;
 };
 
-DeviceManagerPlugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new DeviceManagerPlugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(DeviceManagerPlugin)

@@ -71,16 +71,6 @@ class NetworkInfoPlugin final : public ncsim::SimPlugin {
   NetworkInfo m_info;
 };
 
-NetworkInfoPlugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new NetworkInfoPlugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(NetworkInfoPlugin)

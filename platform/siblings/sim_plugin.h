@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "plugin/contracts/host_container.h"
+#include "plugin/export.h"
 
 namespace ncsim {
 
@@ -41,3 +42,18 @@ class SimPlugin : public IBasePlugin {
 };
 
 }  // namespace ncsim
+
+// The entry points of a simulated sibling's library: one plugin object per library,
+// made on the first CreatePlugin and destroyed by ReleasePlugin, as the host expects.
+#define NCSIM_PLUGIN_ENTRY_POINTS(PluginClass)             \
+  namespace {                                              \
+  PluginClass* g_plugin = nullptr;                         \
+  }                                                        \
+  NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {           \
+    if (g_plugin == nullptr) g_plugin = new PluginClass(); \
+    return g_plugin;                                       \
+  }                                                        \
+  NETCONNECT_ENTRY void ReleasePlugin() {                  \
+    delete g_plugin;                                       \
+    g_plugin = nullptr;                                    \
+  }

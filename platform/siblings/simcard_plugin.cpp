@@ -65,16 +65,6 @@ class SimCardPlugin final : public ncsim::SimPlugin {
   SimCard m_card;
 };
 
-SimCardPlugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new SimCardPlugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(SimCardPlugin)
