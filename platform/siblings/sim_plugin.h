@@ -45,6 +45,8 @@ class SimPlugin : public IBasePlugin {
 
 // The entry points of a simulated sibling's library: one plugin object per library,
 // made on the first CreatePlugin and destroyed by ReleasePlugin, as the host expects.
+// The argument is a type name, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define NCSIM_PLUGIN_ENTRY_POINTS(PluginClass)             \
   namespace {                                              \
   PluginClass* g_plugin = nullptr;                         \
@@ -57,3 +59,4 @@ class SimPlugin : public IBasePlugin {
     delete g_plugin;                                       \
     g_plugin = nullptr;                                    \
   }
+// NOLINTEND(bugprone-macro-parentheses)
