@@ -72,18 +72,18 @@ int RunCommandLine(const std::vector<std::string>& words) {
       // One write per line: stdio locks the stream, so lines from event threads never mix.
       options.trace = [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); };
     }
-    for (const auto& spec : args.Values("--backend")) {
-      const auto eq = spec.find('=');
-      if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + spec + "'");
-      const std::string role = spec.substr(0, eq);
+    for (const auto& binding : args.Values("--backend")) {
+      const auto eq = binding.find('=');
+      if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
+      const std::string role = binding.substr(0, eq);
       bool known = false;
       for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
       if (!known) {
         throw UsageError("unknown back-end role '" + role +
                          "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
       }
-      if (eq + 1 == spec.size()) throw UsageError("--backend " + role + "= needs the path of a library");
-      if (!options.backends.emplace(role, spec.substr(eq + 1)).second) {
+      if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
+      if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {
         throw UsageError("--backend " + role + "= is given twice");
       }
     }

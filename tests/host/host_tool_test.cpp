@@ -315,7 +315,7 @@ TEST(Help, ManPageIsBuiltFromTheSameTable) {
 
 struct BadBackend {
   const char* what;
-  std::string spec;     // ROLE=PATH
+  std::string binding;  // ROLE=PATH
   std::string message;  // the one line on stderr
 };
 
@@ -324,7 +324,7 @@ void PrintTo(const BadBackend& c, std::ostream* os) { *os << c.what; }
 class BadBackendLibrary : public ::testing::TestWithParam<BadBackend> {};
 
 TEST_P(BadBackendLibrary, IsRefusedWithItsReasonAndExitCode3) {
-  const auto run = Host({"--backend", GetParam().spec, "connect", "--type", "wlan"});
+  const auto run = Host({"--backend", GetParam().binding, "connect", "--type", "wlan"});
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_EQ(run.err, "netconnect-host: " + GetParam().message + "\n");
   EXPECT_EQ(run.out, "") << "nothing is printed as a result";
