@@ -45,6 +45,8 @@ TEST_F(PluginLifecycle, IdentityAnswers) {
   EXPECT_EQ(plugin->GetPluginType(), 1);
   EXPECT_TRUE(plugin->IsAllowRelease());
   EXPECT_EQ(plugin->GetLastError(), 0);
+  plugin->Release();  // does nothing: ReleasePlugin ends the plugin
+  EXPECT_EQ(CNetConnectFactory::m_pPlugin, plugin);
 }
 
 TEST_F(PluginLifecycle, CreateIsIdempotentUntilReleased) {
