@@ -48,8 +48,12 @@ bool CNetConnectServiceImpl::CloseHandle(void* handle) {
   if (handle == nullptr) return false;
   const auto it = m_mapHandle.find(handle);
   if (it == m_mapHandle.end()) return false;
+  const auto kind = it->second.eHandleType;
+  // The entry goes first: a Release that throws has still ended the set, and an entry
+  // left behind would let a second CloseHandle release it again.
+  m_mapHandle.erase(it);
   // Only the two record-set kinds are known to have a Release; other kinds are the caller's.
-  switch (it->second.eHandleType) {
+  switch (kind) {
     case NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS:
       static_cast<INetConnectStatus*>(handle)->Release();
       break;
@@ -57,7 +61,6 @@ bool CNetConnectServiceImpl::CloseHandle(void* handle) {
       static_cast<INetConnectDeviceList*>(handle)->Release();
       break;
   }
-  m_mapHandle.erase(it);
   return true;
 }
 

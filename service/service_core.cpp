@@ -124,21 +124,25 @@ void CNetConnectServiceImpl::Init() {
 }
 
 void CNetConnectServiceImpl::OnDestroy() {
+  if (CNetConnectPlugin::GetPluginContainer() == nullptr) {
+    std::fputs("CNetConnectServiceImpl::OnDestroy(), get m_pPluginContainer failed\n", stdout);
+    std::fflush(stdout);
+    return;
+  }
+  // The service is destroyed right after this: a sibling that fails to let go must not
+  // keep the others holding a pointer to it, so each unregistration stands on its own.
   try {
-    if (CNetConnectPlugin::GetPluginContainer() == nullptr) {
-      std::fputs("CNetConnectServiceImpl::OnDestroy(), get m_pPluginContainer failed\n", stdout);
-      std::fflush(stdout);
-      return;
-    }
     if (IMultiDeviceMgrNotify* manager = LookUpDeviceManager()) {
       manager->UnRegisterDeviceMgrEvent(static_cast<IDeviceMgrEvent*>(this));
     }
-    for (const auto type : kRegistrationOrder) {
+  } catch (...) {
+  }
+  for (const auto type : kRegistrationOrder) {
+    try {
       if (INetConnectBase* backend = GetINetConnectBaseInstance(type)) {
         backend->UnRegisterNetConnectEvent(static_cast<INetConnectEvent*>(this));
       }
+    } catch (...) {
     }
-  } catch (...) {
-    // Registrations undone so far stay undone.
   }
 }

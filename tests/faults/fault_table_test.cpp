@@ -288,18 +288,19 @@ const Row kRows[] = {
     {"dialup", "IsReady", Fault::Throw, &IsReady0, "false dialup:IsReady!"},
     {"dialup", "IsReady", Fault::Garbage, &IsReady0, "false dialup:IsReady"},
 
-    // ---- registration in the lifecycle: Init and OnDestroy stop where a sibling throws ----
+    // ---- registration in the lifecycle: Init stops where a sibling throws; OnDestroy
+    //      goes on past it, so no other sibling keeps a pointer to the destroyed service ----
     {"dialup", "RegisterNetConnectEvent", Fault::Throw, &Lifecycle, Life("reg=dialup! sinks=0,0,0", kUnreg)},
     {"wlan", "RegisterNetConnectEvent", Fault::Throw, &Lifecycle, Life("reg=dialup,wlan! sinks=1,0,0", kUnreg)},
     {"ndis", "RegisterNetConnectEvent", Fault::Throw, &Lifecycle, Life("reg=dialup,wlan,ndis! sinks=1,1,0", kUnreg)},
     {"devicemgr", "RegisterDeviceMgrEvent", Fault::Throw, &Lifecycle,
      Life("reg=dialup,wlan,ndis,wlan,devicemgr! sinks=1,1,1", kUnreg)},
-    {"devicemgr", "UnRegisterDeviceMgrEvent", Fault::Throw, &Lifecycle, Life(kReg, "unreg=devicemgr! sinks=1,1,1")},
-    {"dialup", "UnRegisterNetConnectEvent", Fault::Throw, &Lifecycle, Life(kReg, "unreg=devicemgr,dialup! sinks=1,1,1")},
+    {"devicemgr", "UnRegisterDeviceMgrEvent", Fault::Throw, &Lifecycle, Life(kReg, "unreg=devicemgr!,dialup,wlan,ndis,wlan sinks=0,0,0")},
+    {"dialup", "UnRegisterNetConnectEvent", Fault::Throw, &Lifecycle, Life(kReg, "unreg=devicemgr,dialup!,wlan,ndis,wlan sinks=1,0,0")},
     {"wlan", "UnRegisterNetConnectEvent", Fault::Throw, &Lifecycle,
-     Life(kReg, "unreg=devicemgr,dialup,wlan! sinks=0,1,1")},
+     Life(kReg, "unreg=devicemgr,dialup,wlan!,ndis,wlan! sinks=0,1,0")},
     {"ndis", "UnRegisterNetConnectEvent", Fault::Throw, &Lifecycle,
-     Life(kReg, "unreg=devicemgr,dialup,wlan,ndis! sinks=0,0,1")},
+     Life(kReg, "unreg=devicemgr,dialup,wlan,ndis!,wlan sinks=0,0,1")},
 
     // ---- listener objects go to the back-ends; one that throws gives false and keeps
     //      the registrations made before it ----

@@ -294,6 +294,9 @@ TEST_F(HandleTable, ExceptionsFromTheSetReachTheCaller) {
   set.throwOnRelease = true;
   EXPECT_THROW(service.CloseHandle(Handle(set)), std::runtime_error);
   EXPECT_EQ(set.calls.release, 1);
+  // The entry went before Release: a second close must not release the set again.
+  EXPECT_FALSE(service.CloseHandle(Handle(set)));
+  EXPECT_EQ(set.calls.release, 1);
 }
 
 }  // namespace
