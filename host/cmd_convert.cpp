@@ -40,13 +40,7 @@ std::string FromHex(const std::string& text) {
 }
 
 std::string Hex(const std::string& bytes) {
-  std::string out;
-  char cell[4];
-  for (char c : bytes) {
-    std::snprintf(cell, sizeof cell, out.empty() ? "%02x" : " %02x", static_cast<unsigned char>(c));
-    out += cell;
-  }
-  return out;
+  return HexBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::string Units(const netconnect::Utf16String& units) {

@@ -31,16 +31,6 @@ AnyParameter Make() {
 const ParamType kTypes[] = {{"numeric", Make<NUMERIC>}, {"hex", Make<HEX>},       {"real", Make<REAL>},
                             {"string", Make<STRING>},   {"binary", Make<BINARY>}, {"range", Make<RANGE>}};
 
-std::string HexDump(const unsigned char* bytes, std::size_t size) {
-  std::string out;
-  char pair[4];
-  for (std::size_t i = 0; i < size; ++i) {
-    std::snprintf(pair, sizeof pair, i == 0 ? "%02x" : " %02x", bytes[i]);
-    out += pair;
-  }
-  return out;
-}
-
 // The binary form: the integer, double or pair for the fixed-size types, the bytes
 // (and a STRING's NUL) for the others.
 std::size_t BinaryFormSize(PARAMETER& value) {
@@ -107,7 +97,7 @@ int RunParam(Context& ctx) {
   const bool empty = value->IsEmpty();
   const auto length = static_cast<long long>(value->GetLength());
   const std::string textForm = value->ToString();
-  const std::string binaryForm = HexDump(value->GetRawData(), BinaryFormSize(*value));
+  const std::string binaryForm = HexBytes(value->GetRawData(), BinaryFormSize(*value));
   bool accepted = false;
   const std::vector<unsigned char> data = DataForPeer(*value, accepted);
 
@@ -123,7 +113,7 @@ int RunParam(Context& ctx) {
       // A decimal text: the 64-bit value does not fit a JSON integer of ours.
       {"num_value", std::to_string(value->GetNumValue())},
       {"binary", binaryForm},
-      {"get_data", accepted ? FieldValue(HexDump(data.data(), data.size())) : FieldValue(nullptr)},
+      {"get_data", accepted ? FieldValue(HexBytes(data.data(), data.size())) : FieldValue(nullptr)},
       {"get_data_bytes", static_cast<long long>(data.size())},
       {"get_data_min_capacity", smallest},
       {"length_after_get_data", static_cast<long long>(value->GetLength())},

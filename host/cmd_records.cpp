@@ -16,26 +16,26 @@ namespace {
 using Row = std::vector<FieldValue>;
 using Rows = std::vector<Row>;
 
-std::string Utf8(const unsigned short* text) { return text == nullptr ? std::string() : netconnect::ToUtf8(text); }
 long long Number(int value) { return static_cast<long long>(value); }
 
 const std::vector<std::string> kStatusColumns = {"profile", "device", "state", "type", "signal"};
 const std::vector<std::string> kDeviceColumns = {"device", "device_type", "mac", "state", "type"};
 
 Row RowOf(INetConnectStatus& set) {
-  return {Utf8(set.GetProfileName()), Utf8(set.GetDeviceName()), Number(set.GetConnectState()),
+  return {Utf8OrEmpty(set.GetProfileName()), Utf8OrEmpty(set.GetDeviceName()), Number(set.GetConnectState()),
           Number(set.GetConnectType()), Number(set.GetSignalStrength())};
 }
 Row RowOf(const _ST_NETCONNECT_STATUS& r) {
-  return {Utf8(r.szProfileName), Utf8(r.szDeviceName), Number(r.nConnectState), Number(r.nConnectType),
+  return {Utf8OrEmpty(r.szProfileName), Utf8OrEmpty(r.szDeviceName), Number(r.nConnectState), Number(r.nConnectType),
           Number(r.nSignalStrength)};
 }
 Row RowOf(INetConnectDeviceList& set) {
-  return {Utf8(set.GetDeviceName()), Utf8(set.GetDeviceType()), Utf8(set.GetMac()), Number(set.GetConnectState()),
-          Number(set.GetConnectType())};
+  return {Utf8OrEmpty(set.GetDeviceName()), Utf8OrEmpty(set.GetDeviceType()), Utf8OrEmpty(set.GetMac()),
+          Number(set.GetConnectState()), Number(set.GetConnectType())};
 }
 Row RowOf(const _ST_NETCONNECT_DEVICE& r) {
-  return {Utf8(r.szDeviceName), Utf8(r.szDeviceType), Utf8(r.szMac), Number(r.nConnectState), Number(r.nConnectType)};
+  return {Utf8OrEmpty(r.szDeviceName), Utf8OrEmpty(r.szDeviceType), Utf8OrEmpty(r.szMac), Number(r.nConnectState),
+          Number(r.nConnectType)};
 }
 
 struct ReleaseSet {

@@ -27,10 +27,6 @@ constexpr long long kDefaultTimeoutSeconds = 10;
 // How often the waiting thread looks at Ctrl-C and at the timeline between arrivals.
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
-std::string Utf8(const unsigned short* text) { return text == nullptr ? std::string() : netconnect::ToUtf8(text); }
-FieldValue Text(const unsigned short* text) {
-  return text == nullptr ? FieldValue(nullptr) : FieldValue(netconnect::ToUtf8(text));
-}
 long long Number(int value) { return static_cast<long long>(value); }
 
 enum class End { Count, Timeout, Played, Interrupted };
@@ -144,11 +140,11 @@ bool OnCallback(int code, void* data) {
     if (watch == nullptr || data == nullptr) return true;
     if (code == NETCONNECT_EVENT_STATE) {
       const auto& r = *static_cast<const _ST_NETCONNECT_STATUS*>(data);
-      watch->Arrive(
-          "callback", code, "state",
-          StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8(r.szDeviceName), Utf8(r.szProfileName)));
+      watch->Arrive("callback", code, "state",
+                    StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8OrEmpty(r.szDeviceName),
+                                Utf8OrEmpty(r.szProfileName)));
     } else if (code == NETCONNECT_EVENT_MESSAGE) {
-      watch->Arrive("callback", code, "message", {{"text", Utf8(static_cast<const unsigned short*>(data))}});
+      watch->Arrive("callback", code, "message", {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
     } else {
       watch->Arrive("callback", code, "other", {});
     }
@@ -173,8 +169,8 @@ class WatchListener final : public INetConnectEvent {
       const int state = status->GetConnectState();
       const int type = status->GetConnectType();
       const int signal = status->GetSignalStrength();
-      FieldValue device = Text(status->GetDeviceName());
-      FieldValue profile = Text(status->GetProfileName());
+      FieldValue device = TextField(status->GetDeviceName());
+      FieldValue profile = TextField(status->GetProfileName());
       watch->Arrive("listener", NETCONNECT_EVENT_STATE, "state",
                     StateFields(state, type, signal, std::move(device), std::move(profile)));
     } catch (...) {
@@ -183,7 +179,7 @@ class WatchListener final : public INetConnectEvent {
   void OnConnectMessage(const unsigned short* text) override {
     try {
       if (Watch* watch = g_watch.load()) {
-        watch->Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", Text(text)}});
+        watch->Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", TextField(text)}});
       }
     } catch (...) {
     }

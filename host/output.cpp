@@ -5,6 +5,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "plugin/utf16_string.h"
+
 namespace nchost {
 
 namespace {
@@ -168,6 +170,26 @@ void Output::Table(const std::string& name, const std::vector<std::string>& colu
 void Output::Say(const std::string& text) {
   if (m_json) return;
   WriteLine(text);
+}
+
+std::string Utf8OrEmpty(const unsigned short* text) {
+  return text == nullptr ? std::string() : netconnect::ToUtf8(text);
+}
+
+FieldValue TextField(const unsigned short* text) {
+  return text == nullptr ? FieldValue(nullptr) : FieldValue(netconnect::ToUtf8(text));
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 3);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i != 0) out += ' ';
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0x0F];
+  }
+  return out;
 }
 
 }  // namespace nchost

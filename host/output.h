@@ -53,4 +53,11 @@ std::string JsonEscape(const std::string& text);
 // A value as a person reads it: texts as they are, null as "(null)".
 std::string ToText(const FieldValue& value);
 
+// UTF-16 text from the plugin as UTF-8; a null pointer reads as the empty text.
+std::string Utf8OrEmpty(const unsigned short* text);
+// UTF-16 text from the plugin as a field; a null pointer stays null.
+FieldValue TextField(const unsigned short* text);
+// Bytes as lower-case hexadecimal pairs separated by blanks ("0a ff").
+std::string HexBytes(const unsigned char* bytes, std::size_t size);
+
 }  // namespace nchost

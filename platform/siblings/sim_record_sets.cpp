@@ -13,162 +13,134 @@ namespace {
 
 std::atomic<std::size_t> g_liveSets{0};
 
-// Longer than any field of the flat records, so copies must cut it.
-netconnect::Utf16String GarbageText() { return netconnect::Utf16String(1000, static_cast<unsigned short>(0x2592)); }
-
 // Journals the call; the fault is left to the caller, which may throw it later.
-Fault Journal(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
-  const std::string name = std::string(set) + "." + op;
+Fault Journal(const std::string& owner, const std::string& name, const FaultMap& faults) {
   const Fault fault = FaultOf(faults, name);
   World::Instance().Record({owner, name, "", fault == Fault::Throw ? "throw" : ""});
   return fault;
 }
 
-[[noreturn]] void Throw(const std::string& owner, const char* set, const char* op) {
-  throw std::runtime_error("simulated failure in " + owner + " " + set + "." + op);
+std::runtime_error Failure(const std::string& owner, const std::string& name) {
+  return std::runtime_error("simulated failure in " + owner + " " + name);
 }
-
-Fault EnterCall(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
-  const Fault fault = Journal(owner, set, op, faults);
-  if (fault == Fault::Throw) Throw(owner, set, op);
-  return fault;
-}
-
-// What a faulty getter answers instead of the record's value.
-const unsigned short* FaultyText(Fault fault, const netconnect::Utf16String& garbage) {
-  return fault == Fault::Garbage ? garbage.c_str() : nullptr;
-}
-int FaultyNumber(Fault fault, int garbage) { return fault == Fault::Garbage ? garbage : 0; }
 
 }  // namespace
 
 std::size_t LiveRecordSets() { return g_liveSets.load(); }
 
-SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
-    : m_owner(std::move(owner)), m_faults(std::move(faults)), m_garbage(GarbageText()) {
-  for (const auto& r : records) {
-    m_rows.push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile, r.nullDevice,
-                      r.state, r.type, r.signal});
-  }
-  ++g_liveSets;
+void CountSet() { ++g_liveSets; }
+
+Fault EnterSetCall(const std::string& owner, const char* set, const char* op, const FaultMap& faults) {
+  const std::string name = std::string(set) + "." + op;
+  const Fault fault = Journal(owner, name, faults);
+  if (fault == Fault::Throw) throw Failure(owner, name);
+  return fault;
 }
 
-Fault SimStatusSet::Enter(const char* op) { return EnterCall(m_owner, "status", op, m_faults); }
-
-const SimStatusSet::Row* SimStatusSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
-
-void SimStatusSet::Release() {
-  const std::string owner = m_owner;
-  const Fault fault = Journal(owner, "status", "Release", m_faults);
+std::exception_ptr EndSet(const std::string& owner, const char* set, const FaultMap& faults) {
+  const std::string name = std::string(set) + ".Release";
+  const Fault fault = Journal(owner, name, faults);
   --g_liveSets;
+  return fault == Fault::Throw ? std::make_exception_ptr(Failure(owner, name)) : nullptr;
+}
+
+SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
+    : m_cursor(std::move(owner), "status", std::move(faults)) {
+  for (const auto& r : records) {
+    m_cursor.Rows().push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile,
+                               r.nullDevice, r.state, r.type, r.signal});
+  }
+}
+
+// Frees itself before a simulated failure reaches the caller, so tests of that path stay leak-free.
+void SimStatusSet::Release() {
+  const std::exception_ptr failure = m_cursor.End();
   delete this;
-  if (fault == Fault::Throw) Throw(owner, "status", "Release");
+  if (failure) std::rethrow_exception(failure);
 }
 
-bool SimStatusSet::MoveFirst() {
-  if (Enter("MoveFirst") != Fault::None) return false;
-  m_pos = 0;
-  return !m_rows.empty();
-}
+bool SimStatusSet::MoveFirst() { return m_cursor.MoveFirst(); }
 
-bool SimStatusSet::MoveNext() {
-  if (Enter("MoveNext") != Fault::None) return false;
-  if (m_pos < m_rows.size()) ++m_pos;
-  return m_pos < m_rows.size();
-}
+bool SimStatusSet::MoveNext() { return m_cursor.MoveNext(); }
 
 const unsigned short* SimStatusSet::GetProfileName() {
-  if (const Fault f = Enter("GetProfileName"); f != Fault::None) return FaultyText(f, m_garbage);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetProfileName"); f != Fault::None) return m_cursor.FaultyText(f);
+  const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullProfile) return nullptr;
   return row->profile.c_str();
 }
 
 const unsigned short* SimStatusSet::GetDeviceName() {
-  if (const Fault f = Enter("GetDeviceName"); f != Fault::None) return FaultyText(f, m_garbage);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetDeviceName"); f != Fault::None) return m_cursor.FaultyText(f);
+  const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullDevice) return nullptr;
   return row->device.c_str();
 }
 
 int SimStatusSet::GetConnectState() {
-  if (const Fault f = Enter("GetConnectState"); f != Fault::None) return FaultyNumber(f, INT_MIN);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetConnectState"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  const Row* row = m_cursor.Current();
   return row ? row->state : 0;
 }
 
 int SimStatusSet::GetConnectType() {
-  if (const Fault f = Enter("GetConnectType"); f != Fault::None) return FaultyNumber(f, INT_MAX);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetConnectType"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MAX);
+  const Row* row = m_cursor.Current();
   return row ? row->type : 0;
 }
 
 int SimStatusSet::GetSignalStrength() {
-  if (const Fault f = Enter("GetSignalStrength"); f != Fault::None) return FaultyNumber(f, INT_MIN);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetSignalStrength"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  const Row* row = m_cursor.Current();
   return row ? row->signal : 0;
 }
 
 SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults)
-    : m_owner(std::move(owner)), m_faults(std::move(faults)), m_garbage(GarbageText()) {
+    : m_cursor(std::move(owner), "devices", std::move(faults)) {
   for (const auto& r : records) {
-    m_rows.push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType), netconnect::FromUtf8(r.mac),
-                      r.nullMac, r.state, r.type});
+    m_cursor.Rows().push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType),
+                               netconnect::FromUtf8(r.mac), r.nullMac, r.state, r.type});
   }
-  ++g_liveSets;
 }
 
-Fault SimDeviceSet::Enter(const char* op) { return EnterCall(m_owner, "devices", op, m_faults); }
-
-const SimDeviceSet::Row* SimDeviceSet::Current() const { return m_pos < m_rows.size() ? &m_rows[m_pos] : nullptr; }
-
+// Frees itself before a simulated failure reaches the caller, so tests of that path stay leak-free.
 void SimDeviceSet::Release() {
-  const std::string owner = m_owner;
-  const Fault fault = Journal(owner, "devices", "Release", m_faults);
-  --g_liveSets;
+  const std::exception_ptr failure = m_cursor.End();
   delete this;
-  if (fault == Fault::Throw) Throw(owner, "devices", "Release");
+  if (failure) std::rethrow_exception(failure);
 }
 
-bool SimDeviceSet::MoveFirst() {
-  if (Enter("MoveFirst") != Fault::None) return false;
-  m_pos = 0;
-  return !m_rows.empty();
-}
+bool SimDeviceSet::MoveFirst() { return m_cursor.MoveFirst(); }
 
-bool SimDeviceSet::MoveNext() {
-  if (Enter("MoveNext") != Fault::None) return false;
-  if (m_pos < m_rows.size()) ++m_pos;
-  return m_pos < m_rows.size();
-}
+bool SimDeviceSet::MoveNext() { return m_cursor.MoveNext(); }
 
 const unsigned short* SimDeviceSet::GetDeviceName() {
-  if (const Fault f = Enter("GetDeviceName"); f != Fault::None) return FaultyText(f, m_garbage);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetDeviceName"); f != Fault::None) return m_cursor.FaultyText(f);
+  const Row* row = m_cursor.Current();
   return row ? row->device.c_str() : nullptr;
 }
 
 const unsigned short* SimDeviceSet::GetDeviceType() {
-  if (const Fault f = Enter("GetDeviceType"); f != Fault::None) return FaultyText(f, m_garbage);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetDeviceType"); f != Fault::None) return m_cursor.FaultyText(f);
+  const Row* row = m_cursor.Current();
   return row ? row->deviceType.c_str() : nullptr;
 }
 
 int SimDeviceSet::GetConnectState() {
-  if (const Fault f = Enter("GetConnectState"); f != Fault::None) return FaultyNumber(f, INT_MIN);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetConnectState"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  const Row* row = m_cursor.Current();
   return row ? row->state : 0;
 }
 
 int SimDeviceSet::GetConnectType() {
-  if (const Fault f = Enter("GetConnectType"); f != Fault::None) return FaultyNumber(f, INT_MAX);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetConnectType"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MAX);
+  const Row* row = m_cursor.Current();
   return row ? row->type : 0;
 }
 
 const unsigned short* SimDeviceSet::GetMac() {
-  if (const Fault f = Enter("GetMac"); f != Fault::None) return FaultyText(f, m_garbage);
-  const Row* row = Current();
+  if (const Fault f = m_cursor.Enter("GetMac"); f != Fault::None) return m_cursor.FaultyText(f);
+  const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullMac) return nullptr;
   return row->mac.c_str();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/siblings/scenario.h"
+#include "platform/siblings/sim_cursor.h"
 #include "plugin/export.h"
 #include "plugin/netconnect_interfaces.h"
 #include "plugin/utf16_string.h"
@@ -41,15 +42,8 @@ class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
     int state, type, signal;
   };
   ~SimStatusSet() = default;
-  // Journals the call and throws when the scenario says so; otherwise the fault to answer with.
-  Fault Enter(const char* op);
-  const Row* Current() const;
 
-  std::string m_owner;
-  std::vector<Row> m_rows;
-  FaultMap m_faults;
-  std::size_t m_pos = 0;
-  netconnect::Utf16String m_garbage;
+  SimCursor<Row> m_cursor;
 };
 
 class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
@@ -73,14 +67,8 @@ class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
     int state, type;
   };
   ~SimDeviceSet() = default;
-  Fault Enter(const char* op);
-  const Row* Current() const;
 
-  std::string m_owner;
-  std::vector<Row> m_rows;
-  FaultMap m_faults;
-  std::size_t m_pos = 0;
-  netconnect::Utf16String m_garbage;
+  SimCursor<Row> m_cursor;
 };
 
 }  // namespace ncsim

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "service/CNetConnectServiceImpl.h"
+#include "tests/support/service_fixture.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -43,21 +44,12 @@ struct Journal {
   }
 };
 
-class ConnectTypeUnderThreads : public ::testing::Test {
+class ConnectTypeUnderThreads : public nctest::ServiceTest {
  protected:
-  void SetUp() override {
-    platform = std::make_unique<SimPlatform>();
-    platform->Install();
-    service = std::make_unique<CNetConnectServiceImpl>();
-  }
-  void TearDown() override {
-    service.reset();
-    platform.reset();
-  }
+  void SetUp() override { Start(); }
 
   // Stores `first` before any thread starts, then runs the overlap; returns the journal.
   Journal Run(const Overlap& overlap, int first) {
-    char block[8] = "param";
     service->Connect(block, T(first));
     SimPlatform::ClearCalls();
 
@@ -85,9 +77,6 @@ class ConnectTypeUnderThreads : public ::testing::Test {
     workers.clear();  // joins
     return {ncsim::World::Instance().Journal()};
   }
-
-  std::unique_ptr<SimPlatform> platform;
-  std::unique_ptr<CNetConnectServiceImpl> service;
 };
 
 // Back-ends that a stored type routes to: the only ones any call may reach.

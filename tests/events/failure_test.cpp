@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/events/event_helpers.h"
-#include "tests/service/service_fixture.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/siblings/sim_backend.h"
 #include "tests/events/event_helpers.h"
-#include "tests/service/service_fixture.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/siblings/sim_timeline.h"
-#include "tests/service/service_fixture.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 

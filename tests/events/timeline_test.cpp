@@ -9,7 +9,7 @@
 
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
-#include "tests/service/service_fixture.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 

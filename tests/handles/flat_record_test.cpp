@@ -11,6 +11,7 @@
 
 #include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
+#include "tests/support/service_fixture.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
@@ -34,14 +35,13 @@ bool ZeroFrom(const unsigned short (&field)[N], std::size_t from) {
   return true;
 }
 
-class FlatRecords : public ::testing::Test {
+class FlatRecords : public nctest::ServiceTest {
  protected:
+  // Only the WLAN back-end, so every record comes from one set.
   void Start(ncsim::Scenario scenario) {
     scenario.dialup.present = false;
     scenario.ndis.present = false;
-    platform = std::make_unique<SimPlatform>(std::move(scenario));
-    platform->Install();
-    service = std::make_unique<CNetConnectServiceImpl>();
+    ServiceTest::Start(std::move(scenario));
   }
   // Saves and initialises a merged set as a handle; the table owns it from here on.
   template <typename Set>
@@ -52,12 +52,6 @@ class FlatRecords : public ::testing::Test {
     SimPlatform::ClearCalls();
     return set;
   }
-  void TearDown() override {
-    service.reset();
-    platform.reset();
-  }
-  std::unique_ptr<SimPlatform> platform;
-  std::unique_ptr<CNetConnectServiceImpl> service;
 };
 
 TEST_F(FlatRecords, StatusFieldsAreCutZeroedAndCopied) {

@@ -16,6 +16,7 @@
 #include "recordset/CNetConnectDeviceListImpl.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"
+#include "tests/support/service_fixture.h"
 #include "tests/support/sim_platform.h"
 
 namespace nctest {
@@ -148,20 +149,6 @@ inline void ExpectDefaults(Twin twin, IRecordSet& set) {
 }
 
 // A service over the simulated back-ends of a scenario.
-class TwinTest : public ::testing::Test {
- protected:
-  void Start(ncsim::Scenario scenario) {
-    platform = std::make_unique<SimPlatform>(std::move(scenario));
-    platform->Install();
-    service = std::make_unique<CNetConnectServiceImpl>();
-    SimPlatform::ClearCalls();
-  }
-  void TearDown() override {
-    service.reset();
-    platform.reset();
-  }
-  std::unique_ptr<SimPlatform> platform;
-  std::unique_ptr<CNetConnectServiceImpl> service;
-};
+using TwinTest = ServiceTest;
 
 }  // namespace nctest

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "logic/CNetConnectLogic.h"
-#include "tests/service/service_fixture.h"
+#include "tests/support/service_fixture.h"
 
 namespace {
 
