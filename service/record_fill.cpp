@@ -37,11 +37,6 @@ bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, Sto
   return true;
 }
 
-void FillDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {
-  std::memset(&record, 0, sizeof record);
-  ReadDeviceRecord(set, record);
-}
-
 void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {
   record.nConnectState = set.GetConnectState();
   record.nConnectType = set.GetConnectType();

@@ -24,8 +24,8 @@ bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, Sto
 // before it positions the set, and a second clearing would double the copy cost).
 bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zeroed, StopAtNoState stop);
 
-// Zeroes `record`, then reads state, type, device name, device type and MAC in that order.
-void FillDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record);
+// Reads state, type, device name, device type and MAC, in that order, into a record
+// the caller has already zeroed.
 void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& zeroed);
 
 }  // namespace netconnect
