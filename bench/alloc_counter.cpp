@@ -28,11 +28,11 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
 
 }  // namespace
 
-namespace ncbench {
+namespace netconnect::bench {
 
 std::uint64_t ThreadAllocations() noexcept { return t_allocations; }
 
-}  // namespace ncbench
+}  // namespace netconnect::bench
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace ncbench {
+namespace netconnect::bench {
 
 // Allocations by this thread since it started.
 std::uint64_t ThreadAllocations() noexcept;
@@ -31,4 +31,4 @@ class AllocationScope {
   std::uint64_t m_start;
 };
 
-}  // namespace ncbench
+}  // namespace netconnect::bench

@@ -5,15 +5,14 @@
 // benchmark can check that every callback ran for every event.
 
 #include <benchmark/benchmark.h>
+#include <netconnect/netconnect.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "plugin/netconnect.h"
-
-namespace ncbench {
+namespace netconnect::bench {
 
 inline thread_local std::uint64_t t_callbackCalls = 0;
 
@@ -36,4 +35,4 @@ inline std::vector<NetConnectCallBackFun> Callbacks(std::size_t n) {
   return list;
 }
 
-}  // namespace ncbench
+}  // namespace netconnect::bench

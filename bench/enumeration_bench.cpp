@@ -2,6 +2,7 @@
 // set with its own getters, and the table's lookup of a saved but inactive handle,
 // against a bare std::map find with the same keys.
 #include <benchmark/benchmark.h>
+#include <netconnect/netconnect.h>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +16,6 @@
 #include "bench/alloc_counter.h"
 #include "bench/floor_fill.h"
 #include "bench/vector_record_sets.h"
-#include "plugin/netconnect.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"
 
@@ -32,8 +32,8 @@ class MergedStatus {
  public:
   MergedStatus() {
     for (std::size_t b = 0; b < kBackends; ++b) {
-      m_backends.push_back(
-          std::make_unique<ncbench::VectorStatusSet>(ncbench::MakeStatusRows(kRecordsPerBackend, static_cast<int>(b))));
+      m_backends.push_back(std::make_unique<netconnect::bench::VectorStatusSet>(
+          netconnect::bench::MakeStatusRows(kRecordsPerBackend, static_cast<int>(b))));
     }
     m_merged = new CNetConnectStatusImpl;
     for (auto& set : m_backends) m_merged->AddNetConnectStatus(set.get());
@@ -45,7 +45,7 @@ class MergedStatus {
   CNetConnectStatusImpl* get() const { return m_merged; }
 
  private:
-  std::vector<std::unique_ptr<ncbench::VectorStatusSet>> m_backends;
+  std::vector<std::unique_ptr<netconnect::bench::VectorStatusSet>> m_backends;
   CNetConnectStatusImpl* m_merged = nullptr;
 };
 
@@ -59,7 +59,7 @@ void BM_Enumerate_EnumNextHandle(benchmark::State& state) {
   _ST_NETCONNECT_STATUS record;
   std::size_t records = 0;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       api->EnumInitHandle(merged.get(), NETCONNECT_HANDLE_STATUS);
       while (api->EnumNextHandle(merged.get(), NETCONNECT_HANDLE_STATUS, &record) == ENUM_NEXT_OK) {
@@ -87,8 +87,9 @@ void BM_Enumerate_MergedGetters(benchmark::State& state) {
       const int signal = set->GetSignalStrength();
       const unsigned short* device = set->GetDeviceName();
       const unsigned short* profile = set->GetProfileName();
-      ncbench::FillStatusFloor(record, connectState, type, signal, device, netconnect::Utf16Traits::length(device),
-                               profile, netconnect::Utf16Traits::length(profile));
+      netconnect::bench::FillStatusFloor(record, connectState, type, signal, device,
+                                         netconnect::Utf16Traits::length(device), profile,
+                                         netconnect::Utf16Traits::length(profile));
       benchmark::DoNotOptimize(record);
       ++records;
     }

@@ -3,6 +3,7 @@
 // function pointers, and against Boost.Signals2 with the same N; one thread, and four
 // threads firing at once.
 #include <benchmark/benchmark.h>
+#include <netconnect/netconnect.h>
 
 #include <boost/signals2/signal.hpp>
 #include <cstddef>
@@ -13,7 +14,6 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/callbacks.h"
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 
 namespace {
@@ -36,7 +36,7 @@ using Signal = boost::signals2::signal<bool(int, void*)>;
 
 // The three ways of holding N callbacks, built alike.
 struct Receivers {
-  explicit Receivers(std::size_t n) : functions(ncbench::Callbacks(n)) {
+  explicit Receivers(std::size_t n) : functions(netconnect::bench::Callbacks(n)) {
     for (NetConnectCallBackFun f : functions) {
       service.RegisterNetConnectEvent(f);
       signal.connect(f);
@@ -50,16 +50,17 @@ struct Receivers {
 // Fails the benchmark unless every callback ran once per event in this thread.
 void CheckCalls(benchmark::State& state, std::uint64_t before, std::size_t n) {
   const std::uint64_t expected = static_cast<std::uint64_t>(state.iterations()) * n;
-  if (ncbench::t_callbackCalls - before != expected) state.SkipWithError("not every callback ran for every event");
+  if (netconnect::bench::t_callbackCalls - before != expected)
+    state.SkipWithError("not every callback ran for every event");
 }
 
 void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
     }
@@ -73,7 +74,7 @@ void BM_FanOut_BareLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   for (auto _ : state) {
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
     benchmark::ClobberMemory();
@@ -89,7 +90,7 @@ void BM_FanOut_RecursiveMutexLoop(benchmark::State& state) {
   Receivers receivers(n);
   std::recursive_mutex mutex;
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   for (auto _ : state) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
@@ -102,9 +103,9 @@ void BM_FanOut_Signals2(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       receivers.signal(NETCONNECT_EVENT_STATE, &record);
     }
@@ -126,9 +127,9 @@ Receivers& SharedReceivers() {
 void BM_FanOutThreads_SendCallBackFuns(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
     }
@@ -140,9 +141,9 @@ BENCHMARK(BM_FanOutThreads_SendCallBackFuns)->Threads(4)->UseRealTime();
 void BM_FanOutThreads_Signals2(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       receivers.signal(NETCONNECT_EVENT_STATE, &record);
     }

@@ -3,13 +3,13 @@
 // each text with one memcpy of at most 255 units. Baselines use it in place of the
 // library's own filling.
 
+#include <netconnect/netconnect.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "plugin/netconnect.h"
-
-namespace ncbench {
+namespace netconnect::bench {
 
 inline void CopyText(unsigned short (&field)[256], const unsigned short* text, std::size_t length) {
   std::memcpy(field, text, std::min<std::size_t>(length, 255) * sizeof(unsigned short));
@@ -26,4 +26,4 @@ inline void FillStatusFloor(_ST_NETCONNECT_STATUS& record, int state, int type, 
   CopyText(record.szProfileName, profile, profileLength);
 }
 
-}  // namespace ncbench
+}  // namespace netconnect::bench

@@ -2,6 +2,7 @@
 // same record with memcpy-level copies straight from the row and calling the same
 // callback in a bare loop.
 #include <benchmark/benchmark.h>
+#include <netconnect/netconnect.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "bench/callbacks.h"
 #include "bench/floor_fill.h"
 #include "bench/vector_record_sets.h"
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 
 namespace {
@@ -21,36 +21,36 @@ namespace {
 constexpr std::size_t kCallbacks = 1;
 
 void BM_OnConnectState_Service(benchmark::State& state) {
-  ncbench::VectorStatusSet set(ncbench::MakeStatusRows(1, 1));
+  netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   CNetConnectServiceImpl service;
-  for (NetConnectCallBackFun f : ncbench::Callbacks(kCallbacks)) service.RegisterNetConnectEvent(f);
+  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(kCallbacks)) service.RegisterNetConnectEvent(f);
   // Back-ends call the sink they registered: the INetConnectEvent interface.
   INetConnectEvent* sink = &service;
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) sink->OnConnectState(&set);
   }
-  if (ncbench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
     state.SkipWithError("not every event reached the callback");
   }
 }
 BENCHMARK(BM_OnConnectState_Service);
 
 void BM_OnConnectState_MemcpyFill(benchmark::State& state) {
-  ncbench::VectorStatusSet set(ncbench::MakeStatusRows(1, 1));
-  const std::vector<NetConnectCallBackFun> callbacks = ncbench::Callbacks(kCallbacks);
+  netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
+  const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);
   _ST_NETCONNECT_STATUS record;
-  const std::uint64_t before = ncbench::t_callbackCalls;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
   for (auto _ : state) {
     set.MoveFirst();
-    const ncbench::StatusRow& row = set.Row();
-    ncbench::FillStatusFloor(record, row.state, row.type, row.signal, row.deviceName.data(), row.deviceName.size(),
-                             row.profileName.data(), row.profileName.size());
+    const netconnect::bench::StatusRow& row = set.Row();
+    netconnect::bench::FillStatusFloor(record, row.state, row.type, row.signal, row.deviceName.data(),
+                                       row.deviceName.size(), row.profileName.data(), row.profileName.size());
     for (NetConnectCallBackFun f : callbacks) f(NETCONNECT_EVENT_STATE, &record);
     benchmark::ClobberMemory();
   }
-  if (ncbench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
     state.SkipWithError("not every event reached the callback");
   }
 }

@@ -1,6 +1,7 @@
 // The parameter family's text forms and its number reader, against the standard
 // conversions a caller would otherwise use, or the bare loop that is the floor.
 #include <benchmark/benchmark.h>
+#include <netconnect/parameter/parameters.h>
 
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "parameter/parameters.h"
 #include "tests/parameter/atoll_cases.h"
 
 namespace {
@@ -72,7 +72,7 @@ BENCHMARK(BM_Text_ToChars)->Arg(10)->Arg(16);
 // so that every reader consumes the same characters.
 std::vector<const char*> DigitCases(std::uint32_t base) {
   std::vector<const char*> texts;
-  for (const auto& c : nctest::kAtollCases) {
+  for (const auto& c : netconnect::test::kAtollCases) {
     if (c.base != base || c.text[0] == 0) continue;
     bool digits = true;
     for (const char* p = c.text; *p != 0; ++p) {
@@ -165,7 +165,7 @@ void BM_Text_REAL_GetData(benchmark::State& state) {
   std::size_t i = 0;
   int failed = 0;
   {
-    ncbench::AllocationScope allocations(state);
+    netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
       failed += pool[i++ % kPool].GetData(text, sizeof text) ? 0 : 1;
       benchmark::DoNotOptimize(text);

@@ -1,14 +1,14 @@
 // The UTF-16 equality tests on 255-unit texts, against std::equal over the same units.
 // The texts are equal, so every side compares all units.
 #include <benchmark/benchmark.h>
+#include <netconnect/utf16_string.h>
+#include <netconnect/util/string_helpers.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "bench/alloc_counter.h"
-#include "plugin/utf16_string.h"
-#include "util/string_helpers.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Texts {
 // them by value.
 void BM_Utf16_VELK_wcscmp(benchmark::State& state) {
   const Texts t;
-  ncbench::AllocationScope allocations(state);
+  netconnect::bench::AllocationScope allocations(state);
   for (auto _ : state) {
     bool equal = VELK_wcscmp(t.a, t.b);
     benchmark::DoNotOptimize(equal);
@@ -54,7 +54,7 @@ BENCHMARK(BM_Utf16_StdEqual);
 
 void BM_Utf16_VELK_wcsncmp(benchmark::State& state) {
   const Texts t;
-  ncbench::AllocationScope allocations(state);
+  netconnect::bench::AllocationScope allocations(state);
   for (auto _ : state) {
     bool equal = VELK_wcsncmp(t.a, t.b, static_cast<std::uint32_t>(kUnits));
     benchmark::DoNotOptimize(equal);

@@ -3,14 +3,14 @@
 // every getter is one indexed read, so a benchmark measures the library around them
 // rather than a simulator. The benchmark owns them; Release does nothing.
 
+#include <netconnect/netconnect.h>
+
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "plugin/netconnect.h"
-
-namespace ncbench {
+namespace netconnect::bench {
 
 struct StatusRow {
   int state;
@@ -59,4 +59,4 @@ class VectorStatusSet final : public INetConnectStatus {
   std::size_t m_pos = 0;
 };
 
-}  // namespace ncbench
+}  // namespace netconnect::bench

@@ -8,83 +8,22 @@
 include(CMakePackageConfigHelpers)
 
 set(NETCONNECT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/NetConnectPlugin)
-set(NETCONNECT_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/NetConnectPlugin)
 file(RELATIVE_PATH NETCONNECT_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 
 # ---- the library ----------------------------------------------------------
 
-# The headers use C++20; whoever includes them must compile as C++20 too.
-target_compile_features(NetConnectPlugin INTERFACE cxx_std_20)
 # Installed side by side: the plugin finds libCommon next to itself.
 set_target_properties(NetConnectPlugin PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(NetConnectHeaders PROPERTIES EXPORT_NAME Headers)
 
-install(TARGETS NetConnectPlugin Common
+# The public headers are the HEADERS file set of NetConnectHeaders (include/CMakeLists.txt):
+# they land under include/netconnect/, and nothing else of the tree does.
+install(TARGETS NetConnectPlugin Common NetConnectHeaders
         EXPORT NetConnectPluginTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT NetConnectPlugin)
-
-# Public headers: everything in plugin/ (the interface catalogue, records, contracts,
-# export macros, UTF-16 string), each subsystem header that declares exported names or
-# gathers such headers, and whatever those include. Internal headers stay behind, and
-# a header added later is picked up by the same rule.
-function(netconnect_public_headers out)
-  file(GLOB_RECURSE headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/plugin/*.h)
-  set(candidates "")
-  foreach(subsystem service recordset logic util parameter)
-    file(GLOB found RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${subsystem}/*.h)
-    list(APPEND candidates ${found})
-  endforeach()
-  foreach(header ${candidates})
-    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} exported REGEX "NETCONNECT_API|NETCONNECT_ENTRY")
-    if(exported)
-      list(APPEND headers ${header})
-    endif()
-  endforeach()
-  # Gathering headers of a subsystem (parameter/parameters.h) and the closure of includes.
-  set(changed TRUE)
-  while(changed)
-    set(changed FALSE)
-    foreach(header ${candidates})
-      if(header IN_LIST headers)
-        continue()
-      endif()
-      file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"")
-      foreach(line ${includes})
-        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-        get_filename_component(dir ${included} DIRECTORY)
-        if(included IN_LIST headers AND NOT dir STREQUAL "plugin" AND NOT dir STREQUAL "plugin/contracts")
-          list(APPEND headers ${header})
-          set(changed TRUE)
-          break()
-        endif()
-      endforeach()
-    endforeach()
-    foreach(header ${headers})
-      file(STRINGS ${PROJECT_SOURCE_DIR}/${header} includes REGEX "^#include \"")
-      foreach(line ${includes})
-        string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-        if(EXISTS ${PROJECT_SOURCE_DIR}/${included} AND NOT included IN_LIST headers)
-          if(included MATCHES "^platform/")
-            message(FATAL_ERROR "public header ${header} includes ${included} of the stand-in platform")
-          endif()
-          list(APPEND headers ${included})
-          set(changed TRUE)
-        endif()
-      endforeach()
-    endforeach()
-  endwhile()
-  list(REMOVE_DUPLICATES headers)
-  list(SORT headers)
-  set(${out} ${headers} PARENT_SCOPE)
-endfunction()
-
-netconnect_public_headers(NETCONNECT_PUBLIC_HEADERS)
-foreach(header ${NETCONNECT_PUBLIC_HEADERS})
-  get_filename_component(dir ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${NETCONNECT_INCLUDE_DIR}/${dir}
-          COMPONENT NetConnectPlugin)
-endforeach()
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT NetConnectPlugin
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT NetConnectPlugin)
 
 # The CMake package: installed, and also exported from the build tree so a sibling
 # can build against a build directory (-DNetConnectPlugin_DIR=build/debug).

@@ -2,6 +2,8 @@
 // over-long text is refused with the value kept, a bad digit leaves the value empty
 // with a zeroed buffer, a good text reads back as its upper-case form; SetData takes
 // up to 1023 bytes; GetData needs exactly the length.
+#include <netconnect/parameter/BINARY.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/BINARY.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BINARY fromData;
   NC_FUZZ_CHECK(fromData.FromString("C0FFEE"));
   const bool fits = size <= BINARY::kMaxSetDataLength;
-  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(text), static_cast<std::uint32_t>(size)) == fits);
+  NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(text), static_cast<std::uint32_t>(size)) == fits);
   if (fits) {
     NC_FUZZ_CHECK(fromData.GetLength() == size);
     NC_FUZZ_CHECK(std::memcmp(fromData.GetRawData(), text.data(), size) == 0);

@@ -1,6 +1,9 @@
 // The code-page conversions on arbitrary bytes and arbitrary UTF-16 units, through the
 // common library and through the wrappers. Input: one byte choosing the selector (or,
 // with the next four bytes, any selector at all), then the text.
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/util/common_wrappers.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,8 +11,6 @@
 #include <vector>
 
 #include "fuzz/parameter_fuzz.h"
-#include "plugin/contracts/common_library.h"
-#include "util/common_wrappers.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // dsatutil_atoll on arbitrary bytes: the first byte is the base, the rest the text.
 // Beside the sanitizers' checks, every input must satisfy Horner's rule modulo 2^64,
 // and the shared table of cases is checked once per process.
+#include <netconnect/parameter/dsatutil_atoll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/dsatutil_atoll.h"
 #include "tests/parameter/atoll_cases.h"
 
 namespace {
@@ -15,12 +16,12 @@ bool IsDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') |
 
 std::uint64_t Read(const std::string& text, std::uint32_t base) {
   std::uint64_t result = 0xFEEDu;
-  dsatutil_atoll(&result, ncfuzz::Bytes(text), base);
+  dsatutil_atoll(&result, netconnect::fuzz::Bytes(text), base);
   return result;
 }
 
 bool CheckTable() {
-  for (const auto& c : nctest::kAtollCases) {
+  for (const auto& c : netconnect::test::kAtollCases) {
     std::uint64_t result = 1;
     dsatutil_atoll(&result, reinterpret_cast<const unsigned char*>(c.text), c.base);
     NC_FUZZ_CHECK(result == c.expected);

@@ -1,13 +1,14 @@
 // HEX's FromString and SetData on arbitrary bytes. Properties: the reading never
 // fails and is dsatutil_atoll's in base 16, the length is the whole text's, the
 // text form reads back to the same number, and GetData honours its capacity.
+#include <netconnect/parameter/HEX.h>
+#include <netconnect/parameter/dsatutil_atoll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/HEX.h"
-#include "parameter/dsatutil_atoll.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NC_FUZZ_CHECK(value.GetLength() == size);
   NC_FUZZ_CHECK(value.IsEmpty() == (size == 0));
   std::uint64_t expected = 0;
-  dsatutil_atoll(&expected, ncfuzz::Bytes(text), 16);
+  dsatutil_atoll(&expected, netconnect::fuzz::Bytes(text), 16);
   NC_FUZZ_CHECK(value.GetNumValue() == (size == 0 ? 0 : expected));
 
   const std::string out = value.ToString();
@@ -34,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   HEX fromData;
-  const std::string nulTerminated = ncfuzz::WithNul(text);
-  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(nulTerminated), 0));
+  const std::string nulTerminated = netconnect::fuzz::WithNul(text);
+  NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(nulTerminated), 0));
   NC_FUZZ_CHECK(fromData.GetLength() == std::string(text.c_str()).size());
   NC_FUZZ_CHECK(fromData.GetNumValue() == value.GetNumValue());
   return 0;

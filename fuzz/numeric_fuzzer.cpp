@@ -1,13 +1,14 @@
 // NUMERIC's FromString and SetData on arbitrary bytes. Properties: the reading never
 // fails and agrees with strtoull, the length is the whole text's, the text form reads
 // back to the same number, and GetData honours its capacity.
+#include <netconnect/parameter/NUMERIC.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/NUMERIC.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   NUMERIC fromData;
-  const std::string nulTerminated = ncfuzz::WithNul(text);
-  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(nulTerminated), static_cast<std::uint32_t>(size)));
+  const std::string nulTerminated = netconnect::fuzz::WithNul(text);
+  NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(nulTerminated), static_cast<std::uint32_t>(size)));
   NC_FUZZ_CHECK(fromData.GetLength() == std::string(text.c_str()).size());
   NC_FUZZ_CHECK(fromData.GetNumValue() == value.GetNumValue());
   return 0;

@@ -13,7 +13,7 @@
     }                                                                                       \
   } while (false)
 
-namespace ncfuzz {
+namespace netconnect::fuzz {
 
 // The input as a NUL-terminated text for SetData, which reads up to the first NUL.
 inline std::string WithNul(const std::string& bytes) { return bytes + '\0'; }
@@ -22,4 +22,4 @@ inline const unsigned char* Bytes(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-}  // namespace ncfuzz
+}  // namespace netconnect::fuzz

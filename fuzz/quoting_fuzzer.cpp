@@ -1,12 +1,13 @@
 // AddDoubleQuotationMarks and TakeOutDoubleQuotationMarks on arbitrary bytes: adding
 // wraps without looking inside, taking out removes exactly one enclosing pair, and
 // taking out undoes adding for every text.
+#include <netconnect/util/quotation_marks.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "util/quotation_marks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -2,6 +2,8 @@
 // text is accepted with length 8, and only the empty text throws std::out_of_range,
 // leaving the value unchanged; the text form reads back to the same pair; GetData
 // needs 8 bytes and the whole text.
+#include <netconnect/parameter/RANGE.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/RANGE.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 bool Read(RANGE& value, const std::string& text, bool viaSetData) {
   value = RangeType{7, 9};
   try {
-    const bool ok = viaSetData ? value.SetData(ncfuzz::Bytes(text), 0) : value.FromString(text);
+    const bool ok = viaSetData ? value.SetData(netconnect::fuzz::Bytes(text), 0) : value.FromString(text);
     NC_FUZZ_CHECK(ok);
     return false;
   } catch (const std::out_of_range&) {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NC_FUZZ_CHECK(Read(value, text, false) == text.empty());
   CheckSet(value);
 
-  const std::string nulTerminated = ncfuzz::WithNul(text);
+  const std::string nulTerminated = netconnect::fuzz::WithNul(text);
   RANGE fromData;
   NC_FUZZ_CHECK(Read(fromData, nulTerminated, true) == (text.c_str()[0] == '\0'));
   CheckSet(fromData);

@@ -2,6 +2,8 @@
 // fails and agrees with strtod for text that is not hexadecimal, the length is the
 // whole text's, ToString fits its work area, and the 992-digit text that GetData
 // writes reads back to the same double and is written again unchanged.
+#include <netconnect/parameter/REAL.h>
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/REAL.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   REAL fromData;
-  const std::string nulTerminated = ncfuzz::WithNul(text);
-  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(nulTerminated), static_cast<std::uint32_t>(size)));
+  const std::string nulTerminated = netconnect::fuzz::WithNul(text);
+  NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(nulTerminated), static_cast<std::uint32_t>(size)));
   NC_FUZZ_CHECK(fromData.GetLength() == c.size());
   if (!fromData.IsEmpty()) NC_FUZZ_CHECK(Same(fromData.GetFloatValue(), value.GetFloatValue()));
   return 0;

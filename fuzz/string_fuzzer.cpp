@@ -2,13 +2,14 @@
 // are taken and anything longer is refused with the value kept; the text reads back
 // up to its first NUL; GetData needs the length plus one and writes text and NUL;
 // the bytes after the text stay zero.
+#include <netconnect/parameter/STRING.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "parameter/STRING.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   STRING fromData;
   NC_FUZZ_CHECK(fromData.FromString("former"));
-  NC_FUZZ_CHECK(fromData.SetData(ncfuzz::Bytes(text), static_cast<std::uint32_t>(size)) == fits);
+  NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(text), static_cast<std::uint32_t>(size)) == fits);
   CheckStored(fromData, fits ? text : std::string("former"));
   return 0;
 }

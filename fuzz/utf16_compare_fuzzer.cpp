@@ -2,6 +2,8 @@
 // arbitrary input. Input: one byte choosing a count and a buffer size, then bytes
 // read as two UTF-16 strings (little-endian unit pairs, split in the middle) and as
 // a narrow text.
+#include <netconnect/util/string_helpers.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "fuzz/parameter_fuzz.h"
-#include "util/string_helpers.h"
 
 namespace {
 

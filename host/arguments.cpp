@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace nchost {
+namespace netconnect::host {
 
 bool Arguments::Flag(const std::string& name) {
   bool found = false;
@@ -70,4 +70,4 @@ std::vector<std::string> Arguments::Positionals() const {
   return m_words;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

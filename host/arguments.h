@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace nchost {
+namespace netconnect::host {
 
 // Thrown for a command line that cannot be read; main turns it into exit code 2.
 struct UsageError : std::runtime_error {
@@ -35,4 +35,4 @@ class Arguments {
   std::vector<std::string> m_words;
 };
 
-}  // namespace nchost
+}  // namespace netconnect::host

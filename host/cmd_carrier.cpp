@@ -1,6 +1,10 @@
 // imsi, roaming and features: the carrier operations the library exports. The
 // answers are the library's own; the reasons shown beside them are worked out here
 // from what the simulated SIM and network-information plugins journal.
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
+
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -8,12 +12,9 @@
 
 #include "host/commands.h"
 #include "host/feature_switches.h"
-#include "logic/CNetConnectLogic.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/contracts/siblings.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -28,7 +29,7 @@ struct Report {
 
 // The report of the first `op` call of `sibling` at or after journal position `from`.
 Report ReportOf(std::size_t from, const char* sibling, const char* op, const char* textPrefix) {
-  const auto journal = ncsim::World::Instance().Journal();
+  const auto journal = netconnect::sim::World::Instance().Journal();
   for (std::size_t i = from; i < journal.size(); ++i) {
     const auto& call = journal[i];
     if (call.sibling != sibling || call.op != op) continue;
@@ -51,7 +52,7 @@ bool Finds(IPluginContainer& container, const char* classId, int interfaceId) {
   return found != nullptr;
 }
 
-std::size_t JournalSize() { return ncsim::World::Instance().Journal().size(); }
+std::size_t JournalSize() { return netconnect::sim::World::Instance().Journal().size(); }
 
 std::string CodeOf(const std::string& text) { return text.substr(0, kCodeLength); }
 
@@ -185,4 +186,4 @@ int RunFeatures(Context& ctx) {
   return kExitOk;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

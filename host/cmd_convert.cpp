@@ -1,13 +1,14 @@
 // convert: 8-bit text to UTF-16 units through the plugin's code-page wrappers, and back.
+#include <netconnect/utf16_string.h>
+#include <netconnect/util/common_wrappers.h>
+
 #include <clocale>
 #include <cstdio>
 #include <string>
 
 #include "host/commands.h"
-#include "plugin/utf16_string.h"
-#include "util/common_wrappers.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -101,4 +102,4 @@ int RunConvert(Context& ctx) {
   return roundTrip ? kExitOk : kExitFalse;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

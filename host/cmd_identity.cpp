@@ -1,7 +1,8 @@
-#include "host/commands.h"
-#include "plugin/netconnect.h"
+#include <netconnect/netconnect.h>
 
-namespace nchost {
+#include "host/commands.h"
+
+namespace netconnect::host {
 
 int RunIdentity(Context& ctx) {
   ctx.Args().Positionals();
@@ -18,4 +19,4 @@ int RunIdentity(Context& ctx) {
   return kExitOk;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -1,6 +1,8 @@
 // param: reads a text into a parameter value of the given type and shows what the
 // value holds: emptiness, length, text form, the binary form at the start of its
 // buffer, and the bytes GetData hands a peer.
+#include <netconnect/parameter/parameters.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -8,9 +10,8 @@
 #include <vector>
 
 #include "host/commands.h"
-#include "parameter/parameters.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -121,4 +122,4 @@ int RunParam(Context& ctx) {
   return read ? kExitOk : kExitFalse;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

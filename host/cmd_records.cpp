@@ -1,15 +1,16 @@
 // status and devices: the merged lists of every back-end, read through the merged
 // set's own operations or, with --via-handles, one flat record at a time through
 // the service's handle table, so both ways of reading can be compared.
+#include <netconnect/netconnect.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/commands.h"
-#include "plugin/netconnect.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -110,4 +111,4 @@ int RunDevices(Context& ctx) {
                                      NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE);
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -1,8 +1,9 @@
 // connect, disconnect, cancel and ready: the commands the service routes to a back-end.
-#include "host/commands.h"
-#include "plugin/netconnect.h"
+#include <netconnect/netconnect.h>
 
-namespace nchost {
+#include "host/commands.h"
+
+namespace netconnect::host {
 
 namespace {
 
@@ -59,4 +60,4 @@ int RunReady(Context& ctx) {
   return Answer(ctx, "ready", type, ctx.Service().IsReady(type));
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -1,9 +1,10 @@
 // settings get|set: the plugin's settings wrappers over the common library's store.
-#include "host/commands.h"
-#include "plugin/utf16_string.h"
-#include "util/common_wrappers.h"
+#include <netconnect/utf16_string.h>
+#include <netconnect/util/common_wrappers.h>
 
-namespace nchost {
+#include "host/commands.h"
+
+namespace netconnect::host {
 
 namespace {
 
@@ -48,4 +49,4 @@ int RunSettings(Context& ctx) {
   throw UsageError("settings needs get or set, not '" + verb + "'");
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

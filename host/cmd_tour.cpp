@@ -4,7 +4,7 @@
 #include "host/commands.h"
 #include "host/tour_data_dir.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -96,4 +96,4 @@ int RunTour(Context& ctx) {
   return failures == 0 ? kExitOk : kExitFalse;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -2,6 +2,8 @@
 // callback registered with the service (its fan-out, one flat status record per state)
 // and through a listener object the service hands to the back-ends, which call it
 // themselves with their own record set.
+#include <netconnect/netconnect.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,9 +18,8 @@
 #include "host/commands.h"
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
-#include "plugin/netconnect.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -91,7 +92,7 @@ class Watch {
     m_arrived.notify_all();
   }
 
-  End Wait(std::optional<Clock::time_point> deadline, const ncsim::TimelinePlayer* timeline) {
+  End Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline) {
     std::unique_lock lock(m_mutex);
     for (;;) {
       if (m_limit && m_printed >= *m_limit) return End::Count;
@@ -187,8 +188,8 @@ class WatchListener final : public INetConnectEvent {
 };
 
 bool AllBackendsSimulated() {
-  return ncsim::FindBackend("dialup") != nullptr && ncsim::FindBackend("wlan") != nullptr &&
-         ncsim::FindBackend("ndis") != nullptr;
+  return netconnect::sim::FindBackend("dialup") != nullptr && netconnect::sim::FindBackend("wlan") != nullptr &&
+         netconnect::sim::FindBackend("ndis") != nullptr;
 }
 
 // Undoes, in reverse, whatever the watch set up, also when a step throws.
@@ -211,12 +212,12 @@ class WatchScope {
     m_listenerRegistered = m_service.RegisterNetConnectEvent(&m_listener);
     return m_callback && m_listenerRegistered;
   }
-  ncsim::TimelinePlayer& Timeline() { return m_timeline; }
+  netconnect::sim::TimelinePlayer& Timeline() { return m_timeline; }
 
  private:
   INetConnectService& m_service;
   WatchListener m_listener;
-  ncsim::TimelinePlayer m_timeline;
+  netconnect::sim::TimelinePlayer m_timeline;
   bool m_callback = false;
   bool m_listenerRegistered = false;
 };
@@ -259,4 +260,4 @@ int RunWatch(Context& ctx) {
   return count && end != End::Count && end != End::Interrupted ? kExitFalse : kExitOk;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -11,7 +11,7 @@
 #include "host/host_session.h"
 #include "host/output.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 // What every command may use: its arguments, the output, and the plugin session,
 // which is started on first use (commands that need no plugin never load it).
@@ -60,4 +60,4 @@ int RunCommandLine(const std::vector<std::string>& words);
 int ParseConnectType(const std::string& text);
 std::string ConnectTypeName(int type);
 
-}  // namespace nchost
+}  // namespace netconnect::host

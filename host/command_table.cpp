@@ -1,6 +1,6 @@
 #include "host/commands.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = {
@@ -123,4 +123,4 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -3,7 +3,7 @@
 #include "host/command.h"
 #include "host/exit_codes.h"
 
-namespace nchost {
+namespace netconnect::host {
 int RunIdentity(Context& ctx);
 int RunConnect(Context& ctx);
 int RunDisconnect(Context& ctx);
@@ -19,4 +19,4 @@ int RunConvert(Context& ctx);
 int RunWatch(Context& ctx);
 int RunTour(Context& ctx);
 int RunParam(Context& ctx);
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -4,11 +4,11 @@
 
 #include "host/scenario_loader.h"
 
-namespace nchost {
+namespace netconnect::host {
 
-ncsim::Scenario DefaultScenario() {
+netconnect::sim::Scenario DefaultScenario() {
   // Parsed once: the text is fixed at build time and a test checks that it loads.
-  static const ncsim::Scenario scenario = [] {
+  static const netconnect::sim::Scenario scenario = [] {
     try {
       return ParseScenario(DefaultScenarioText(), "scenarios/default.json (built in)", "default");
     } catch (const ScenarioError& e) {
@@ -18,4 +18,4 @@ ncsim::Scenario DefaultScenario() {
   return scenario;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -3,12 +3,12 @@
 
 #include "platform/siblings/scenario.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 // The text of scenarios/default.json, compiled into the binary.
 std::string_view DefaultScenarioText();
 
 // The scenario netconnect-host runs when none is given: DefaultScenarioText() parsed.
-ncsim::Scenario DefaultScenario();
+netconnect::sim::Scenario DefaultScenario();
 
-}  // namespace nchost
+}  // namespace netconnect::host

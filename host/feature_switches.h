@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace nchost {
+namespace netconnect::host {
 
 class FeatureSwitches {
  public:
@@ -20,4 +20,4 @@ class FeatureSwitches {
   std::vector<std::string> m_inserted;
 };
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -4,7 +4,7 @@
 
 #include "host/exit_codes.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 const std::vector<OptionHelp>& GlobalOptions() {
   static const std::vector<OptionHelp> options = {
@@ -200,4 +200,4 @@ void PrintManPage(std::FILE* out) {
                "docs/scenario\\-format.md, docs/json\\-output.md in the source tree.\n");
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

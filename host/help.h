@@ -9,7 +9,7 @@
 
 #include "host/command.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 struct OptionHelp {
   std::string name;  // "--scenario FILE"
@@ -28,4 +28,4 @@ void PrintCommandHelp(const Command& command, std::FILE* out);
 // The manual page in roff (man(7)) for section 1.
 void PrintManPage(std::FILE* out);
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -1,15 +1,14 @@
 #include "host/host_session.h"
 
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/netconnect.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/netconnect.h"
-
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -51,7 +50,7 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   std::unique_ptr<HostSession> session(new HostSession());
   session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error, options.trace);
   if (!session->m_siblings) return nullptr;
-  session->m_pluginLib = ncplatform::PluginLibrary::Open(options.pluginPath, error);
+  session->m_pluginLib = netconnect::platform::PluginLibrary::Open(options.pluginPath, error);
   if (!session->m_pluginLib) return nullptr;
   if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {
     // Creating and releasing "the plugin" would destroy the sibling's own object.
@@ -102,4 +101,4 @@ HostSession::~HostSession() {
   m_siblings.reset();
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

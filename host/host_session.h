@@ -12,7 +12,7 @@
 
 class INetConnectService;
 
-namespace nchost {
+namespace netconnect::host {
 
 struct SessionOptions {
   std::string pluginPath;  // the NetConnectPlugin library
@@ -20,7 +20,7 @@ struct SessionOptions {
   // Sibling role -> a real plugin library to load in place of the simulated one.
   std::map<std::string, std::string> backends;
   // Receives a line for every call between the plugin and a sibling (--trace); empty: none.
-  ncplatform::TraceFn trace = {};
+  netconnect::platform::TraceFn trace = {};
 };
 
 class HostSession {
@@ -33,14 +33,14 @@ class HostSession {
 
   IBasePlugin* Plugin() const { return m_plugin; }
   INetConnectService* Service() const { return m_service; }
-  ncplatform::PluginContainer& Container() { return m_siblings->Container(); }
+  netconnect::platform::PluginContainer& Container() { return m_siblings->Container(); }
   // OnDestroy, then ReleasePlugin; the service and plugin pointers become null.
   void Stop();
 
  private:
   HostSession() = default;
   std::unique_ptr<SiblingSet> m_siblings;
-  std::unique_ptr<ncplatform::PluginLibrary> m_pluginLib;
+  std::unique_ptr<netconnect::platform::PluginLibrary> m_pluginLib;
   IBasePlugin* m_plugin = nullptr;
   INetConnectService* m_service = nullptr;
   bool m_initialised = false;
@@ -51,4 +51,4 @@ class HostSession {
 std::string DefaultPluginPath();
 std::string DefaultSiblingDir();
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
-  return nchost::RunCommandLine(words);
+  return netconnect::host::RunCommandLine(words);
 }

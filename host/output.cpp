@@ -1,13 +1,13 @@
 #include "host/output.h"
 
+#include <netconnect/utf16_string.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "plugin/utf16_string.h"
-
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::string HexBytes(const unsigned char* bytes, std::size_t size) {
   return out;
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

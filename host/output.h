@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace nchost {
+namespace netconnect::host {
 
 // A value of a result: text (UTF-8), whole number, truth value, real number, or
 // null (a null pointer where a text was expected).
@@ -60,4 +60,4 @@ FieldValue TextField(const unsigned short* text);
 // Bytes as lower-case hexadecimal pairs separated by blanks ("0a ff").
 std::string HexBytes(const unsigned char* bytes, std::size_t size);
 
-}  // namespace nchost
+}  // namespace netconnect::host

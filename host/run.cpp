@@ -1,4 +1,6 @@
 // Reading the command line and running one command.
+#include <netconnect/netconnect.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -8,9 +10,8 @@
 #include "host/help.h"
 #include "host/scenario_loader.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/netconnect.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 Context::~Context() = default;
 
@@ -114,7 +115,7 @@ int RunCommandLine(const std::vector<std::string>& words) {
       return kExitOk;
     }
     // Read in full before anything is loaded: a bad file leaves the world untouched.
-    ncsim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
+    netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
     std::vector<std::string> runOptions;
     if (json) runOptions.emplace_back("--json");
     if (trace) runOptions.emplace_back("--trace");
@@ -147,4 +148,4 @@ int RunCommandLine(const std::vector<std::string>& words) {
   }
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

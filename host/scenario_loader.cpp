@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-namespace nchost {
+namespace netconnect::host {
 
 namespace {
 
@@ -186,20 +186,20 @@ class Node {
   const std::string& m_origin;
 };
 
-ncsim::FaultMap ReadFaults(const Node& node, const std::vector<std::string>& operations) {
+netconnect::sim::FaultMap ReadFaults(const Node& node, const std::vector<std::string>& operations) {
   node.ExpectObject("an object of operation names and faults", operations);
-  ncsim::FaultMap faults;
+  netconnect::sim::FaultMap faults;
   for (const auto& [op, value] : node.Value().items()) {
     const Node child = node.Child(op);
     const std::string kind = child.Value().is_string() ? child.Text() : std::string();
     if (kind == "none") {
-      faults[op] = ncsim::Fault::None;
+      faults[op] = netconnect::sim::Fault::None;
     } else if (kind == "fail") {
-      faults[op] = ncsim::Fault::Fail;
+      faults[op] = netconnect::sim::Fault::Fail;
     } else if (kind == "throw") {
-      faults[op] = ncsim::Fault::Throw;
+      faults[op] = netconnect::sim::Fault::Throw;
     } else if (kind == "garbage") {
-      faults[op] = ncsim::Fault::Garbage;
+      faults[op] = netconnect::sim::Fault::Garbage;
     } else {
       child.Fail(R"(one of "none", "fail", "throw" or "garbage")");
     }
@@ -207,9 +207,9 @@ ncsim::FaultMap ReadFaults(const Node& node, const std::vector<std::string>& ope
   return faults;
 }
 
-ncsim::StatusRecord ReadStatus(const Node& node) {
+netconnect::sim::StatusRecord ReadStatus(const Node& node) {
   node.ExpectObject("a status record (an object)", {"profile", "device", "state", "type", "signal"});
-  ncsim::StatusRecord r;
+  netconnect::sim::StatusRecord r;
   node.ReadNullable("profile", r.profile, r.nullProfile);
   node.ReadNullable("device", r.device, r.nullDevice);
   node.Read("state", r.state);
@@ -218,9 +218,9 @@ ncsim::StatusRecord ReadStatus(const Node& node) {
   return r;
 }
 
-ncsim::DeviceRecord ReadDevice(const Node& node) {
+netconnect::sim::DeviceRecord ReadDevice(const Node& node) {
   node.ExpectObject("a device record (an object)", {"device", "device_type", "mac", "state", "type"});
-  ncsim::DeviceRecord r;
+  netconnect::sim::DeviceRecord r;
   node.Read("device", r.device);
   node.Read("device_type", r.deviceType);
   node.ReadNullable("mac", r.mac, r.nullMac);
@@ -229,14 +229,14 @@ ncsim::DeviceRecord ReadDevice(const Node& node) {
   return r;
 }
 
-std::vector<ncsim::StatusRecord> ReadStatusList(const Node& node) {
+std::vector<netconnect::sim::StatusRecord> ReadStatusList(const Node& node) {
   node.ExpectArray("an array of status records");
-  std::vector<ncsim::StatusRecord> records;
+  std::vector<netconnect::sim::StatusRecord> records;
   for (std::size_t i = 0; i < node.Size(); ++i) records.push_back(ReadStatus(node.Element(i)));
   return records;
 }
 
-void ReadBackend(const Node& node, ncsim::BackendScenario& b) {
+void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b) {
   node.ExpectObject("a back-end description (an object)",
                     {"present", "ready", "connect_result", "disconnect_result", "status", "devices", "faults"});
   node.Read("present", b.present);
@@ -258,7 +258,7 @@ void ReadBackend(const Node& node, ncsim::BackendScenario& b) {
       b.devices = std::nullopt;
     } else {
       if (!devices.Value().is_array()) devices.Fail("an array of device records or null");
-      std::vector<ncsim::DeviceRecord> records;
+      std::vector<netconnect::sim::DeviceRecord> records;
       for (std::size_t i = 0; i < devices.Size(); ++i) records.push_back(ReadDevice(devices.Element(i)));
       b.devices = std::move(records);
     }
@@ -277,9 +277,9 @@ std::string ReadBoundedText(const Node& node, const std::string& key, std::size_
   return text;
 }
 
-ncsim::TimelineEvent ReadEvent(const Node& node) {
+netconnect::sim::TimelineEvent ReadEvent(const Node& node) {
   node.ExpectObject("a timeline event (an object)", {"delay_ms", "backend", "state", "message"});
-  ncsim::TimelineEvent e;
+  netconnect::sim::TimelineEvent e;
   if (node.Has("delay_ms")) e.delayMs = node.Child("delay_ms").Int(0, 3'600'000);
   if (!node.Has("backend")) node.FailWith(R"(a timeline event needs "backend" ("dialup", "wlan" or "ndis"))");
   const Node backend = node.Child("backend");
@@ -293,19 +293,19 @@ ncsim::TimelineEvent ReadEvent(const Node& node) {
     node.FailWith(R"(a timeline event needs exactly one of "state" (an array of status records) and "message")");
   }
   if (state) {
-    e.kind = ncsim::TimelineEvent::Kind::State;
+    e.kind = netconnect::sim::TimelineEvent::Kind::State;
     e.records = ReadStatusList(node.Child("state"));
   } else {
-    e.kind = ncsim::TimelineEvent::Kind::Message;
+    e.kind = netconnect::sim::TimelineEvent::Kind::Message;
     node.ReadNullable("message", e.message, e.nullMessage);
   }
   return e;
 }
 
-ncsim::Scenario ReadScenario(const Node& root, const std::string& defaultName) {
+netconnect::sim::Scenario ReadScenario(const Node& root, const std::string& defaultName) {
   root.ExpectObject("a scenario (an object)",
                     {"name", "description", "dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo", "timeline"});
-  ncsim::Scenario s;
+  netconnect::sim::Scenario s;
   if (!defaultName.empty()) s.name = defaultName;
   root.Read("name", s.name);
   root.Read("description", s.description);
@@ -432,7 +432,8 @@ std::string SyntaxMessage(const std::string& what) {
 
 }  // namespace
 
-ncsim::Scenario ParseScenario(std::string_view text, const std::string& origin, const std::string& defaultName) {
+netconnect::sim::Scenario ParseScenario(std::string_view text, const std::string& origin,
+                                        const std::string& defaultName) {
   json document;
   ParsePosition position(origin);
   try {
@@ -449,7 +450,7 @@ ncsim::Scenario ParseScenario(std::string_view text, const std::string& origin, 
   return ReadScenario(Node(document, "", origin), defaultName);
 }
 
-ncsim::Scenario LoadScenarioFile(const std::string& path) {
+netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw ScenarioError(path + ": is a folder, not a scenario file");
   std::ifstream in(path, std::ios::binary);
@@ -462,4 +463,4 @@ ncsim::Scenario LoadScenarioFile(const std::string& path) {
   return ParseScenario(text, path, name);
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

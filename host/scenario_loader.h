@@ -13,7 +13,7 @@
 
 #include "platform/siblings/scenario.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 // A scenario that cannot be used; what() is the full message for the user.
 struct ScenarioError : std::runtime_error {
@@ -22,9 +22,10 @@ struct ScenarioError : std::runtime_error {
 
 // Parses `text`; `origin` names it in messages (usually the file path). A scenario
 // without a "name" takes `defaultName`. Throws ScenarioError.
-ncsim::Scenario ParseScenario(std::string_view text, const std::string& origin, const std::string& defaultName = "");
+netconnect::sim::Scenario ParseScenario(std::string_view text, const std::string& origin,
+                                        const std::string& defaultName = "");
 
 // Reads and parses a file; its name without folder and extension is the default name.
-ncsim::Scenario LoadScenarioFile(const std::string& path);
+netconnect::sim::Scenario LoadScenarioFile(const std::string& path);
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -1,10 +1,10 @@
 #include "host/sibling_set.h"
 
+#include <netconnect/contracts/siblings.h>
+
 #include <exception>
 
-#include "plugin/contracts/siblings.h"
-
-namespace nchost {
+namespace netconnect::host {
 
 const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
   static const std::vector<std::pair<std::string, std::string>> roles = {
@@ -18,8 +18,8 @@ const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
 namespace {
 
 // The interfaces of each role that the plugin calls, so their proxies know what they wrap.
-std::map<int, ncplatform::TracedInterface> TracedInterfaces(const std::string& role) {
-  using ncplatform::TracedInterface;
+std::map<int, netconnect::platform::TracedInterface> TracedInterfaces(const std::string& role) {
+  using netconnect::platform::TracedInterface;
   if (role == "dialup") return {{sibling_ids::kDialUpInterfaceId, TracedInterface::Backend}};
   if (role == "wlan") return {{sibling_ids::kWiFiManInterfaceId, TracedInterface::Backend}};
   if (role == "ndis") return {{sibling_ids::kNdisInterfaceId, TracedInterface::Backend}};
@@ -33,7 +33,7 @@ std::map<int, ncplatform::TracedInterface> TracedInterfaces(const std::string& r
 
 std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
                                              const std::map<std::string, std::string>& overrides, std::string& error,
-                                             const ncplatform::TraceFn& trace) {
+                                             const netconnect::platform::TraceFn& trace) {
   for (const auto& [role, path] : overrides) {
     bool known = false;
     for (const auto& r : Roles()) known = known || r.first == role;
@@ -67,10 +67,10 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
 }
 
 bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, const std::string& path,
-                         const ncplatform::TraceFn& trace, std::string& error) {
+                         const netconnect::platform::TraceFn& trace, std::string& error) {
   Sibling sibling;
   sibling.role = role;
-  sibling.library = ncplatform::PluginLibrary::Open(path, error);
+  sibling.library = netconnect::platform::PluginLibrary::Open(path, error);
   if (!sibling.library) return false;
   if (const std::string other = RoleLoadedFrom(*sibling.library); !other.empty()) {
     // One library serves one role: its CreatePlugin hands out the object the other role holds.
@@ -105,7 +105,8 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
   }
   sibling.initialised = true;
   if (trace) {
-    sibling.tracing = std::make_unique<ncplatform::TracingPlugin>(role, sibling.plugin, TracedInterfaces(role), trace);
+    sibling.tracing =
+        std::make_unique<netconnect::platform::TracingPlugin>(role, sibling.plugin, TracedInterfaces(role), trace);
     m_container.Add(classId, sibling.tracing.get());
   } else {
     m_container.Add(classId, sibling.plugin);
@@ -114,7 +115,7 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
   return true;
 }
 
-std::string SiblingSet::RoleLoadedFrom(const ncplatform::PluginLibrary& library) const {
+std::string SiblingSet::RoleLoadedFrom(const netconnect::platform::PluginLibrary& library) const {
   for (const auto& sibling : m_siblings) {
     if (sibling.library && sibling.library->SameLibrary(library)) return sibling.role;
   }
@@ -136,4 +137,4 @@ SiblingSet::~SiblingSet() {
   }
 }
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -13,7 +13,7 @@
 #include "platform/container/plugin_library.h"
 #include "platform/container/tracing_proxies.h"
 
-namespace nchost {
+namespace netconnect::host {
 
 class SiblingSet {
  public:
@@ -26,29 +26,29 @@ class SiblingSet {
   // every call between the plugin and that sibling through `trace`.
   static std::unique_ptr<SiblingSet> Load(const std::string& simDir,
                                           const std::map<std::string, std::string>& overrides, std::string& error,
-                                          const ncplatform::TraceFn& trace = {});
+                                          const netconnect::platform::TraceFn& trace = {});
   ~SiblingSet();
   SiblingSet(const SiblingSet&) = delete;
   SiblingSet& operator=(const SiblingSet&) = delete;
 
-  ncplatform::PluginContainer& Container() { return m_container; }
+  netconnect::platform::PluginContainer& Container() { return m_container; }
   // The role whose sibling was loaded from the same library as `library`; empty when none.
-  std::string RoleLoadedFrom(const ncplatform::PluginLibrary& library) const;
+  std::string RoleLoadedFrom(const netconnect::platform::PluginLibrary& library) const;
 
  private:
   SiblingSet() = default;
   struct Sibling {
     std::string role;
-    std::unique_ptr<ncplatform::PluginLibrary> library;
+    std::unique_ptr<netconnect::platform::PluginLibrary> library;
     IBasePlugin* plugin = nullptr;
     bool initialised = false;
-    std::unique_ptr<ncplatform::TracingPlugin> tracing;  // what the container holds, with --trace
+    std::unique_ptr<netconnect::platform::TracingPlugin> tracing;  // what the container holds, with --trace
   };
   // Loads, creates, checks and initialises one sibling; on failure nothing of it stays loaded.
   bool LoadOne(const std::string& role, const std::string& classId, const std::string& path,
-               const ncplatform::TraceFn& trace, std::string& error);
+               const netconnect::platform::TraceFn& trace, std::string& error);
   std::vector<Sibling> m_siblings;
-  ncplatform::PluginContainer m_container;
+  netconnect::platform::PluginContainer m_container;
 };
 
-}  // namespace nchost
+}  // namespace netconnect::host

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace nchost {
+namespace netconnect::host {
 
 class TourDataDirectory {
  public:
@@ -25,4 +25,4 @@ class TourDataDirectory {
   std::optional<std::string> m_saved;
 };
 
-}  // namespace nchost
+}  // namespace netconnect::host

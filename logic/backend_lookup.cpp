@@ -1,6 +1,7 @@
-#include "logic/CNetConnectLogic.h"
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
+
 #include "logic/plugin_lookup.h"
-#include "plugin/contracts/siblings.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // Carrier operations: the SIM's IMSI, the roaming decision and feature switches.
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "logic/CNetConnectLogic.h"
 #include "logic/plugin_lookup.h"
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/contracts/siblings.h"
 
 std::set<std::string> CNetConnectLogic::m_setFuncEnable;
 

@@ -1,6 +1,6 @@
 #include "logic/plugin_lookup.h"
 
-#include "plugin/CNetConnectPlugin.h"
+#include <netconnect/CNetConnectPlugin.h>
 
 namespace netconnect {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one shared lookup through a host container.
 
-#include "plugin/contracts/host_container.h"
+#include <netconnect/contracts/host_container.h>
 
 namespace netconnect {
 

@@ -1,4 +1,4 @@
-#include "parameter/BINARY.h"
+#include <netconnect/parameter/BINARY.h>
 
 #include <cstring>
 

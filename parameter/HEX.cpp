@@ -1,6 +1,6 @@
-#include "parameter/HEX.h"
+#include <netconnect/parameter/HEX.h>
+#include <netconnect/parameter/dsatutil_atoll.h>
 
-#include "parameter/dsatutil_atoll.h"
 #include "parameter/raw_bytes.h"
 #include "parameter/text_forms.h"
 

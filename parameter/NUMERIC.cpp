@@ -1,4 +1,4 @@
-#include "parameter/NUMERIC.h"
+#include <netconnect/parameter/NUMERIC.h>
 
 #include "parameter/decimal_readers.h"
 #include "parameter/raw_bytes.h"

@@ -1,4 +1,4 @@
-#include "parameter/PARAMETER.h"
+#include <netconnect/parameter/PARAMETER.h>
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "parameter/RANGE.h"
+#include <netconnect/parameter/RANGE.h>
 
 #include <string_view>
 

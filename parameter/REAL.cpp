@@ -1,4 +1,4 @@
-#include "parameter/REAL.h"
+#include <netconnect/parameter/REAL.h>
 
 #include <algorithm>
 

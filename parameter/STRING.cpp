@@ -1,4 +1,4 @@
-#include "parameter/STRING.h"
+#include <netconnect/parameter/STRING.h>
 
 #include <cstring>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "parameter/dsatutil_atoll.h"
+#include <netconnect/parameter/dsatutil_atoll.h>
 
 #include <array>
 #include <cstddef>

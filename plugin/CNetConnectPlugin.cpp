@@ -1,4 +1,4 @@
-#include "plugin/CNetConnectPlugin.h"
+#include <netconnect/CNetConnectPlugin.h>
 
 #include <new>
 

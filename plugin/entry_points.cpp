@@ -1,4 +1,4 @@
-#include "plugin/CNetConnectPlugin.h"
+#include <netconnect/CNetConnectPlugin.h>
 
 CNetConnectPlugin* CNetConnectFactory::m_pPlugin = nullptr;
 

@@ -3,11 +3,11 @@
 // over the status sets of every back-end, walked as one list (see merged_cursor.h).
 // It owns the back-end sets it holds; only Release ends them.
 
-#include <vector>
+#include <netconnect/export.h>
+#include <netconnect/netconnect_interfaces.h>
+#include <netconnect/utf16_string.h>
 
-#include "plugin/export.h"
-#include "plugin/netconnect_interfaces.h"
-#include "plugin/utf16_string.h"
+#include <vector>
 
 class NETCONNECT_API CNetConnectStatusImpl : public INetConnectStatus {
  public:

@@ -9,7 +9,7 @@ out=${1:-build/abi/libNetConnectPlugin.abi}
 
 # The folders whose headers make up the public interface; types declared anywhere
 # else (in .cpp files, in the standard library's internals) are private.
-public_dirs=(plugin service recordset logic util parameter)
+public_dirs=(include/netconnect service recordset)
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target NetConnectPlugin >/dev/null

@@ -10,7 +10,7 @@ import sys
 from collections import defaultdict
 
 # The folders whose headers are the library's public interface.
-LIBRARY_FOLDERS = ("plugin", "service", "recordset", "logic", "util", "parameter")
+LIBRARY_FOLDERS = ("include", "plugin", "service", "recordset", "logic", "util", "parameter")
 
 
 def folder_of(path):
@@ -43,9 +43,9 @@ def main():
             for branch in line.get("branches", []):
                 branches[folder][1] += 1
                 branches[folder][0] += 1 if branch["count"] > 0 else 0
-        # plugin/contracts/ declares what the siblings and the host implement, not us.
+        # include/netconnect/contracts/ declares what the siblings and the host implement, not us.
         public_header = (path.endswith(".h") and path.split("/")[0] in LIBRARY_FOLDERS
-                         and not path.startswith("plugin/contracts/"))
+                         and not path.startswith("include/netconnect/contracts/"))
         for function in entry["functions"]:
             functions[folder][1] += 1
             functions[folder][0] += 1 if function["execution_count"] > 0 else 0

@@ -4,13 +4,14 @@
 // with every back-end and as listener with the multi-device manager, fans events
 // out to plain callbacks, and keeps the handle table for flat-record enumeration.
 
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/export.h>
+#include <netconnect/netconnect_interfaces.h>
+#include <netconnect/utf16_string.h>
+
 #include <atomic>
 #include <map>
 
-#include "plugin/contracts/common_library.h"
-#include "plugin/export.h"
-#include "plugin/netconnect_interfaces.h"
-#include "plugin/utf16_string.h"
 #include "service/callback_list.h"
 
 class INetConnectBase;

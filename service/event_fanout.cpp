@@ -1,6 +1,7 @@
 // Listener forwarding to the back-ends and the fan-out of states and messages to the
 // registered callbacks.
-#include "plugin/contracts/siblings.h"
+#include <netconnect/contracts/siblings.h>
+
 #include "service/CNetConnectServiceImpl.h"
 #include "service/record_fill.h"
 

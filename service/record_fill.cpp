@@ -1,9 +1,9 @@
 #include "service/record_fill.h"
 
+#include <netconnect/contracts/common_library.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include "plugin/contracts/common_library.h"
 
 namespace netconnect {
 

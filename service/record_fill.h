@@ -4,10 +4,10 @@
 // first; a text field takes at most its cap of units (255, 63 or 15) and stays
 // NUL-terminated; a null or empty text leaves its field zero; integers are copied.
 
-#include <cstddef>
+#include <netconnect/netconnect_interfaces.h>
+#include <netconnect/netconnect_records.h>
 
-#include "plugin/netconnect_interfaces.h"
-#include "plugin/netconnect_records.h"
+#include <cstddef>
 
 namespace netconnect {
 

@@ -1,7 +1,8 @@
 // The merged status and device queries: one record set over the back-ends' own sets.
+#include <netconnect/contracts/siblings.h>
+
 #include <memory>
 
-#include "plugin/contracts/siblings.h"
 #include "recordset/CNetConnectDeviceListImpl.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"

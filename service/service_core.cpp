@@ -1,10 +1,11 @@
 // Construction, routing of commands to the back-ends, and the registration lifecycle.
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
+
 #include <cstdio>
 
-#include "logic/CNetConnectLogic.h"
 #include "logic/plugin_lookup.h"
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/contracts/siblings.h"
 #include "service/CNetConnectServiceImpl.h"
 
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;

@@ -1,7 +1,7 @@
 // VELK_strcpy: a copy that always leaves a NUL-terminated, zero-padded buffer.
-#include <cstring>
+#include <netconnect/util/string_helpers.h>
 
-#include "util/string_helpers.h"
+#include <cstring>
 
 void VELK_strcpy(char* destination, const char* source, std::uint32_t size) {
   if (destination == nullptr || source == nullptr || size == 0) return;

@@ -1,8 +1,8 @@
 // ASCII-only case mapping of narrow strings in place.
+#include <netconnect/util/string_helpers.h>
+
 #include <exception>
 #include <locale>
-
-#include "util/string_helpers.h"
 
 namespace {
 

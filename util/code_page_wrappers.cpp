@@ -1,6 +1,7 @@
 // MyWideCharToMultiByte and MyMultiByteToWideChar over the common library's conversions.
-#include "plugin/contracts/common_library.h"
-#include "util/common_wrappers.h"
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/util/common_wrappers.h>
+
 #include "util/zeroed_buffer.h"
 
 using netconnect::Utf16String;

@@ -1,4 +1,4 @@
-#include "util/config_vocabulary.h"
+#include <netconnect/util/config_vocabulary.h>
 
 // Constant initialisation: the names are in place before any code of the loader runs.
 const char* pszMain = "velkdoc";

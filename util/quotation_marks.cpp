@@ -1,4 +1,4 @@
-#include "util/quotation_marks.h"
+#include <netconnect/util/quotation_marks.h>
 
 std::string AddDoubleQuotationMarks(const char* text) {
   std::string quoted = "\"";

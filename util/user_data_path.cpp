@@ -1,6 +1,7 @@
 // MyGetUserDataPath: the common library's user data directory as a UTF-16 string.
-#include "plugin/contracts/common_library.h"
-#include "util/common_wrappers.h"
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/util/common_wrappers.h>
+
 #include "util/zeroed_buffer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The three equality tests over UTF-16 strings.
-#include <cwctype>
+#include <netconnect/util/string_helpers.h>
 
-#include "util/string_helpers.h"
+#include <cwctype>
 
 using netconnect::Utf16Char;
 using netconnect::Utf16String;

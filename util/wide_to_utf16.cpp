@@ -1,5 +1,5 @@
 // ToVelk_wchar: the platform's wide text as UTF-16 units.
-#include "util/string_helpers.h"
+#include <netconnect/util/string_helpers.h>
 
 using netconnect::Utf16Char;
 using netconnect::Utf16String;

@@ -2,7 +2,7 @@
 
 #include <langinfo.h>
 
-namespace nccommon {
+namespace netconnect::common {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::string CharsetOf(int selector) {
   return {};
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

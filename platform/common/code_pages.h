@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-namespace nccommon {
+namespace netconnect::common {
 
 struct CodePage {
   int selector;
@@ -17,4 +17,4 @@ std::span<const CodePage> CodePages();
 // force now. Empty for a selector not in the table.
 std::string CharsetOf(int selector);
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace nccommon {
+namespace netconnect::common {
 
 namespace {
 
@@ -108,4 +108,4 @@ std::optional<std::string> EncodeFromUtf16(Utf16View units, const std::string& c
   return out;
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -1,13 +1,13 @@
 #pragma once
 // Text between an 8-bit encoding and UTF-16 through iconv, with a fixed answer for
 // what the other side cannot take.
+#include <netconnect/utf16_string.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "plugin/utf16_string.h"
-
-namespace nccommon {
+namespace netconnect::common {
 
 // Bytes in `charset` to UTF-16 (characters above U+FFFF as surrogate pairs). A byte
 // that starts no valid sequence, or a sequence cut off by the end, becomes one
@@ -20,4 +20,4 @@ std::optional<netconnect::Utf16String> DecodeToUtf16(std::string_view bytes, con
 // nullopt when iconv does not know the charset.
 std::optional<std::string> EncodeFromUtf16(netconnect::Utf16View units, const std::string& charset);
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -1,6 +1,6 @@
-#include <mutex>
+#include <netconnect/contracts/common_library.h>
 
-#include "plugin/contracts/common_library.h"
+#include <mutex>
 
 // Recursive, so a callback running under the service's lock may call back into the service.
 struct JMutex::Impl {

@@ -11,7 +11,7 @@
 #include "platform/common/sqlite_handles.h"
 #include "platform/common/user_data_directory.h"
 
-namespace nccommon {
+namespace netconnect::common {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool WriteSetting(const std::string& file, Utf16View section, Utf16View name, Ut
   return existed || SyncDirectory(DirectoryOf(file));
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -8,12 +8,12 @@
 // Every call opens its own connection and closes it before returning: no connection
 // is shared between threads or carried across fork(), and the file named by the
 // environment is the one used, call by call.
+#include <netconnect/utf16_string.h>
+
 #include <optional>
 #include <string>
 
-#include "plugin/utf16_string.h"
-
-namespace nccommon {
+namespace netconnect::common {
 
 // How long a call waits for another process's write lock before giving up.
 inline constexpr int kBusyTimeoutMs = 10000;
@@ -29,4 +29,4 @@ std::optional<netconnect::Utf16String> ReadSetting(const std::string& file, netc
 bool WriteSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name,
                   netconnect::Utf16View value);
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -2,7 +2,7 @@
 // Where libCommon keeps the user's data. Header-only so tests and the host can name
 // the same places without reaching into the library.
 
-namespace nccommon {
+namespace netconnect::common {
 
 // When set and not empty, this is the user data directory, used as it stands
 // (tests and the host's tour point it at a temporary folder).
@@ -15,4 +15,4 @@ inline constexpr char kDataFolderName[] = "netconnect";
 // The settings database, directly inside the user data directory.
 inline constexpr char kSettingsFileName[] = "settings.sqlite3";
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace nccommon {
+namespace netconnect::common {
 
 struct ConnectionCloser {
   // close_v2 finishes even with statements left open, so a failure path cannot leak.
@@ -45,4 +45,4 @@ inline bool Execute(sqlite3* db, const char* sql) {
   return rc == SQLITE_DONE;
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstddef>
 
-namespace nccommon {
+namespace netconnect::common {
 
 inline int ClampToInt(std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<int>(n); }
 
@@ -23,4 +23,4 @@ int CopyOut(const Text& text, Char* buffer, int size) {
   return ClampToInt(n);
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

@@ -12,7 +12,7 @@
 
 #include "platform/common/settings_location.h"
 
-namespace nccommon {
+namespace netconnect::common {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool MakeDirectories(const std::string& directory) {
   return true;
 }
 
-}  // namespace nccommon
+}  // namespace netconnect::common

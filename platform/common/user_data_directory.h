@@ -2,7 +2,7 @@
 // The user data directory as a file-system path.
 #include <string>
 
-namespace nccommon {
+namespace netconnect::common {
 
 // $NETCONNECT_DATA_DIR when set and not empty; otherwise $XDG_DATA_HOME/netconnect
 // when XDG_DATA_HOME is an absolute path (relative ones are ignored, as XDG asks);
@@ -17,4 +17,4 @@ bool MakeDirectories(const std::string& directory);
 // fsync of a directory, so entries created in it survive a power cut.
 bool SyncDirectory(const std::string& directory);
 
-}  // namespace nccommon
+}  // namespace netconnect::common

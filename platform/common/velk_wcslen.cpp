@@ -1,4 +1,4 @@
-#include "plugin/contracts/common_library.h"
+#include <netconnect/contracts/common_library.h>
 
 std::uint32_t VELK_wcslen(const unsigned short* text) {
   std::uint32_t n = 0;

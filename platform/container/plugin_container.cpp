@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ncplatform {
+namespace netconnect::platform {
 
 bool PluginContainer::QueryPluginInterface(const char* classId, int interfaceId, IBaseInterface** out) {
   if (out == nullptr) return false;
@@ -46,4 +46,4 @@ void PluginContainer::SetLookupHook(LookupHook hook) {
   m_hook = std::move(hook);
 }
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

@@ -5,14 +5,14 @@
 // The container does not own the plugins. An optional hook sees every lookup
 // before it is answered, for tracing and for injecting faults (it may throw).
 
+#include <netconnect/contracts/host_container.h>
+
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 
-#include "plugin/contracts/host_container.h"
-
-namespace ncplatform {
+namespace netconnect::platform {
 
 class PluginContainer : public IPluginContainer {
  public:
@@ -37,4 +37,4 @@ class PluginContainer : public IPluginContainer {
   LookupHook m_hook;
 };
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace ncplatform {
+namespace netconnect::platform {
 
 namespace {
 
@@ -90,4 +90,4 @@ void PluginLibrary::ReleasePlugin() {
 
 void* PluginLibrary::Symbol(const char* name) const { return dlsym(m_handle, name); }
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

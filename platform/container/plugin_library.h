@@ -11,7 +11,7 @@
 
 class IBasePlugin;
 
-namespace ncplatform {
+namespace netconnect::platform {
 
 class PluginLibrary {
  public:
@@ -43,4 +43,4 @@ class PluginLibrary {
   bool m_created = false;
 };
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

@@ -1,5 +1,8 @@
 #include "platform/container/tracing_proxies.h"
 
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/utf16_string.h>
+
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -7,10 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/contracts/siblings.h"
-#include "plugin/utf16_string.h"
-
-namespace ncplatform {
+namespace netconnect::platform {
 
 namespace {
 
@@ -571,4 +571,4 @@ bool TracingPlugin::IsAllowRelease() {
       "plugin.IsAllowRelease()", [&] { return m_state->inner->IsAllowRelease(); }, Bool);
 }
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

@@ -15,14 +15,14 @@
 // after the sibling has stopped reporting events, and before the sibling itself.
 // Operations the plugin never calls (the reserved slots) are not forwarded.
 
+#include <netconnect/contracts/host_container.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "plugin/contracts/host_container.h"
-
-namespace ncplatform {
+namespace netconnect::platform {
 
 // Receives one trace line, without a line end; called from whichever thread made the call.
 using TraceFn = std::function<void(const std::string& line)>;
@@ -56,4 +56,4 @@ class TracingPlugin final : public IBasePlugin {
   std::unique_ptr<State> m_state;
 };
 
-}  // namespace ncplatform
+}  // namespace netconnect::platform

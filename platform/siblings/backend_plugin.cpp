@@ -1,28 +1,29 @@
 // The plugin library of one simulated back-end; NCSIM_BACKEND picks which.
+#include <netconnect/export.h>
+
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_plugin.h"
-#include "plugin/export.h"
 
 namespace {
 
 #if NCSIM_BACKEND == 0
-constexpr auto kKind = ncsim::BackendKind::DialUp;
+constexpr auto kKind = netconnect::sim::BackendKind::DialUp;
 constexpr const char* kClassId = sibling_ids::kDialUpClassId;
 constexpr int kInterfaceId = sibling_ids::kDialUpInterfaceId;
 constexpr const char* kName = "SimDialUpPlugin";
 #elif NCSIM_BACKEND == 1
-constexpr auto kKind = ncsim::BackendKind::Wlan;
+constexpr auto kKind = netconnect::sim::BackendKind::Wlan;
 constexpr const char* kClassId = sibling_ids::kWiFiManClassId;
 constexpr int kInterfaceId = sibling_ids::kWiFiManInterfaceId;
 constexpr const char* kName = "SimWiFiManPlugin";
 #else
-constexpr auto kKind = ncsim::BackendKind::Ndis;
+constexpr auto kKind = netconnect::sim::BackendKind::Ndis;
 constexpr const char* kClassId = sibling_ids::kNdisClassId;
 constexpr int kInterfaceId = sibling_ids::kNdisInterfaceId;
 constexpr const char* kName = "SimNdisPlugin";
 #endif
 
-class BackendPlugin final : public ncsim::SimPlugin {
+class BackendPlugin final : public netconnect::sim::SimPlugin {
  public:
   BackendPlugin() : SimPlugin(kClassId, kName), m_backend(kKind) {}
 
@@ -33,7 +34,7 @@ class BackendPlugin final : public ncsim::SimPlugin {
   }
 
  private:
-  ncsim::SimBackend m_backend;
+  netconnect::sim::SimBackend m_backend;
 };
 
 }  // namespace

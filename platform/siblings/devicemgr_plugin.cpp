@@ -1,10 +1,11 @@
 // The simulated multi-device manager: journals its listener registrations.
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+
 #include <stdexcept>
 
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ class DeviceManager final : public IMultiDeviceMgrNotify {
 
  private:
   static void Enter(const char* op, IDeviceMgrEvent* listener) {
-    const auto fault = ncsim::FaultOf(ncsim::World::Instance().Current().deviceMgr.faults, op);
-    ncsim::World::Instance().Record(
-        {"devicemgr", op, listener ? "listener" : "null", fault == ncsim::Fault::Throw ? "throw" : ""});
-    if (fault == ncsim::Fault::Throw) throw std::runtime_error("simulated failure in devicemgr");
+    const auto fault = netconnect::sim::FaultOf(netconnect::sim::World::Instance().Current().deviceMgr.faults, op);
+    netconnect::sim::World::Instance().Record(
+        {"devicemgr", op, listener ? "listener" : "null", fault == netconnect::sim::Fault::Throw ? "throw" : ""});
+    if (fault == netconnect::sim::Fault::Throw) throw std::runtime_error("simulated failure in devicemgr");
   }
 };
 
@@ -31,13 +32,13 @@ class DeviceManagerExtra final : public IBaseInterface {
   int GetLastError() override { return 0; }
 };
 
-class DeviceManagerPlugin final : public ncsim::SimPlugin {
+class DeviceManagerPlugin final : public netconnect::sim::SimPlugin {
  public:
   DeviceManagerPlugin() : SimPlugin(sibling_ids::kDeviceMgrClassId, "SimMultiDeviceMgrPlugin") {}
 
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
-    if (!ncsim::World::Instance().Current().deviceMgr.present) return nullptr;
+    if (!netconnect::sim::World::Instance().Current().deviceMgr.present) return nullptr;
     if (interfaceId == sibling_ids::kDeviceMgrNotifyInterfaceId) return static_cast<IMultiDeviceMgrNotify*>(&m_notify);
     if (interfaceId == sibling_ids::kDeviceMgrInterfaceId) return &m_extra;
     return nullptr;

@@ -1,4 +1,7 @@
 // The simulated network-information plugin: answers the registered network's code.
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -7,8 +10,6 @@
 
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 
 namespace {
 
@@ -17,25 +18,25 @@ class NetworkInfo final : public INetworkInfo {
   void Release() override {}
   int GetLastError() override { return 0; }
   bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* /*second*/) override {
-    const auto info = ncsim::World::Instance().Current().netinfo;
-    const auto fault = ncsim::FaultOf(info.faults, "GetRegisteredNetwork");
+    const auto info = netconnect::sim::World::Instance().Current().netinfo;
+    const auto fault = netconnect::sim::FaultOf(info.faults, "GetRegisteredNetwork");
     // args: how the caller prepared the record (zeroed: every byte before the flag is 0);
     // result: the code written, for the host's explanations.
     const std::string args = "first=" + std::to_string(first ? *first : -999) +
                              " flag=" + std::to_string(record ? record->byFlag : 0) +
                              " zeroed=" + (record != nullptr && IsZeroBeforeFlag(*record) ? "1" : "0");
     auto journal = [&](std::string result) {
-      ncsim::World::Instance().Record({"netinfo", "GetRegisteredNetwork", args, std::move(result)});
+      netconnect::sim::World::Instance().Record({"netinfo", "GetRegisteredNetwork", args, std::move(result)});
     };
-    if (fault == ncsim::Fault::Throw) {
+    if (fault == netconnect::sim::Fault::Throw) {
       journal("throw");
       throw std::runtime_error("simulated failure in netinfo");
     }
-    if (fault == ncsim::Fault::Fail || record == nullptr) {
+    if (fault == netconnect::sim::Fault::Fail || record == nullptr) {
       journal("false");
       return false;
     }
-    if (fault == ncsim::Fault::Garbage) {
+    if (fault == netconnect::sim::Fault::Garbage) {
       // The whole code field filled, no terminator inside it.
       std::memset(record->szNetworkCode, '7', sizeof(record->szNetworkCode));
       journal("code=" + std::string(sizeof(record->szNetworkCode), '7'));
@@ -55,13 +56,14 @@ class NetworkInfo final : public INetworkInfo {
   }
 };
 
-class NetworkInfoPlugin final : public ncsim::SimPlugin {
+class NetworkInfoPlugin final : public netconnect::sim::SimPlugin {
  public:
   NetworkInfoPlugin() : SimPlugin(sibling_ids::kNetworkInfoClassId, "SimNetworkInfoPlugin") {}
 
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != sibling_ids::kNetworkInfoInterfaceId || !ncsim::World::Instance().Current().netinfo.present) {
+    if (interfaceId != sibling_ids::kNetworkInfoInterfaceId ||
+        !netconnect::sim::World::Instance().Current().netinfo.present) {
       return nullptr;
     }
     return static_cast<INetworkInfo*>(&m_info);

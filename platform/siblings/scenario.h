@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ncsim {
+namespace netconnect::sim {
 
 // How an operation misbehaves. Fail answers false, null or 0; Garbage answers
 // out-of-range numbers and unterminated texts that fill their buffers.
@@ -122,4 +122,4 @@ struct Scenario {
   bool operator==(const Scenario&) const = default;
 };
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

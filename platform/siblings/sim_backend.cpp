@@ -1,5 +1,7 @@
 #include "platform/siblings/sim_backend.h"
 
+#include <netconnect/utf16_string.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -7,9 +9,8 @@
 
 #include "platform/siblings/sim_record_sets.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/utf16_string.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 namespace {
 
@@ -154,4 +155,4 @@ void SimBackend::Report(const TimelineEvent& event) {
   }
 }
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

@@ -3,15 +3,16 @@
 // of the scenario, journals every call, and reports events to the sinks registered
 // with it, from threads of its own.
 
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/siblings/scenario.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 enum class BackendKind { DialUp, Wlan, Ndis };
 
@@ -61,4 +62,4 @@ class NC_VISIBLE SimBackend final : public INetConnectBase {
 // The back-end of a kind, when its library has been loaded; null otherwise.
 NC_VISIBLE SimBackend* FindBackend(const std::string& name);
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

@@ -2,6 +2,8 @@
 // What both simulated record sets share: their rows, a cursor over them, and the
 // journal and faults of every call ("<set>.<op>").
 
+#include <netconnect/utf16_string.h>
+
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "platform/siblings/scenario.h"
-#include "plugin/utf16_string.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 // Journals one call of a record set; throws when the scenario says so, otherwise
 // answers the fault the call should show.
@@ -63,4 +64,4 @@ class SimCursor {
   netconnect::Utf16String m_garbage;
 };
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

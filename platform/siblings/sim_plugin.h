@@ -2,13 +2,13 @@
 // The plugin frame every simulated sibling shares: identity, container, and
 // QueryInterface answered from the role interfaces the scenario says exist.
 
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/export.h>
+
 #include <string>
 #include <utility>
 
-#include "plugin/contracts/host_container.h"
-#include "plugin/export.h"
-
-namespace ncsim {
+namespace netconnect::sim {
 
 class SimPlugin : public IBasePlugin {
  public:
@@ -41,7 +41,7 @@ class SimPlugin : public IBasePlugin {
   IPluginContainer* m_container = nullptr;
 };
 
-}  // namespace ncsim
+}  // namespace netconnect::sim
 
 // The entry points of a simulated sibling's library: one plugin object per library,
 // made on the first CreatePlugin and destroyed by ReleasePlugin, as the host expects.

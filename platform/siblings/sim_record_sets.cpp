@@ -7,7 +7,7 @@
 
 #include "platform/siblings/sim_world.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 namespace {
 
@@ -145,4 +145,4 @@ const unsigned short* SimDeviceSet::GetMac() {
   return row->mac.c_str();
 }
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

@@ -5,17 +5,18 @@
 // Per-operation faults: Fail answers false, null or 0; Garbage answers false from the
 // moves, a text longer than any flat-record field, or an out-of-range number.
 
+#include <netconnect/export.h>
+#include <netconnect/netconnect_interfaces.h>
+#include <netconnect/utf16_string.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/siblings/scenario.h"
 #include "platform/siblings/sim_cursor.h"
-#include "plugin/export.h"
-#include "plugin/netconnect_interfaces.h"
-#include "plugin/utf16_string.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 // Record sets of both kinds made and not yet ended through Release, in the whole
 // process: a test that ends at 0 has released every set a back-end handed out.
@@ -71,4 +72,4 @@ class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
   SimCursor<Row> m_cursor;
 };
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

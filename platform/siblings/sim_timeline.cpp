@@ -7,7 +7,7 @@
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_world.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 TimelinePlayer::~TimelinePlayer() { Stop(); }
 
@@ -77,4 +77,4 @@ std::size_t TimelinePlayer::Reported() const {
   return m_reported;
 }
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

@@ -11,6 +11,8 @@
 // the threads hold the back-ends they report through. Stop returns promptly whatever the
 // delays still pending, and reports nothing after it returns.
 
+#include <netconnect/export.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -19,9 +21,8 @@
 #include <vector>
 
 #include "platform/siblings/scenario.h"
-#include "plugin/export.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 class SimBackend;
 
@@ -58,4 +59,4 @@ class NC_VISIBLE TimelinePlayer {
   std::vector<std::thread> m_threads;
 };
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

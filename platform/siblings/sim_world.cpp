@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace ncsim {
+namespace netconnect::sim {
 
 World& World::Instance() {
   static World world;
@@ -54,4 +54,4 @@ void World::SetTraceHook(std::function<void(const Call&)> hook) {
   m_trace = std::move(hook);
 }
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

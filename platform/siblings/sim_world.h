@@ -3,15 +3,16 @@
 // they follow and the journal of every call they receive, in arrival order, so a
 // test or the host tool can check order and arguments. All of it is thread-safe.
 
+#include <netconnect/export.h>
+
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/siblings/scenario.h"
-#include "plugin/export.h"
 
-namespace ncsim {
+namespace netconnect::sim {
 
 struct Call {
   std::string sibling;  // "dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo"
@@ -50,4 +51,4 @@ inline Fault FaultOf(const FaultMap& faults, const std::string& op) {
   return it == faults.end() ? Fault::None : it->second;
 }
 
-}  // namespace ncsim
+}  // namespace netconnect::sim

@@ -1,4 +1,7 @@
 // The simulated SIM plugin: answers GetIMSI from the scenario.
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -6,8 +9,6 @@
 
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
 
 namespace {
 
@@ -16,23 +17,23 @@ class SimCard final : public ISIMService {
   void Release() override {}
   int GetLastError() override { return 0; }
   bool GetIMSI(char* buffer) override {
-    const auto sim = ncsim::World::Instance().Current().sim;
-    const auto fault = ncsim::FaultOf(sim.faults, "GetIMSI");
+    const auto sim = netconnect::sim::World::Instance().Current().sim;
+    const auto fault = netconnect::sim::FaultOf(sim.faults, "GetIMSI");
     // args: whether the 24 bytes arrived zeroed; result: what was written, for the host's explanations.
     const std::string args =
         buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");
     auto record = [&](std::string result) {
-      ncsim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)});
+      netconnect::sim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)});
     };
-    if (fault == ncsim::Fault::Throw) {
+    if (fault == netconnect::sim::Fault::Throw) {
       record("throw");
       throw std::runtime_error("simulated failure in sim GetIMSI");
     }
-    if (fault == ncsim::Fault::Fail || buffer == nullptr) {
+    if (fault == netconnect::sim::Fault::Fail || buffer == nullptr) {
       record("false");
       return false;
     }
-    if (fault == ncsim::Fault::Garbage) {
+    if (fault == netconnect::sim::Fault::Garbage) {
       // All 24 bytes written, no terminator: the caller must not read past its buffer.
       std::memset(buffer, '9', 24);
       record("imsi=" + std::string(24, '9'));
@@ -51,13 +52,14 @@ class SimCard final : public ISIMService {
   }
 };
 
-class SimCardPlugin final : public ncsim::SimPlugin {
+class SimCardPlugin final : public netconnect::sim::SimPlugin {
  public:
   SimCardPlugin() : SimPlugin(sibling_ids::kSimClassId, "SimCardPlugin") {}
 
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != sibling_ids::kSimInterfaceId || !ncsim::World::Instance().Current().sim.present) return nullptr;
+    if (interfaceId != sibling_ids::kSimInterfaceId || !netconnect::sim::World::Instance().Current().sim.present)
+      return nullptr;
     return static_cast<ISIMService*>(&m_card);
   }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace nctest {
+namespace netconnect::test {
 
 template <typename Pmf>
 std::ptrdiff_t VtableSlot(Pmf pmf) {
@@ -24,4 +24,4 @@ struct SlotCase {
   std::ptrdiff_t expected;  // 0-based slot; a virtual destructor takes two slots
 };
 
-}  // namespace nctest
+}  // namespace netconnect::test

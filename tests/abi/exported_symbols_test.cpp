@@ -65,8 +65,8 @@ std::set<std::string> ExpectedNames() {
 }
 
 TEST(ExportedSymbols, LibraryExportsExactlyTheCommittedList) {
-  const auto actual = ExportedNames(nctest::PluginPath());
-  ASSERT_FALSE(actual.empty()) << "nm found no exported names in " << nctest::PluginPath();
+  const auto actual = ExportedNames(netconnect::test::PluginPath());
+  ASSERT_FALSE(actual.empty()) << "nm found no exported names in " << netconnect::test::PluginPath();
   const auto expected = ExpectedNames();
 
   std::string missing;
@@ -82,7 +82,7 @@ TEST(ExportedSymbols, LibraryExportsExactlyTheCommittedList) {
 }
 
 TEST(ExportedSymbols, EntryPointsHavePlainNames) {
-  const auto actual = ExportedNames(nctest::PluginPath());
+  const auto actual = ExportedNames(netconnect::test::PluginPath());
   EXPECT_TRUE(actual.count("CreatePlugin"));
   EXPECT_TRUE(actual.count("ReleasePlugin"));
 }

@@ -1,11 +1,10 @@
 // The flat records cross the boundary by pointer: every field at its fixed offset and size.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/netconnect.h>
 
 #include <cstddef>
 #include <vector>
-
-#include "plugin/contracts/siblings.h"
-#include "plugin/netconnect.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // Each operation of each interface sits in its fixed slot: hosts and siblings built
 // separately call through these positions, so a reordering must fail here.
 #include <gtest/gtest.h>
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/netconnect.h>
 
 #include <vector>
 
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/contracts/host_container.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/abi/abi_probe.h"
 
 namespace {
 
-using nctest::SlotCase;
-using nctest::VtableSlot;
+using netconnect::test::SlotCase;
+using netconnect::test::VtableSlot;
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
 void ExpectSlots(const std::vector<SlotCase>& cases) {

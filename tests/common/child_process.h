@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-namespace nctest {
+namespace netconnect::test {
 
 // Forks; the child runs `body` and exits with its answer (0 for success).
 inline pid_t Spawn(const std::function<int()>& body) {
@@ -28,4 +28,4 @@ inline int WaitFor(pid_t pid) {
 
 inline bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
-}  // namespace nctest
+}  // namespace netconnect::test

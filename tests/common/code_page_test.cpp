@@ -2,14 +2,13 @@
 // pairs, the fixed answers for invalid bytes and unencodable characters, and the
 // sizing and filling rule.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/utf16_string.h>
 
 #include <clocale>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "plugin/contracts/common_library.h"
-#include "plugin/utf16_string.h"
 
 namespace {
 

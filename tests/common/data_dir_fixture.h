@@ -2,6 +2,7 @@
 // A private data directory per test: NETCONNECT_DATA_DIR points at a fresh temporary
 // folder for the test's lifetime, so no test sees another's settings or the user's.
 #include <gtest/gtest.h>
+#include <netconnect/utf16_string.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +12,8 @@
 #include <string>
 
 #include "platform/common/settings_location.h"
-#include "plugin/utf16_string.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 // Sets (or, with nullopt, unsets) an environment variable and puts it back afterwards.
 class ScopedEnvironment {
@@ -47,7 +47,8 @@ inline std::filesystem::path MakeTempDirectory() {
 
 class DataDirTest : public ::testing::Test {
  protected:
-  DataDirTest() : m_root(MakeTempDirectory()), m_env(nccommon::kDataDirVariable, (m_root / "data").string()) {}
+  DataDirTest()
+      : m_root(MakeTempDirectory()), m_env(netconnect::common::kDataDirVariable, (m_root / "data").string()) {}
   ~DataDirTest() override {
     std::error_code ignored;
     std::filesystem::permissions(DataDir(), std::filesystem::perms::owner_all, ignored);
@@ -56,7 +57,7 @@ class DataDirTest : public ::testing::Test {
 
   std::filesystem::path Root() const { return m_root; }
   std::filesystem::path DataDir() const { return m_root / "data"; }
-  std::filesystem::path SettingsFile() const { return DataDir() / nccommon::kSettingsFileName; }
+  std::filesystem::path SettingsFile() const { return DataDir() / netconnect::common::kSettingsFileName; }
 
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -75,4 +76,4 @@ class DataDirTest : public ::testing::Test {
 
 inline netconnect::Utf16String U(std::u16string_view text) { return netconnect::ToUtf16(text); }
 
-}  // namespace nctest
+}  // namespace netconnect::test

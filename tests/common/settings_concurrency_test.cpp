@@ -13,10 +13,10 @@
 
 namespace {
 
-using nctest::Store;
-using nctest::Stored;
-using nctest::U;
 using netconnect::FromUtf8;
+using netconnect::test::Store;
+using netconnect::test::Stored;
+using netconnect::test::U;
 
 constexpr int kWriters = 8;
 constexpr int kKeysEach = 25;
@@ -33,7 +33,7 @@ bool WriteShare(int writer) {
   return true;
 }
 
-class SettingsConcurrency : public nctest::DataDirTest {
+class SettingsConcurrency : public netconnect::test::DataDirTest {
  protected:
   void ExpectEveryWriteKept() {
     for (int writer = 0; writer < kWriters; ++writer) {
@@ -56,7 +56,7 @@ TEST_F(SettingsConcurrency, ManyProcessesWriteDifferentAndSameKeys) {
   std::vector<pid_t> children;
   children.reserve(kWriters);
   for (int writer = 0; writer < kWriters; ++writer) {
-    children.push_back(nctest::Spawn([&, writer] {
+    children.push_back(netconnect::test::Spawn([&, writer] {
       close(start[1]);
       char go;
       // Every writer waits here until the parent closes the pipe, so all start together.
@@ -66,7 +66,8 @@ TEST_F(SettingsConcurrency, ManyProcessesWriteDifferentAndSameKeys) {
   }
   close(start[0]);
   close(start[1]);
-  for (pid_t child : children) EXPECT_TRUE(nctest::ExitedWith(nctest::WaitFor(child), 0)) << "a SetSetting failed";
+  for (pid_t child : children)
+    EXPECT_TRUE(netconnect::test::ExitedWith(netconnect::test::WaitFor(child), 0)) << "a SetSetting failed";
   ExpectEveryWriteKept();
 }
 

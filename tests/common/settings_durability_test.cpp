@@ -11,24 +11,24 @@
 
 namespace {
 
-using nctest::Store;
-using nctest::Stored;
-using nctest::U;
 using netconnect::FromUtf8;
+using netconnect::test::Store;
+using netconnect::test::Stored;
+using netconnect::test::U;
 
-class SettingsDurability : public nctest::DataDirTest {};
+class SettingsDurability : public netconnect::test::DataDirTest {};
 
 TEST_F(SettingsDurability, WriteSurvivesSigkillRightAfterSetSettingReturned) {
   // The first round creates the file; later rounds replace a value and add new ones.
   for (int round = 0; round < 4; ++round) {
     const auto value = FromUtf8("value of round " + std::to_string(round));
     const auto name = FromUtf8("name " + std::to_string(round));
-    const pid_t child = nctest::Spawn([&] {
+    const pid_t child = netconnect::test::Spawn([&] {
       if (!Store(U(u"kept"), U(u"same"), value) || !Store(U(u"kept"), name, value)) return 3;
       raise(SIGKILL);
       return 4;
     });
-    const int status = nctest::WaitFor(child);
+    const int status = netconnect::test::WaitFor(child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
     EXPECT_EQ(Stored(U(u"kept"), U(u"same")), value);
     EXPECT_EQ(Stored(U(u"kept"), name), value);
@@ -38,7 +38,7 @@ TEST_F(SettingsDurability, WriteSurvivesSigkillRightAfterSetSettingReturned) {
 TEST_F(SettingsDurability, WriterKilledMidStreamLeavesWholeValuesAndAWorkingStore) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = nctest::Spawn([&] {
+  const pid_t child = netconnect::test::Spawn([&] {
     close(ready[0]);
     for (int i = 0;; ++i) {
       const auto name = FromUtf8(std::to_string(i));
@@ -57,7 +57,7 @@ TEST_F(SettingsDurability, WriterKilledMidStreamLeavesWholeValuesAndAWorkingStor
     seen += static_cast<std::size_t>(got);
   }
   kill(child, SIGKILL);
-  nctest::WaitFor(child);
+  netconnect::test::WaitFor(child);
   close(ready[0]);
 
   int present = 0;

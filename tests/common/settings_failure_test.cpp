@@ -15,9 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using nctest::Store;
-using nctest::U;
 using netconnect::Utf16String;
+using netconnect::test::Store;
+using netconnect::test::U;
 
 std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
@@ -26,7 +26,7 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
-class SettingsFailure : public nctest::DataDirTest {
+class SettingsFailure : public netconnect::test::DataDirTest {
  protected:
   // Whatever answers GetSetting gives, and whether SetSetting succeeds, the file must
   // keep every byte and the directory must gain no file.
@@ -37,9 +37,9 @@ class SettingsFailure : public nctest::DataDirTest {
     const auto listing = Listing(DataDir());
 
     EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
-    std::vector<unsigned short> buffer(8, nctest::kUntouched);
+    std::vector<unsigned short> buffer(8, netconnect::test::kUntouched);
     EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), buffer.data(), 8), 0);
-    EXPECT_EQ(buffer[0], nctest::kUntouched) << "wrote into the buffer on failure";
+    EXPECT_EQ(buffer[0], netconnect::test::kUntouched) << "wrote into the buffer on failure";
     EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"new value")));
     EXPECT_FALSE(Store(U(u"other"), U(u"item"), U(u"new value")));
 
@@ -134,9 +134,9 @@ TEST_F(SettingsFailure, DataDirectoryIsAFile) {
 }
 
 TEST_F(SettingsFailure, NoDataDirectoryAtAll) {
-  nctest::ScopedEnvironment data(nccommon::kDataDirVariable, std::nullopt);
-  nctest::ScopedEnvironment xdg("XDG_DATA_HOME", std::nullopt);
-  nctest::ScopedEnvironment home("HOME", (Root() / "home-that-is-a-file").string());
+  netconnect::test::ScopedEnvironment data(netconnect::common::kDataDirVariable, std::nullopt);
+  netconnect::test::ScopedEnvironment xdg("XDG_DATA_HOME", std::nullopt);
+  netconnect::test::ScopedEnvironment home("HOME", (Root() / "home-that-is-a-file").string());
   WriteFile(Root() / "home-that-is-a-file", "x");
   EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"v")));
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);

@@ -1,13 +1,12 @@
 #pragma once
 // Reading a setting straight from CGlobalFunction, checking the buffer rule on the way.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/utf16_string.h>
 
 #include <vector>
 
-#include "plugin/contracts/common_library.h"
-#include "plugin/utf16_string.h"
-
-namespace nctest {
+namespace netconnect::test {
 
 constexpr unsigned short kUntouched = 0xBEEF;
 
@@ -28,4 +27,4 @@ inline bool Store(const netconnect::Utf16String& first, const netconnect::Utf16S
   return CGlobalFunction::SetSetting(first.c_str(), second.c_str(), value.c_str());
 }
 
-}  // namespace nctest
+}  // namespace netconnect::test

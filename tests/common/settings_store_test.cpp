@@ -12,10 +12,10 @@
 
 namespace {
 
-using nctest::Store;
-using nctest::Stored;
-using nctest::U;
 using netconnect::Utf16String;
+using netconnect::test::Store;
+using netconnect::test::Stored;
+using netconnect::test::U;
 
 struct TextCase {
   const char* name;
@@ -46,7 +46,7 @@ std::vector<TextCase> Texts() {
   };
 }
 
-class SettingsRoundTrip : public nctest::DataDirTest, public ::testing::WithParamInterface<TextCase> {};
+class SettingsRoundTrip : public netconnect::test::DataDirTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(SettingsRoundTrip, AsValueAndAsBothNames) {
   const Utf16String& text = GetParam().text;
@@ -63,7 +63,7 @@ TEST_P(SettingsRoundTrip, AsValueAndAsBothNames) {
 INSTANTIATE_TEST_SUITE_P(Texts, SettingsRoundTrip, ::testing::ValuesIn(Texts()),
                          [](const auto& p) { return std::string(p.param.name); });
 
-class SettingsStore : public nctest::DataDirTest {};
+class SettingsStore : public netconnect::test::DataDirTest {};
 
 TEST_F(SettingsStore, KeysAreBothNamesExactly) {
   ASSERT_TRUE(Store(U(u"ab"), U(u"c"), U(u"1")));
@@ -91,19 +91,19 @@ TEST_F(SettingsStore, NullNamesAndValueCountAsEmpty) {
 
 TEST_F(SettingsStore, FillingCallWritesAtMostSizeAndTerminatesWhenThereIsRoom) {
   ASSERT_TRUE(Store(U(u"g"), U(u"n"), U(u"DialUp")));
-  std::vector<unsigned short> buffer(10, nctest::kUntouched);
+  std::vector<unsigned short> buffer(10, netconnect::test::kUntouched);
 
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 3), 3);
-  EXPECT_EQ(Utf16String(buffer.data(), 4), U(u"Dia") + Utf16String(1, nctest::kUntouched));
+  EXPECT_EQ(Utf16String(buffer.data(), 4), U(u"Dia") + Utf16String(1, netconnect::test::kUntouched));
 
-  buffer.assign(10, nctest::kUntouched);
+  buffer.assign(10, netconnect::test::kUntouched);
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 8), 6);
   EXPECT_EQ(Utf16String(buffer.data()), U(u"DialUp"));
-  EXPECT_EQ(buffer[7], nctest::kUntouched);
+  EXPECT_EQ(buffer[7], netconnect::test::kUntouched);
 
-  buffer.assign(10, nctest::kUntouched);
+  buffer.assign(10, netconnect::test::kUntouched);
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 0), 0);
-  EXPECT_EQ(buffer[0], nctest::kUntouched);
+  EXPECT_EQ(buffer[0], netconnect::test::kUntouched);
 }
 
 TEST_F(SettingsStore, FirstWriteCreatesThePrivateDirectoryAndFile) {
@@ -116,9 +116,9 @@ TEST_F(SettingsStore, FirstWriteCreatesThePrivateDirectoryAndFile) {
 }
 
 TEST_F(SettingsStore, NestedDataDirectoryIsCreatedWhole) {
-  nctest::ScopedEnvironment env(nccommon::kDataDirVariable, (Root() / "a" / "b" / "c/").string());
+  netconnect::test::ScopedEnvironment env(netconnect::common::kDataDirVariable, (Root() / "a" / "b" / "c/").string());
   ASSERT_TRUE(Store(U(u"g"), U(u"n"), U(u"v")));
-  EXPECT_TRUE(std::filesystem::is_regular_file(Root() / "a" / "b" / "c" / nccommon::kSettingsFileName));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Root() / "a" / "b" / "c" / netconnect::common::kSettingsFileName));
   EXPECT_EQ(Stored(U(u"g"), U(u"n")), U(u"v"));
 }
 

@@ -1,5 +1,6 @@
 // The user data directory by the XDG rules, with our environment variable first.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/common_library.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -8,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "plugin/contracts/common_library.h"
 #include "tests/common/data_dir_fixture.h"
 
 namespace {
 
-using nctest::ScopedEnvironment;
+using netconnect::test::ScopedEnvironment;
 using std::nullopt;
 using Env = std::optional<std::string>;
 
@@ -43,7 +43,7 @@ class UserDataDirectory : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(UserDataDirectory, FollowsTheRules) {
   const auto& c = GetParam();
-  ScopedEnvironment dataDir(nccommon::kDataDirVariable, c.dataDir);
+  ScopedEnvironment dataDir(netconnect::common::kDataDirVariable, c.dataDir);
   ScopedEnvironment xdg("XDG_DATA_HOME", c.xdg);
   ScopedEnvironment home("HOME", c.home);
   std::string expected = c.expected;
@@ -76,10 +76,10 @@ TEST(UserDataDirectoryLimits, DirectoryThatDoesNotFitIsNeverCut) {
   const std::string fits = "/" + std::string(258, 'a');  // 259 units and the terminator
   const std::string tooLong = fits + "b";
   {
-    ScopedEnvironment dataDir(nccommon::kDataDirVariable, fits);
+    ScopedEnvironment dataDir(netconnect::common::kDataDirVariable, fits);
     EXPECT_EQ(Directory(), fits);
   }
-  ScopedEnvironment dataDir(nccommon::kDataDirVariable, tooLong);
+  ScopedEnvironment dataDir(netconnect::common::kDataDirVariable, tooLong);
   EXPECT_EQ(Directory(), "");
   EXPECT_EQ(CGlobalFunction::GetUserDataDirectory(nullptr, 0), 260);
 }

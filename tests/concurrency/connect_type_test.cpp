@@ -18,7 +18,7 @@
 
 namespace {
 
-using nctest::SimPlatform;
+using netconnect::test::SimPlatform;
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
 _EN_CONNECT_TYPE T(int value) { return static_cast<_EN_CONNECT_TYPE>(value); }
@@ -34,7 +34,7 @@ struct Overlap {
 };
 
 struct Journal {
-  std::vector<ncsim::Call> calls;
+  std::vector<netconnect::sim::Call> calls;
   std::size_t Count(const std::string& op) const {
     std::size_t n = 0;
     for (const auto& c : calls) {
@@ -44,7 +44,7 @@ struct Journal {
   }
 };
 
-class ConnectTypeUnderThreads : public nctest::ServiceTest {
+class ConnectTypeUnderThreads : public netconnect::test::ServiceTest {
  protected:
   void SetUp() override { Start(); }
 
@@ -75,7 +75,7 @@ class ConnectTypeUnderThreads : public nctest::ServiceTest {
       });
     }
     workers.clear();  // joins
-    return {ncsim::World::Instance().Journal()};
+    return {netconnect::sim::World::Instance().Journal()};
   }
 };
 

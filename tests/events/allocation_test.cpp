@@ -34,8 +34,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using nctest::Callbacks;
-using nctest::Cb;
+using netconnect::test::Callbacks;
+using netconnect::test::Cb;
 
 // A record set that only answers: the simulated ones journal every call, which allocates.
 class QuietStatus final : public INetConnectStatus {

@@ -3,6 +3,7 @@
 // callback functions (callbacks carry no context, so each helper is its own function),
 // and record sets built from scenario records.
 #include <gtest/gtest.h>
+#include <netconnect/netconnect.h>
 
 #include <cstring>
 #include <functional>
@@ -12,10 +13,9 @@
 #include <vector>
 
 #include "platform/siblings/sim_record_sets.h"
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 // One call a callback received.
 struct Hit {
@@ -68,8 +68,9 @@ struct SetDeleter {
 };
 using StatusSetPtr = std::unique_ptr<INetConnectStatus, SetDeleter>;
 
-inline StatusSetPtr MakeSet(const std::vector<ncsim::StatusRecord>& records, ncsim::FaultMap faults = {}) {
-  return StatusSetPtr(new ncsim::SimStatusSet("test", records, std::move(faults)));
+inline StatusSetPtr MakeSet(const std::vector<netconnect::sim::StatusRecord>& records,
+                            netconnect::sim::FaultMap faults = {}) {
+  return StatusSetPtr(new netconnect::sim::SimStatusSet("test", records, std::move(faults)));
 }
 
 // The record a callback should see: zero, then the integers and the texts cut to 255 units.
@@ -89,4 +90,4 @@ inline bool SameRecord(const _ST_NETCONNECT_STATUS& a, const _ST_NETCONNECT_STAT
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-}  // namespace nctest
+}  // namespace netconnect::test

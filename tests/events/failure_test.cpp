@@ -9,17 +9,17 @@
 
 namespace {
 
-using nctest::Callbacks;
-using nctest::Cb;
-using nctest::MakeSet;
-using nctest::SimPlatform;
+using netconnect::test::Callbacks;
+using netconnect::test::Cb;
+using netconnect::test::MakeSet;
+using netconnect::test::SimPlatform;
 
-class FanoutFailure : public nctest::ServiceTest {
+class FanoutFailure : public netconnect::test::ServiceTest {
  protected:
   void SetUp() override { Callbacks::Reset(); }
   void TearDown() override {
     Callbacks::Reset();
-    nctest::ServiceTest::TearDown();
+    netconnect::test::ServiceTest::TearDown();
   }
 };
 
@@ -31,7 +31,7 @@ class NullListener final : public INetConnectEvent {
 
 std::vector<std::string> BackendCalls() {
   std::vector<std::string> calls;
-  for (const auto& call : ncsim::World::Instance().Journal()) {
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) {
     calls.push_back(call.sibling + ":" + call.op + (call.result == "throw" ? "!" : ""));
   }
   return calls;
@@ -47,8 +47,8 @@ void PrintTo(const ListenerFaultCase& c, std::ostream* os) { *os << c.op; }
 class ListenerFault : public FanoutFailure, public ::testing::WithParamInterface<ListenerFaultCase> {};
 
 TEST_P(ListenerFault, ThrowingBackendGivesFalseAndKeepsEarlierBackends) {
-  ncsim::Scenario s;
-  s.wlan.faults = {{GetParam().op, ncsim::Fault::Throw}};
+  netconnect::sim::Scenario s;
+  s.wlan.faults = {{GetParam().op, netconnect::sim::Fault::Throw}};
   Start(s);
   NullListener listener;
   EXPECT_FALSE(GetParam().call(*service, &listener));
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Both, ListenerFault,
 TEST_F(FanoutFailure, ThrowingCallbackCostsOnlyItsOwnCall) {
   Start();
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
-  ASSERT_TRUE(service->RegisterNetConnectEvent(&nctest::Throwing));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&netconnect::test::Throwing));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<1>));
 
   EXPECT_FALSE(service->SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, &block));
@@ -82,7 +82,7 @@ TEST_F(FanoutFailure, ThrowingCallbackCostsOnlyItsOwnCall) {
   EXPECT_NO_THROW(service->OnConnectMessage(text.c_str()));
   EXPECT_NO_THROW(service->OnConnectState(MakeSet({{"P", "D", 2, 1, 50}}).get()));
   EXPECT_EQ(Callbacks::Order(), (std::vector<int>{0, 1, 0, 1, 0, 1}));
-  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&nctest::Throwing));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&netconnect::test::Throwing));
   EXPECT_TRUE(service->SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, &block));
 }
 
@@ -92,7 +92,7 @@ TEST_F(FanoutFailure, ThrowingRecordSetEndsTheStateSilently) {
   for (const char* op : {"status.MoveFirst", "status.GetConnectState", "status.GetSignalStrength",
                          "status.GetDeviceName", "status.GetProfileName"}) {
     SCOPED_TRACE(op);
-    auto set = MakeSet({{"P", "D", 2, 1, 50}}, {{op, ncsim::Fault::Throw}});
+    auto set = MakeSet({{"P", "D", 2, 1, 50}}, {{op, netconnect::sim::Fault::Throw}});
     EXPECT_NO_THROW(service->OnConnectState(set.get()));
   }
   EXPECT_TRUE(Callbacks::Hits().empty());
@@ -104,14 +104,14 @@ TEST_F(FanoutFailure, CallbackThrowingDuringAWalkThatRemovedEntriesLeavesTheList
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<1>));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<2>));
   // Cb<0> removes Cb<1>, then the walk meets a callback that throws.
-  ASSERT_TRUE(service->RegisterNetConnectEvent(&nctest::Throwing));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&netconnect::test::Throwing));
   Callbacks::Action(0) = [&] { service->UnRegisterNetConnectEvent(&Cb<1>); };
   EXPECT_FALSE(service->SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, &block));
   EXPECT_EQ(Callbacks::Order(), (std::vector<int>{0, 2}));
 
   // The walk ended properly: removals after it act at once, registrations are heard.
   Callbacks::Reset();
-  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&nctest::Throwing));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&netconnect::test::Throwing));
   EXPECT_TRUE(service->RegisterNetConnectEvent(&Cb<3>));
   EXPECT_TRUE(service->SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, &block));
   EXPECT_EQ(Callbacks::Order(), (std::vector<int>{0, 2, 3}));

@@ -9,13 +9,13 @@
 
 namespace {
 
-using nctest::Callbacks;
-using nctest::Cb;
-using nctest::Expected;
-using nctest::MakeSet;
-using nctest::SimPlatform;
+using netconnect::test::Callbacks;
+using netconnect::test::Cb;
+using netconnect::test::Expected;
+using netconnect::test::MakeSet;
+using netconnect::test::SimPlatform;
 
-class Fanout : public nctest::ServiceTest {
+class Fanout : public netconnect::test::ServiceTest {
  protected:
   void SetUp() override {
     Callbacks::Reset();
@@ -23,7 +23,7 @@ class Fanout : public nctest::ServiceTest {
   }
   void TearDown() override {
     Callbacks::Reset();
-    nctest::ServiceTest::TearDown();
+    netconnect::test::ServiceTest::TearDown();
   }
   void Message(const char16_t* text = u"hello") {
     const auto units = netconnect::ToUtf16(text);
@@ -35,16 +35,17 @@ class Fanout : public nctest::ServiceTest {
 
 struct FillCase {
   const char* name;
-  std::vector<std::vector<ncsim::StatusRecord>> events;  // one record set per event
-  std::vector<_ST_NETCONNECT_STATUS> expected;           // the records the callback receives
+  std::vector<std::vector<netconnect::sim::StatusRecord>> events;  // one record set per event
+  std::vector<_ST_NETCONNECT_STATUS> expected;                     // the records the callback receives
 };
 
-ncsim::StatusRecord Rec(std::string profile, std::string device, int state = 2, int type = 1, int signal = 70) {
+netconnect::sim::StatusRecord Rec(std::string profile, std::string device, int state = 2, int type = 1,
+                                  int signal = 70) {
   return {std::move(profile), std::move(device), state, type, signal};
 }
 
-ncsim::StatusRecord NullTexts() {
-  ncsim::StatusRecord r = Rec("", "", 1, 2, 3);
+netconnect::sim::StatusRecord NullTexts() {
+  netconnect::sim::StatusRecord r = Rec("", "", 1, 2, 3);
   r.nullProfile = r.nullDevice = true;
   return r;
 }
@@ -88,7 +89,7 @@ TEST_P(StatusFill, CallbackReceivesTheFirstRecordByTheFillingRules) {
   ASSERT_EQ(hits.size(), GetParam().expected.size());
   for (std::size_t i = 0; i < hits.size(); ++i) {
     EXPECT_EQ(hits[i].code, NETCONNECT_EVENT_STATE);
-    EXPECT_TRUE(nctest::SameRecord(hits[i].record, GetParam().expected[i])) << "callback " << i;
+    EXPECT_TRUE(netconnect::test::SameRecord(hits[i].record, GetParam().expected[i])) << "callback " << i;
   }
 }
 
@@ -194,7 +195,7 @@ class CountingListener final : public INetConnectEvent {
 
 std::vector<std::string> ListenerCalls() {
   std::vector<std::string> calls;
-  for (const auto& call : ncsim::World::Instance().Journal()) calls.push_back(call.sibling + ":" + call.op);
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) calls.push_back(call.sibling + ":" + call.op);
   return calls;
 }
 
@@ -205,9 +206,9 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
                                                        "ndis:RegisterNetConnectEvent"}));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
 
-  using Kind = ncsim::TimelineEvent::Kind;
-  ncsim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false});
-  ncsim::FindBackend("ndis")->Report({0, "ndis", Kind::Message, {}, "Dialling", false});
+  using Kind = netconnect::sim::TimelineEvent::Kind;
+  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false});
+  netconnect::sim::FindBackend("ndis")->Report({0, "ndis", Kind::Message, {}, "Dialling", false});
   EXPECT_EQ(listener.states, (std::vector<int>{2}));
   EXPECT_EQ(listener.messages, (std::vector<std::string>{"Dialling"}));
   EXPECT_TRUE(Callbacks::Hits().empty());  // the service was not registered as sink (no Init)
@@ -217,18 +218,18 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
   EXPECT_EQ(ListenerCalls(),
             (std::vector<std::string>{"dialup:UnRegisterNetConnectEvent", "wlan:UnRegisterNetConnectEvent",
                                       "ndis:UnRegisterNetConnectEvent"}));
-  ncsim::FindBackend("wlan")->Report({0, "wlan", Kind::Message, {}, "late", false});
+  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::Message, {}, "late", false});
   EXPECT_EQ(listener.messages.size(), 1u);
 }
 
 TEST_F(Fanout, ListenerRegistrationAnswersTrueWithoutBackends) {
-  ncsim::Scenario none;
+  netconnect::sim::Scenario none;
   none.dialup.present = none.wlan.present = none.ndis.present = false;
   platform->Load(none);
   CountingListener listener;
   EXPECT_TRUE(service->RegisterNetConnectEvent(&listener));
   EXPECT_TRUE(service->UnRegisterNetConnectEvent(&listener));
-  EXPECT_TRUE(ncsim::World::Instance().Journal().empty());
+  EXPECT_TRUE(netconnect::sim::World::Instance().Journal().empty());
   SimPlatform::Uninstall();  // and without a container at all
   EXPECT_TRUE(service->RegisterNetConnectEvent(&listener));
 }
@@ -236,12 +237,13 @@ TEST_F(Fanout, ListenerRegistrationAnswersTrueWithoutBackends) {
 TEST_F(Fanout, ServiceSinkTurnsBackendReportsIntoCallbacks) {
   service->Init();
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
-  using Kind = ncsim::TimelineEvent::Kind;
+  using Kind = netconnect::sim::TimelineEvent::Kind;
   // WLAN holds the service's sink twice (Init visits it twice), yet reports once per event.
-  ncsim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false});
-  ncsim::FindBackend("dialup")->Report({0, "dialup", Kind::Message, {}, "Dialling", false});
+  netconnect::sim::FindBackend("wlan")->Report(
+      {0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false});
+  netconnect::sim::FindBackend("dialup")->Report({0, "dialup", Kind::Message, {}, "Dialling", false});
   ASSERT_EQ(Callbacks::Hits().size(), 2u);
-  EXPECT_TRUE(nctest::SameRecord(Callbacks::Hits()[0].record, Expected(u"Office", u"Adapter", 2, 1, 78)));
+  EXPECT_TRUE(netconnect::test::SameRecord(Callbacks::Hits()[0].record, Expected(u"Office", u"Adapter", 2, 1, 78)));
   EXPECT_EQ(Callbacks::Hits()[1].code, NETCONNECT_EVENT_MESSAGE);
   service->OnDestroy();
 }

@@ -9,11 +9,11 @@
 
 namespace {
 
-using nctest::Callbacks;
-using nctest::Cb;
+using netconnect::test::Callbacks;
+using netconnect::test::Cb;
 using Order = std::vector<int>;
 
-class Reentrancy : public nctest::ServiceTest {
+class Reentrancy : public netconnect::test::ServiceTest {
  protected:
   void SetUp() override {
     Callbacks::Reset();
@@ -21,7 +21,7 @@ class Reentrancy : public nctest::ServiceTest {
   }
   void TearDown() override {
     Callbacks::Reset();
-    nctest::ServiceTest::TearDown();
+    netconnect::test::ServiceTest::TearDown();
   }
   void Register(std::initializer_list<NetConnectCallBackFun> callbacks) {
     for (auto cb : callbacks) ASSERT_TRUE(service->RegisterNetConnectEvent(cb));

@@ -70,18 +70,18 @@ constexpr std::array<NetConnectCallBackFun, sizeof...(I)> MakeToggles(std::index
 }
 constexpr auto kToggleFns = MakeToggles(std::make_index_sequence<kToggles>{});
 
-std::vector<ncsim::TimelineEvent> BusyTimeline() {
-  std::vector<ncsim::TimelineEvent> timeline;
+std::vector<netconnect::sim::TimelineEvent> BusyTimeline() {
+  std::vector<netconnect::sim::TimelineEvent> timeline;
   timeline.reserve(kWalks);
   for (const char* backend : {"dialup", "wlan", "ndis"}) {
     for (int i = 0; i < kEventsPerBackend; ++i) {
-      ncsim::TimelineEvent event;
+      netconnect::sim::TimelineEvent event;
       event.backend = backend;
       if (i % 4 == 3) {
-        event.kind = ncsim::TimelineEvent::Kind::State;
+        event.kind = netconnect::sim::TimelineEvent::Kind::State;
         event.records = {{"Profile", "Device", 2, 1, i}};
       } else {
-        event.kind = ncsim::TimelineEvent::Kind::Message;
+        event.kind = netconnect::sim::TimelineEvent::Kind::Message;
         event.message = "message " + std::to_string(i);
       }
       timeline.push_back(event);
@@ -90,7 +90,7 @@ std::vector<ncsim::TimelineEvent> BusyTimeline() {
   return timeline;
 }
 
-class FanoutStress : public nctest::ServiceTest {};
+class FanoutStress : public netconnect::test::ServiceTest {};
 
 TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExactlyOnce) {
   Start();
@@ -103,7 +103,7 @@ TEST_F(FanoutStress, EveryEventReachesEachCallbackRegisteredForItsWholeWalkExact
   ASSERT_TRUE(service->RegisterNetConnectEvent(&First));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&SelfRenewing));
 
-  ncsim::TimelinePlayer player;
+  netconnect::sim::TimelinePlayer player;
   std::atomic<bool> done{false};
   std::vector<std::thread> registrars;
   registrars.reserve(kRegistrars);

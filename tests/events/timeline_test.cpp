@@ -13,10 +13,10 @@
 
 namespace {
 
-using Kind = ncsim::TimelineEvent::Kind;
+using Kind = netconnect::sim::TimelineEvent::Kind;
 
-ncsim::TimelineEvent Msg(const char* backend, std::string text, int delayMs = 0) {
-  ncsim::TimelineEvent event;
+netconnect::sim::TimelineEvent Msg(const char* backend, std::string text, int delayMs = 0) {
+  netconnect::sim::TimelineEvent event;
   event.delayMs = delayMs;
   event.backend = backend;
   event.kind = Kind::Message;
@@ -52,17 +52,17 @@ class Recorder final : public INetConnectEvent {
   std::vector<std::string> m_seen;
 };
 
-class Timeline : public nctest::ServiceTest {};
+class Timeline : public netconnect::test::ServiceTest {};
 
 TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
   Start();
   Recorder recorder;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
-  ncsim::TimelineEvent state;
+  netconnect::sim::TimelineEvent state;
   state.backend = "ndis";
   state.delayMs = 5;
   state.records = {{"LTE", "Modem", 2, 2, 64}};
-  ncsim::TimelinePlayer player;
+  netconnect::sim::TimelinePlayer player;
   player.Start({Msg("wlan", "wlan 1", 10), Msg("ndis", "ndis 1"), Msg("wlan", "wlan 2", 5), state,
                 Msg("wlan", "wlan 3"), Msg("elsewhere", "nobody reports this")});
   ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
@@ -74,7 +74,7 @@ TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
 }
 
 TEST_F(Timeline, ScenarioTimelineReachesTheServicesCallbacks) {
-  ncsim::Scenario s;
+  netconnect::sim::Scenario s;
   s.timeline = {Msg("dialup", "dialling"), Msg("wlan", "scanning")};
   s.ndis.present = false;
   s.timeline.push_back(Msg("ndis", "absent back-ends report nothing"));
@@ -87,7 +87,7 @@ TEST_F(Timeline, ScenarioTimelineReachesTheServicesCallbacks) {
     return true;
   };
   ASSERT_TRUE(service->RegisterNetConnectEvent(count));
-  ncsim::TimelinePlayer player;
+  netconnect::sim::TimelinePlayer player;
   player.Start();  // the current scenario's timeline
   ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
   EXPECT_EQ(received.load(), 2);
@@ -100,7 +100,7 @@ TEST_F(Timeline, StopReturnsAtOnceWhateverDelaysArePendingAndReportsNothingLater
   Recorder recorder;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
   {
-    ncsim::TimelinePlayer player;
+    netconnect::sim::TimelinePlayer player;
     player.Start({Msg("wlan", "now"), Msg("wlan", "in an hour", 3600 * 1000), Msg("dialup", "tomorrow", 86400 * 1000)});
     while (recorder.Seen().empty()) std::this_thread::yield();
     EXPECT_FALSE(player.Finished());
@@ -142,13 +142,13 @@ TEST_F(Timeline, NoBackendCallsASinkAfterItsUnregistrationReturned) {
   Start();
   SlowListener slow;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&slow));
-  std::vector<ncsim::TimelineEvent> busy;
+  std::vector<netconnect::sim::TimelineEvent> busy;
   busy.reserve(3000);
   for (int i = 0; i < 3000; ++i) busy.push_back(Msg(i % 3 == 0 ? "dialup" : i % 3 == 1 ? "wlan" : "ndis", "x"));
   for (int round = 0; round < 20; ++round) {
     LateCallDetector detector;
     ASSERT_TRUE(service->RegisterNetConnectEvent(&detector));
-    ncsim::TimelinePlayer player;
+    netconnect::sim::TimelinePlayer player;
     player.Start(busy);
     while (detector.heard.load() < 10 && !player.Finished()) std::this_thread::yield();
     ASSERT_TRUE(service->UnRegisterNetConnectEvent(&detector));
@@ -181,7 +181,7 @@ TEST_F(Timeline, ListenerMayUnregisterItselfFromInsideItsCall) {
   Recorder after;
   ASSERT_TRUE(service->RegisterNetConnectEvent(&leaving));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&after));
-  ncsim::TimelinePlayer player;
+  netconnect::sim::TimelinePlayer player;
   player.Start({Msg("wlan", "first"), Msg("wlan", "second")});
   ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
   EXPECT_EQ(leaving.heard.load(), 1);

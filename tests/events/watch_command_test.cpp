@@ -25,10 +25,10 @@ struct WatchRun {
 };
 
 WatchRun Watch(const std::vector<std::string>& words) {
-  setenv("NETCONNECT_PLUGIN", nctest::PluginPath().c_str(), 1);
-  setenv("NETCONNECT_LIB_DIR", nctest::SiblingDir().c_str(), 1);
+  setenv("NETCONNECT_PLUGIN", netconnect::test::PluginPath().c_str(), 1);
+  setenv("NETCONNECT_LIB_DIR", netconnect::test::SiblingDir().c_str(), 1);
   ::testing::internal::CaptureStdout();
-  const int code = nchost::RunCommandLine(words);
+  const int code = netconnect::host::RunCommandLine(words);
   std::istringstream out(::testing::internal::GetCapturedStdout());
   WatchRun run{code, {}};
   for (std::string line; std::getline(out, line);) run.lines.push_back(line);
@@ -68,7 +68,7 @@ TEST(WatchCommand, PrintsEveryEventByBothPathsAndUndoesEveryRegistration) {
 
   std::map<std::string, int> balance;  // per back-end: registrations minus unregistrations
   bool stopping = false;
-  for (const auto& call : ncsim::World::Instance().Journal()) {
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) {
     if (call.op == "RegisterNetConnectEvent") ++balance[call.sibling];
     if (call.op == "UnRegisterNetConnectEvent") --balance[call.sibling];
     if (call.op == "UnRegisterDeviceMgrEvent") stopping = true;  // the plugin's OnDestroy begins

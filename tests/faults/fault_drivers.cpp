@@ -1,6 +1,10 @@
 #include "tests/faults/fault_drivers.h"
 
 #include <gtest/gtest.h>
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
+#include <netconnect/netconnect.h>
 
 #include <cstring>
 #include <exception>
@@ -8,13 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/CNetConnectLogic.h"
 #include "platform/siblings/sim_backend.h"
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/netconnect.h"
 
-namespace nctest::faults {
+namespace netconnect::test::faults {
 
 namespace {
 
@@ -74,9 +74,9 @@ std::string FlatRow(const _ST_NETCONNECT_DEVICE& r) {
 
 // The journal since the driver began, as "sibling:op" with "!" for a call that threw,
 // keeping the calls `keep` accepts.
-std::string Journal(const std::function<bool(const ncsim::Call&)>& keep, bool withOp = true) {
+std::string Journal(const std::function<bool(const netconnect::sim::Call&)>& keep, bool withOp = true) {
   std::string out;
-  for (const auto& call : ncsim::World::Instance().Journal()) {
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) {
     if (!keep(call)) continue;
     if (!out.empty()) out += ",";
     out += call.sibling + (withOp ? ":" + call.op : "") + (call.result == "throw" ? "!" : "");
@@ -87,12 +87,12 @@ std::string Journal(const std::function<bool(const ncsim::Call&)>& keep, bool wi
 // Which back-end sets of a kind ("status" or "devices") were released, in order.
 std::string Released(const std::string& kind) {
   const std::string op = kind + ".Release";
-  return Journal([&](const ncsim::Call& c) { return c.op == op; }, false);
+  return Journal([&](const netconnect::sim::Call& c) { return c.op == op; }, false);
 }
 
 // `answer`, then every sibling call made since the driver began.
 std::string WithCalls(const std::string& answer) {
-  const std::string calls = Journal([](const ncsim::Call&) { return true; });
+  const std::string calls = Journal([](const netconnect::sim::Call&) { return true; });
   return calls.empty() ? answer : answer + " " + calls;
 }
 
@@ -100,7 +100,7 @@ std::string SinkCounts() {
   std::string out;
   for (const char* name : {"dialup", "wlan", "ndis"}) {
     if (!out.empty()) out += ",";
-    const ncsim::SimBackend* backend = ncsim::FindBackend(name);
+    const netconnect::sim::SimBackend* backend = netconnect::sim::FindBackend(name);
     out += backend ? std::to_string(backend->SinkCount()) : "?";
   }
   return out;
@@ -232,13 +232,14 @@ std::string PluginLifecycle(Env& env) {
   out += "init=" + Bool(plugin->Init());
   IBaseInterface* service = nullptr;
   out += " query=" + Bool(plugin->QueryInterface(NETCONNECT_SERVICE_INTERFACE_ID, &service) && service != nullptr);
-  const std::string registered = Journal([](const ncsim::Call& c) { return c.op.rfind("Register", 0) == 0; }, false);
+  const std::string registered =
+      Journal([](const netconnect::sim::Call& c) { return c.op.rfind("Register", 0) == 0; }, false);
   const std::string sinks = SinkCounts();
   plugin->OnDestroy();
   ReleasePlugin();
   const std::string said = testing::internal::GetCapturedStdout();
   out += " reg=" + registered + " sinks=" + sinks;
-  out += " unreg=" + Journal([](const ncsim::Call& c) { return c.op.rfind("UnRegister", 0) == 0; }, false);
+  out += " unreg=" + Journal([](const netconnect::sim::Call& c) { return c.op.rfind("UnRegister", 0) == 0; }, false);
   out += " sinks=" + SinkCounts();
   if (!said.empty()) out += " said=" + said.substr(0, said.find('\n'));
   out +=
@@ -293,14 +294,14 @@ std::string Heard() {
 
 // With a throwing callback the event is reported twice: the second shows the list
 // and its lock came through the first intact.
-std::string Event(Env& env, const ncsim::TimelineEvent& event) {
+std::string Event(Env& env, const netconnect::sim::TimelineEvent& event) {
   g_heard.clear();
   g_booms = 0;
   g_service = env.service.get();
   env.service->Init();
   if (env.setup.throwingCallback) env.service->RegisterNetConnectEvent(&Boom);
   env.service->RegisterNetConnectEvent(&Hear);
-  ncsim::SimBackend* wlan = ncsim::FindBackend("wlan");
+  netconnect::sim::SimBackend* wlan = netconnect::sim::FindBackend("wlan");
   if (wlan == nullptr) return "no wlan";
   std::string out = Guard([&] {
     wlan->Report(event);
@@ -314,20 +315,20 @@ std::string Event(Env& env, const ncsim::TimelineEvent& event) {
 }
 
 std::string StateReport(Env& env) {
-  ncsim::TimelineEvent event;
+  netconnect::sim::TimelineEvent event;
   event.backend = "wlan";
-  event.kind = ncsim::TimelineEvent::Kind::State;
+  event.kind = netconnect::sim::TimelineEvent::Kind::State;
   event.records = {{"e1", "E1", 2, 1, 50}, {"e2", "E2", 3, 1, 60}};
   return Event(env, event);
 }
 
 std::string MessageReport(Env& env) {
-  ncsim::TimelineEvent event;
+  netconnect::sim::TimelineEvent event;
   event.backend = "wlan";
-  event.kind = ncsim::TimelineEvent::Kind::Message;
+  event.kind = netconnect::sim::TimelineEvent::Kind::Message;
   event.message = "Lost";
-  if (env.setup.message == ncsim::Fault::Fail) event.nullMessage = true;
-  if (env.setup.message == ncsim::Fault::Garbage) event.message = std::string(1000, 'x');
+  if (env.setup.message == netconnect::sim::Fault::Fail) event.nullMessage = true;
+  if (env.setup.message == netconnect::sim::Fault::Garbage) event.message = std::string(1000, 'x');
   return Event(env, event);
 }
 
@@ -366,4 +367,4 @@ const Driver MessageEvent{"MessageEvent", &MessageReport};
 const Driver Imsi{"Imsi", &ImsiTexts};
 const Driver Roam{"Roam", &Roaming};
 
-}  // namespace nctest::faults
+}  // namespace netconnect::test::faults

@@ -12,14 +12,14 @@
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/sim_platform.h"
 
-namespace nctest::faults {
+namespace netconnect::test::faults {
 
 // What a row sets up besides the scenario itself.
 struct Setup {
-  bool container = true;                      // false: the host never hands a container over
-  std::string throwingLookup;                 // role whose every lookup through the container throws
-  bool throwingCallback = false;              // one that unregisters itself and throws comes first
-  ncsim::Fault message = ncsim::Fault::None;  // Fail: a null message; Garbage: a 1000-unit one
+  bool container = true;          // false: the host never hands a container over
+  std::string throwingLookup;     // role whose every lookup through the container throws
+  bool throwingCallback = false;  // one that unregisters itself and throws comes first
+  netconnect::sim::Fault message = netconnect::sim::Fault::None;  // Fail: a null message; Garbage: a 1000-unit one
 };
 
 struct Env {
@@ -62,4 +62,4 @@ extern const Driver Imsi;
 // CheckRoamFromIMSI with the platform's container (null when the row has none).
 extern const Driver Roam;
 
-}  // namespace nctest::faults
+}  // namespace netconnect::test::faults

@@ -9,6 +9,7 @@
 // One row: which sibling misbehaves in which operation and how, which public
 // operations drive it (fault_drivers.h), and what the caller sees.
 #include <gtest/gtest.h>
+#include <netconnect/CNetConnectPlugin.h>
 
 #include <cctype>
 #include <initializer_list>
@@ -19,13 +20,12 @@
 
 #include "host/sibling_set.h"
 #include "platform/siblings/sim_record_sets.h"
-#include "plugin/CNetConnectPlugin.h"
 #include "tests/faults/fault_drivers.h"
 
 namespace {
 
-using ncsim::Fault;
-using namespace nctest::faults;
+using netconnect::sim::Fault;
+using namespace netconnect::test::faults;
 
 struct Row {
   const char* sibling;  // a role of the simulated platform, "container", "callback" or "baseline"
@@ -37,9 +37,9 @@ struct Row {
 
 // Dial-up holds one record, WLAN two, NDIS one: a fault in WLAN's set shows what the
 // walk does with the sets before and after it.
-void Fill(ncsim::BackendScenario& part, int type, const std::vector<std::string>& names) {
-  std::vector<ncsim::StatusRecord> status;
-  std::vector<ncsim::DeviceRecord> devices;
+void Fill(netconnect::sim::BackendScenario& part, int type, const std::vector<std::string>& names) {
+  std::vector<netconnect::sim::StatusRecord> status;
+  std::vector<netconnect::sim::DeviceRecord> devices;
   for (const auto& name : names) {
     std::string upper = name;
     upper[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[0])));
@@ -50,8 +50,8 @@ void Fill(ncsim::BackendScenario& part, int type, const std::vector<std::string>
   part.devices = devices;
 }
 
-ncsim::Scenario Baseline() {
-  ncsim::Scenario s;
+netconnect::sim::Scenario Baseline() {
+  netconnect::sim::Scenario s;
   s.name = "faults";
   Fill(s.dialup, 0, {"d1"});
   Fill(s.wlan, 1, {"w1", "w2"});
@@ -61,7 +61,7 @@ ncsim::Scenario Baseline() {
   return s;
 }
 
-ncsim::BackendScenario* BackendOf(ncsim::Scenario& s, const std::string& role) {
+netconnect::sim::BackendScenario* BackendOf(netconnect::sim::Scenario& s, const std::string& role) {
   if (role == "dialup") return &s.dialup;
   if (role == "wlan") return &s.wlan;
   if (role == "ndis") return &s.ndis;
@@ -69,7 +69,7 @@ ncsim::BackendScenario* BackendOf(ncsim::Scenario& s, const std::string& role) {
 }
 
 std::string ClassIdOf(const std::string& role) {
-  for (const auto& [r, classId] : nchost::SiblingSet::Roles()) {
+  for (const auto& [r, classId] : netconnect::host::SiblingSet::Roles()) {
     if (r == role) return classId;
   }
   ADD_FAILURE() << "no role " << role;
@@ -78,11 +78,11 @@ std::string ClassIdOf(const std::string& role) {
 
 // The platform, the scenario and the service a row runs on.
 Env Prepare(const Row& row) {
-  ncsim::Scenario s = Baseline();
+  netconnect::sim::Scenario s = Baseline();
   Setup setup;
   const std::string sibling = row.sibling;
   const std::string op = row.op;
-  if (ncsim::BackendScenario* backend = BackendOf(s, sibling)) {
+  if (netconnect::sim::BackendScenario* backend = BackendOf(s, sibling)) {
     if (op == "OnConnectMessage") {
       setup.message = row.fault;  // the report itself: a null or an over-long text
     } else {
@@ -114,7 +114,7 @@ Env Prepare(const Row& row) {
 
   Env env;
   env.setup = setup;
-  env.platform = std::make_unique<nctest::SimPlatform>(s);
+  env.platform = std::make_unique<netconnect::test::SimPlatform>(s);
   // The lifecycle hands the container over itself, through SetPluginContainer.
   if (setup.container && row.driver != &Lifecycle) env.platform->Install();
   if (!setup.throwingLookup.empty()) {
@@ -124,7 +124,7 @@ Env Prepare(const Row& row) {
     });
   }
   env.service = std::make_unique<CNetConnectServiceImpl>();
-  nctest::SimPlatform::ClearCalls();
+  netconnect::test::SimPlatform::ClearCalls();
   return env;
 }
 
@@ -568,14 +568,14 @@ class FaultInjection : public ::testing::TestWithParam<Row> {
   void TearDown() override {
     // Whatever a row did, the process-wide pointers are clean for the next one.
     ReleasePlugin();
-    nctest::SimPlatform::Uninstall();
+    netconnect::test::SimPlatform::Uninstall();
   }
 };
 
 TEST_P(FaultInjection, CallersSeeExactlyTheFailureAnswer) {
   const Row& row = GetParam();
   // Counted from here, so a set leaked by an earlier row of the same process is not blamed on this one.
-  const std::size_t liveBefore = ncsim::LiveRecordSets();
+  const std::size_t liveBefore = netconnect::sim::LiveRecordSets();
   std::string seen;
   {
     Env env = Prepare(row);
@@ -587,7 +587,7 @@ TEST_P(FaultInjection, CallersSeeExactlyTheFailureAnswer) {
     EXPECT_EQ(seen, row.expected);
     env.service.reset();
   }
-  EXPECT_EQ(ncsim::LiveRecordSets(), liveBefore) << "a back-end set was never released";
+  EXPECT_EQ(netconnect::sim::LiveRecordSets(), liveBefore) << "a back-end set was never released";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultInjection, ::testing::ValuesIn(kRows),

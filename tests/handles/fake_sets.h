@@ -2,14 +2,14 @@
 // Record sets owned by the test: each counts what the handle table asks of it, and
 // its Release only counts (the test owns the object), so "released exactly once"
 // and "never asked" are plain numbers.
+#include <netconnect/netconnect.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "plugin/netconnect.h"
-
-namespace nctest {
+namespace netconnect::test {
 
 struct SetCalls {
   int moveFirst = 0;
@@ -87,4 +87,4 @@ class FakeDeviceSet final : public INetConnectDeviceList, public FakeRows {
   const unsigned short* GetMac() override { return Name(); }
 };
 
-}  // namespace nctest
+}  // namespace netconnect::test

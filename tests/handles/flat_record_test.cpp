@@ -3,20 +3,20 @@
 // numbers unchanged, nothing left of an earlier fill), in which order the set is
 // asked, and that the device list's unguarded GetMac lets an exception through.
 #include <gtest/gtest.h>
+#include <netconnect/netconnect.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sim_platform.h"
 
 namespace {
 
-using nctest::SimPlatform;
+using netconnect::test::SimPlatform;
 constexpr auto kStatus = NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS;
 constexpr auto kDevice = NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE;
 
@@ -35,10 +35,10 @@ bool ZeroFrom(const unsigned short (&field)[N], std::size_t from) {
   return true;
 }
 
-class FlatRecords : public nctest::ServiceTest {
+class FlatRecords : public netconnect::test::ServiceTest {
  protected:
   // Only the WLAN back-end, so every record comes from one set.
-  void Start(ncsim::Scenario scenario) {
+  void Start(netconnect::sim::Scenario scenario) {
     scenario.dialup.present = false;
     scenario.ndis.present = false;
     ServiceTest::Start(std::move(scenario));
@@ -55,8 +55,8 @@ class FlatRecords : public nctest::ServiceTest {
 };
 
 TEST_F(FlatRecords, StatusFieldsAreCutZeroedAndCopied) {
-  ncsim::Scenario s;
-  s.wlan.status = std::vector<ncsim::StatusRecord>{
+  netconnect::sim::Scenario s;
+  s.wlan.status = std::vector<netconnect::sim::StatusRecord>{
       {std::string(300, 'p'), std::string(255, 'd'), 3, 1, -5},
       {"", "", NETCONNECT_STATE_NONE, 7, 0, /*nullProfile=*/true},
   };
@@ -83,8 +83,8 @@ TEST_F(FlatRecords, StatusFieldsAreCutZeroedAndCopied) {
 }
 
 TEST_F(FlatRecords, DeviceFieldsAreCutZeroedAndCopied) {
-  ncsim::Scenario s;
-  s.wlan.devices = std::vector<ncsim::DeviceRecord>{
+  netconnect::sim::Scenario s;
+  s.wlan.devices = std::vector<netconnect::sim::DeviceRecord>{
       {std::string(10, 'n'), std::string(16, 't'), std::string(64, 'm'), 2, 1},
       {"short", "WLAN", "", 4, 2, /*nullMac=*/true},
   };
@@ -110,9 +110,9 @@ TEST_F(FlatRecords, DeviceFieldsAreCutZeroedAndCopied) {
 }
 
 TEST_F(FlatRecords, TheSetIsAskedInTheRecordsFillOrder) {
-  ncsim::Scenario s;
-  s.wlan.status = std::vector<ncsim::StatusRecord>{{"Office", "Adapter", 2, 1, 70}};
-  s.wlan.devices = std::vector<ncsim::DeviceRecord>{{"Adapter", "WLAN", "00:11", 2, 1}};
+  netconnect::sim::Scenario s;
+  s.wlan.status = std::vector<netconnect::sim::StatusRecord>{{"Office", "Adapter", 2, 1, 70}};
+  s.wlan.devices = std::vector<netconnect::sim::DeviceRecord>{{"Adapter", "WLAN", "00:11", 2, 1}};
   Start(s);
 
   auto* status = Begin(service->GetConnectStatus(), kStatus);
@@ -135,9 +135,9 @@ TEST_F(FlatRecords, TheSetIsAskedInTheRecordsFillOrder) {
 }
 
 TEST_F(FlatRecords, AThrowingMacReachesTheCallerAndTheHandleStillCloses) {
-  ncsim::Scenario s;
-  s.wlan.devices = std::vector<ncsim::DeviceRecord>{{"Adapter", "WLAN", "00:11", 2, 1}};
-  s.wlan.faults["devices.GetMac"] = ncsim::Fault::Throw;
+  netconnect::sim::Scenario s;
+  s.wlan.devices = std::vector<netconnect::sim::DeviceRecord>{{"Adapter", "WLAN", "00:11", 2, 1}};
+  s.wlan.faults["devices.GetMac"] = netconnect::sim::Fault::Throw;
   Start(s);
   auto* devices = Begin(service->GetDeviceList(), kDevice);
   _ST_NETCONNECT_DEVICE record;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using nctest::FakeDeviceSet;
-using nctest::FakeStatusSet;
+using netconnect::test::FakeDeviceSet;
+using netconnect::test::FakeStatusSet;
 using NETCONNECT_DATA::_EN_NETCONNECT_HANDLE;
 
 constexpr auto kStatus = NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS;

@@ -2,6 +2,7 @@
 // the reason worked out beside it, and the exit code, on shipped and small
 // scenarios.
 #include <gtest/gtest.h>
+#include <netconnect/logic/CNetConnectLogic.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "host/command.h"
-#include "logic/CNetConnectLogic.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct HostRun {
 
 HostRun RunHost(const std::vector<std::string>& words) {
   ::testing::internal::CaptureStdout();
-  const int code = nchost::RunCommandLine(words);
+  const int code = netconnect::host::RunCommandLine(words);
   return {code, ::testing::internal::GetCapturedStdout()};
 }
 

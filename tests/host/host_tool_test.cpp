@@ -15,8 +15,8 @@ namespace {
 
 using nlohmann::json;
 
-nctest::HostResult Host(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  return nctest::RunHost(NC_TEST_HOST, args, env);
+netconnect::test::HostResult Host(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  return netconnect::test::RunHost(NC_TEST_HOST, args, env);
 }
 
 std::string Fake(const std::string& name) { return std::string(NC_TEST_FAKE_DIR) + "/lib" + name + ".so"; }
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOnDefaultScenario, ::testing::ValuesIn
 });
 
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
-  for (const auto& command : nchost::AllCommands()) {
+  for (const auto& command : netconnect::host::AllCommands()) {
     // The tour runs every other command and watch streams; both have tests of their own below.
     if (command.name == "tour" || command.name == "watch") continue;
     bool found = false;
@@ -168,7 +168,7 @@ TEST(Tour, WalksThroughEveryCommandAndEachStepShowsItsCommandLine) {
   }
   EXPECT_EQ(summary["steps"], expectedStep - 1);
   EXPECT_EQ(summary["failed"], 0);
-  for (const auto& command : nchost::AllCommands()) {
+  for (const auto& command : netconnect::host::AllCommands()) {
     if (command.name == "tour") continue;
     EXPECT_TRUE(visited.count(command.name)) << "the tour never runs " << command.name;
   }
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Help, ListsEveryCommandAndWhatEachExitCodeMeans) {
   const auto run = Host({"--help"});
   ASSERT_EQ(run.exitCode, 0);
-  for (const auto& command : nchost::AllCommands()) {
+  for (const auto& command : netconnect::host::AllCommands()) {
     EXPECT_NE(run.out.find("  " + command.usage + " "), std::string::npos) << command.name;
   }
   for (const char* code : {"  0  success", "  1  the operation answered false", "  2  bad usage", "  3  load failure",
@@ -285,7 +285,7 @@ TEST(Help, ListsEveryCommandAndWhatEachExitCodeMeans) {
 }
 
 TEST(Help, EveryCommandHasHelpWithAnExampleToTypeAgain) {
-  for (const auto& command : nchost::AllCommands()) {
+  for (const auto& command : netconnect::host::AllCommands()) {
     for (const auto& args : {std::vector<std::string>{"help", command.name}, {command.name, "--help"}}) {
       const auto run = Host(args);
       EXPECT_EQ(run.exitCode, 0) << command.name;
@@ -305,10 +305,10 @@ TEST(Help, ManPageIsBuiltFromTheSameTable) {
   for (const char* section : {".SH SYNOPSIS", ".SH OPTIONS", ".SH COMMANDS", ".SH EXIT STATUS", ".SH EXAMPLES"}) {
     EXPECT_NE(run.out.find(section), std::string::npos) << section;
   }
-  for (const auto& command : nchost::AllCommands()) {
+  for (const auto& command : netconnect::host::AllCommands()) {
     EXPECT_NE(run.out.find(".TP\n.B " + command.name), std::string::npos) << command.name;
   }
-  EXPECT_EQ(nctest::ReadAll(NC_TEST_MAN_PAGE), run.out) << "the page the build wrote is the tool's own";
+  EXPECT_EQ(netconnect::test::ReadAll(NC_TEST_MAN_PAGE), run.out) << "the page the build wrote is the tool's own";
 }
 
 // ---- --backend: a library of someone else's in place of a simulated sibling ----

@@ -43,7 +43,7 @@ class Captured {
 
 TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
   Captured out;
-  nchost::Output(true, out.File(), "probe")
+  netconnect::host::Output(true, out.File(), "probe")
       .Record({{"quote", std::string("say \"hi\"\\ \n\t\x01 end")},
                {"bad_utf8", std::string("a\xff\xfe"
                                         "b")},
@@ -73,7 +73,7 @@ TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
 
 TEST(JsonOutput, TableIsOneObjectHoldingAnArrayAndProseIsDropped) {
   Captured out;
-  nchost::Output o(true, out.File(), "status");
+  netconnect::host::Output o(true, out.File(), "status");
   o.Say("this is for people");
   o.Table("status", {"profile", "state"}, {{std::string("Office"), 2LL}, {nullptr, -1LL}});
   o.Table("devices", {"device"}, {});
@@ -86,7 +86,7 @@ TEST(JsonOutput, TableIsOneObjectHoldingAnArrayAndProseIsDropped) {
 
 TEST(JsonOutput, StreamItemsFromSeveralThreadsNeverShareALine) {
   Captured out;
-  nchost::Output o(true, out.File(), "watch");
+  netconnect::host::Output o(true, out.File(), "watch");
   constexpr int kThreads = 4;
   constexpr int kItems = 200;
   std::vector<std::thread> threads;
@@ -109,7 +109,7 @@ TEST(JsonOutput, StreamItemsFromSeveralThreadsNeverShareALine) {
 
 TEST(HumanOutput, RecordAlignsValuesAndTableAlignsColumns) {
   Captured out;
-  nchost::Output o(false, out.File(), "x");
+  netconnect::host::Output o(false, out.File(), "x");
   o.Record({{"id", 1LL}, {"long_name", std::string("v")}, {"none", nullptr}});
   o.Table("t", {"a", "b"}, {{std::string("wide cell"), true}});
   o.Table("t", {"a"}, {});
@@ -125,7 +125,7 @@ TEST(HumanOutput, RecordAlignsValuesAndTableAlignsColumns) {
 
 TEST(HumanOutput, LongAndWideCellsKeepTheColumnsInLine) {
   Captured out;
-  nchost::Output o(false, out.File());
+  netconnect::host::Output o(false, out.File());
   o.Table("t", {"name", "n"}, {{std::string(1000, 'x'), 1LL}, {std::string("caf\xc3\xa9"), 2LL}});
   const auto lines = out.Lines();
   ASSERT_EQ(lines.size(), 3u);
@@ -135,7 +135,7 @@ TEST(HumanOutput, LongAndWideCellsKeepTheColumnsInLine) {
 
 TEST(HumanOutput, StreamItemIsOneLineQuotingTextsThatNeedIt) {
   Captured out;
-  nchost::Output(false, out.File())
+  netconnect::host::Output(false, out.File())
       .StreamItem({{"backend", std::string("wlan")},
                    {"message", std::string("Authenticating with \"Office\"")},
                    {"empty", std::string()},

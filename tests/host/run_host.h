@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace nctest {
+namespace netconnect::test {
 
 struct HostResult {
   int exitCode = -1;  // -1: it did not exit normally (a crash, a signal)
@@ -66,4 +66,4 @@ inline HostResult RunHost(const std::string& binary, const std::vector<std::stri
   return result;
 }
 
-}  // namespace nctest
+}  // namespace netconnect::test

@@ -14,20 +14,20 @@
 
 namespace {
 
-using ncsim::Fault;
-using Kind = ncsim::TimelineEvent::Kind;
+using netconnect::sim::Fault;
+using Kind = netconnect::sim::TimelineEvent::Kind;
 
 // The default scenario as it was written in code before it became a file.
-ncsim::Scenario ExpectedDefault() {
-  ncsim::Scenario s;
+netconnect::sim::Scenario ExpectedDefault() {
+  netconnect::sim::Scenario s;
   s.name = "default";
-  s.dialup.status = std::vector<ncsim::StatusRecord>{};
-  s.dialup.devices = std::vector<ncsim::DeviceRecord>{{"Mobile Broadband Modem", "WCDMA", "", 0, 0, true}};
-  s.wlan.status = std::vector<ncsim::StatusRecord>{{"Office WLAN", "Wireless Adapter", 2, 1, 78},
-                                                   {"Guest WLAN", "Wireless Adapter", 0, 1, 40}};
-  s.wlan.devices = std::vector<ncsim::DeviceRecord>{{"Wireless Adapter", "WLAN", "00:1A:2B:3C:4D:5E", 2, 1}};
-  s.ndis.status = std::vector<ncsim::StatusRecord>{{"LTE Data", "NDIS Modem", 1, 2, 64}};
-  s.ndis.devices = std::vector<ncsim::DeviceRecord>{{"NDIS Modem", "NDIS", "02:00:4C:4F:4F:50", 1, 2}};
+  s.dialup.status = std::vector<netconnect::sim::StatusRecord>{};
+  s.dialup.devices = std::vector<netconnect::sim::DeviceRecord>{{"Mobile Broadband Modem", "WCDMA", "", 0, 0, true}};
+  s.wlan.status = std::vector<netconnect::sim::StatusRecord>{{"Office WLAN", "Wireless Adapter", 2, 1, 78},
+                                                             {"Guest WLAN", "Wireless Adapter", 0, 1, 40}};
+  s.wlan.devices = std::vector<netconnect::sim::DeviceRecord>{{"Wireless Adapter", "WLAN", "00:1A:2B:3C:4D:5E", 2, 1}};
+  s.ndis.status = std::vector<netconnect::sim::StatusRecord>{{"LTE Data", "NDIS Modem", 1, 2, 64}};
+  s.ndis.devices = std::vector<netconnect::sim::DeviceRecord>{{"NDIS Modem", "NDIS", "02:00:4C:4F:4F:50", 1, 2}};
   s.sim.imsi = "262019876543210";
   s.netinfo.networkCode = "26201";
   s.timeline = {
@@ -42,9 +42,9 @@ ncsim::Scenario ExpectedDefault() {
 TEST(DefaultScenario, BuiltInTextIsTheShippedFileAndMeansTheSameAsBefore) {
   std::ifstream in(std::string(NC_TEST_SCENARIO_DIR) + "/default.json", std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(nchost::DefaultScenarioText(), file);
+  EXPECT_EQ(netconnect::host::DefaultScenarioText(), file);
 
-  ncsim::Scenario loaded = nchost::DefaultScenario();
+  netconnect::sim::Scenario loaded = netconnect::host::DefaultScenario();
   EXPECT_FALSE(loaded.description.empty());
   loaded.description.clear();
   EXPECT_EQ(loaded, ExpectedDefault());
@@ -55,8 +55,8 @@ TEST(ShippedScenarios, EveryFileLoadsUnderItsOwnName) {
   for (const auto& entry : std::filesystem::directory_iterator(NC_TEST_SCENARIO_DIR)) {
     if (entry.path().extension() != ".json") continue;
     SCOPED_TRACE(entry.path().string());
-    ncsim::Scenario s;
-    ASSERT_NO_THROW(s = nchost::LoadScenarioFile(entry.path().string()));
+    netconnect::sim::Scenario s;
+    ASSERT_NO_THROW(s = netconnect::host::LoadScenarioFile(entry.path().string()));
     EXPECT_EQ(s.name, entry.path().stem().string());
     EXPECT_FALSE(s.description.empty()) << "a shipped scenario says what it is for";
     ++count;
@@ -65,7 +65,7 @@ TEST(ShippedScenarios, EveryFileLoadsUnderItsOwnName) {
 }
 
 TEST(ShippedScenarios, NoBackendsHasNoSiblingAtAll) {
-  const auto s = nchost::LoadScenarioFile(std::string(NC_TEST_SCENARIO_DIR) + "/no-backends.json");
+  const auto s = netconnect::host::LoadScenarioFile(std::string(NC_TEST_SCENARIO_DIR) + "/no-backends.json");
   for (const auto* b : {&s.dialup, &s.wlan, &s.ndis}) EXPECT_FALSE(b->present);
   EXPECT_FALSE(s.deviceMgr.present);
   EXPECT_FALSE(s.sim.present);
@@ -80,14 +80,14 @@ TEST(ShippedScenarios, ExamplesInTheFormatDescriptionLoad) {
     start += 8;
     const auto end = doc.find("```", start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_NO_THROW(nchost::ParseScenario(doc.substr(start, end - start), "scenario-format.md"));
+    EXPECT_NO_THROW(netconnect::host::ParseScenario(doc.substr(start, end - start), "scenario-format.md"));
     ++examples;
   }
   EXPECT_GE(examples, 1);
 }
 
 TEST(ScenarioLoader, EveryKeyReachesItsField) {
-  const auto s = nchost::ParseScenario(R"({
+  const auto s = netconnect::host::ParseScenario(R"({
     "name": "all", "description": "d",
     "dialup": {"present": false, "ready": false, "connect_result": false, "disconnect_result": false,
                "status": null, "devices": null, "faults": {"IsReady": "throw", "status.MoveNext": "garbage"}},
@@ -99,7 +99,7 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
     "netinfo": {"present": true, "network_code": "1234567", "faults": {"GetRegisteredNetwork": "fail"}},
     "timeline": [{"backend": "dialup", "message": null}, {"delay_ms": 5, "backend": "ndis", "state": []}]
   })",
-                                       "all.json");
+                                                 "all.json");
   EXPECT_EQ(s.name, "all");
   EXPECT_EQ(s.description, "d");
   EXPECT_FALSE(s.dialup.present);
@@ -108,14 +108,15 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
   EXPECT_FALSE(s.dialup.disconnectResult);
   EXPECT_FALSE(s.dialup.status.has_value());
   EXPECT_FALSE(s.dialup.devices.has_value());
-  EXPECT_EQ(s.dialup.faults, (ncsim::FaultMap{{"IsReady", Fault::Throw}, {"status.MoveNext", Fault::Garbage}}));
+  EXPECT_EQ(s.dialup.faults,
+            (netconnect::sim::FaultMap{{"IsReady", Fault::Throw}, {"status.MoveNext", Fault::Garbage}}));
 
   ASSERT_TRUE(s.wlan.status && s.wlan.status->size() == 1);
-  EXPECT_EQ(s.wlan.status->front(), (ncsim::StatusRecord{"", "D", -5, 7, 2147483647, true, false}));
+  EXPECT_EQ(s.wlan.status->front(), (netconnect::sim::StatusRecord{"", "D", -5, 7, 2147483647, true, false}));
   ASSERT_TRUE(s.wlan.devices && s.wlan.devices->size() == 1);
-  EXPECT_EQ(s.wlan.devices->front(), (ncsim::DeviceRecord{"W", "T", "", 3, INT32_MIN, true}));
-  EXPECT_EQ(s.wlan.faults, (ncsim::FaultMap{{"devices.GetMac", Fault::Fail}, {"Connect", Fault::None}}));
-  EXPECT_EQ(s.ndis, ncsim::BackendScenario{}) << "an absent section keeps every default";
+  EXPECT_EQ(s.wlan.devices->front(), (netconnect::sim::DeviceRecord{"W", "T", "", 3, INT32_MIN, true}));
+  EXPECT_EQ(s.wlan.faults, (netconnect::sim::FaultMap{{"devices.GetMac", Fault::Fail}, {"Connect", Fault::None}}));
+  EXPECT_EQ(s.ndis, netconnect::sim::BackendScenario{}) << "an absent section keeps every default";
 
   EXPECT_FALSE(s.deviceMgr.present);
   EXPECT_EQ(s.deviceMgr.faults.at("UnRegisterDeviceMgrEvent"), Fault::Throw);
@@ -126,14 +127,14 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
   EXPECT_EQ(s.netinfo.faults.at("GetRegisteredNetwork"), Fault::Fail);
 
   ASSERT_EQ(s.timeline.size(), 2u);
-  EXPECT_EQ(s.timeline[0], (ncsim::TimelineEvent{0, "dialup", Kind::Message, {}, "", true}));
-  EXPECT_EQ(s.timeline[1], (ncsim::TimelineEvent{5, "ndis", Kind::State, {}, "", false}));
+  EXPECT_EQ(s.timeline[0], (netconnect::sim::TimelineEvent{0, "dialup", Kind::Message, {}, "", true}));
+  EXPECT_EQ(s.timeline[1], (netconnect::sim::TimelineEvent{5, "ndis", Kind::State, {}, "", false}));
 }
 
 TEST(ScenarioLoader, EmptyObjectIsTheDefaultsUnderTheGivenName) {
-  ncsim::Scenario expected;
+  netconnect::sim::Scenario expected;
   expected.name = "mine";
-  EXPECT_EQ(nchost::ParseScenario("{}", "mine.json", "mine"), expected);
+  EXPECT_EQ(netconnect::host::ParseScenario("{}", "mine.json", "mine"), expected);
 }
 
 struct BadCase {
@@ -148,9 +149,9 @@ class BadScenario : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadScenario, IsRefusedWithWhereAndWhat) {
   try {
-    nchost::ParseScenario(GetParam().text, "bad.json");
+    netconnect::host::ParseScenario(GetParam().text, "bad.json");
     FAIL() << "accepted";
-  } catch (const nchost::ScenarioError& e) {
+  } catch (const netconnect::host::ScenarioError& e) {
     EXPECT_EQ(std::string(e.what()), std::string("bad.json") + GetParam().message);
   }
 }
@@ -231,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadScenario, ::testing::ValuesIn(kBadCases),
 TEST(ScenarioLoader, FilesThatCannotBeReadAreNamed) {
   const std::string missing = NC_TEST_SCENARIO_DIR "/does-not-exist.json";
   try {
-    nchost::LoadScenarioFile(missing);
+    netconnect::host::LoadScenarioFile(missing);
     FAIL();
-  } catch (const nchost::ScenarioError& e) {
+  } catch (const netconnect::host::ScenarioError& e) {
     EXPECT_EQ(std::string(e.what()), missing + ": cannot open the scenario file");
   }
-  EXPECT_THROW(nchost::LoadScenarioFile(NC_TEST_SCENARIO_DIR), nchost::ScenarioError);
+  EXPECT_THROW(netconnect::host::LoadScenarioFile(NC_TEST_SCENARIO_DIR), netconnect::host::ScenarioError);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ HostRun Host(const std::string& arguments) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-class SettingsCommands : public nctest::DataDirTest {};
+class SettingsCommands : public netconnect::test::DataDirTest {};
 
 TEST_F(SettingsCommands, ValueSetInOneProcessIsPrintedByTheNext) {
   EXPECT_EQ(Host("settings set a b c").code, 0);

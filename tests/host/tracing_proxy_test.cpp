@@ -2,6 +2,8 @@
 // came and reported with its result; sinks keep their identity across register and
 // unregister; events and the sets they carry are reported in the sibling's direction.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/utf16_string.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,13 +11,11 @@
 #include <vector>
 
 #include "platform/container/tracing_proxies.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/utf16_string.h"
 
 namespace {
 
-using ncplatform::TracedInterface;
-using ncplatform::TracingPlugin;
+using netconnect::platform::TracedInterface;
+using netconnect::platform::TracingPlugin;
 
 class OneRecord final : public INetConnectStatus {
  public:

@@ -2,16 +2,16 @@
 // The simulated SIM and network-information plugins behind a container, and the
 // ways a scenario or the container can make them fail.
 #include <gtest/gtest.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/logic/CNetConnectLogic.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "logic/CNetConnectLogic.h"
-#include "plugin/contracts/siblings.h"
 #include "tests/support/sim_platform.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 enum class CarrierFault {
   None,
@@ -35,7 +35,7 @@ class CarrierTest : public ::testing::Test {
  protected:
   // Loads a scenario with the given IMSI and network code, then applies the fault.
   void Start(const std::string& imsi, const std::string& networkCode, CarrierFault fault = CarrierFault::None) {
-    ncsim::Scenario s;
+    netconnect::sim::Scenario s;
     s.name = "carrier";
     s.sim.imsi = imsi;
     s.netinfo.networkCode = networkCode;
@@ -44,19 +44,19 @@ class CarrierTest : public ::testing::Test {
         s.sim.present = false;
         break;
       case CarrierFault::SimAnswersFalse:
-        s.sim.faults["GetIMSI"] = ncsim::Fault::Fail;
+        s.sim.faults["GetIMSI"] = netconnect::sim::Fault::Fail;
         break;
       case CarrierFault::SimFillsBuffer:
-        s.sim.faults["GetIMSI"] = ncsim::Fault::Garbage;
+        s.sim.faults["GetIMSI"] = netconnect::sim::Fault::Garbage;
         break;
       case CarrierFault::NoNetInfo:
         s.netinfo.present = false;
         break;
       case CarrierFault::NetInfoAnswersFalse:
-        s.netinfo.faults["GetRegisteredNetwork"] = ncsim::Fault::Fail;
+        s.netinfo.faults["GetRegisteredNetwork"] = netconnect::sim::Fault::Fail;
         break;
       case CarrierFault::NetInfoFillsCode:
-        s.netinfo.faults["GetRegisteredNetwork"] = ncsim::Fault::Garbage;
+        s.netinfo.faults["GetRegisteredNetwork"] = netconnect::sim::Fault::Garbage;
         break;
       default:
         break;
@@ -88,4 +88,4 @@ class CarrierTest : public ::testing::Test {
   bool m_noContainer = false;
 };
 
-}  // namespace nctest
+}  // namespace netconnect::test

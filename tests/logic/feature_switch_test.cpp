@@ -1,10 +1,9 @@
 // The feature set: outside code fills it, IsFuncEnable tests a name exactly.
 #include <gtest/gtest.h>
+#include <netconnect/logic/CNetConnectLogic.h>
 
 #include <set>
 #include <string>
-
-#include "logic/CNetConnectLogic.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using nctest::CarrierFault;
-using nctest::SimPlatform;
+using netconnect::test::CarrierFault;
+using netconnect::test::SimPlatform;
 
 struct ImsiCase {
   const char* name;
@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& os, const ImsiCase& c) {
   return os << c.name << " (imsi '" << c.imsi << "', length " << c.length << ")";
 }
 
-class Imsi : public nctest::CarrierTest, public ::testing::WithParamInterface<ImsiCase> {};
+class Imsi : public netconnect::test::CarrierTest, public ::testing::WithParamInterface<ImsiCase> {};
 
 TEST_P(Imsi, Number) {
   const ImsiCase& c = GetParam();
@@ -34,7 +34,7 @@ TEST_P(Imsi, Number) {
 
   EXPECT_EQ(CNetConnectLogic::GetIMSINumber(c.length), c.expected);
 
-  const std::vector<std::string> asked = {nctest::kGetImsiCall};
+  const std::vector<std::string> asked = {netconnect::test::kGetImsiCall};
   EXPECT_EQ(SimPlatform::Calls("sim"), c.simAsked ? asked : std::vector<std::string>{});
   EXPECT_TRUE(SimPlatform::Calls("netinfo").empty());
 }
@@ -63,13 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ImsiCase{"GetImsiFalseWithLength", kImsi, 5, "", CarrierFault::SimAnswersFalse}),
     [](const auto& test) { return std::string(test.param.name); });
 
-using ImsiCalls = nctest::CarrierTest;
+using ImsiCalls = netconnect::test::CarrierTest;
 
 // Only the container lookup is guarded: the SIM's own exception reaches the caller.
 TEST_F(ImsiCalls, ExceptionFromGetImsiPassesThrough) {
   Start(kImsi, "26201");
-  ncsim::Scenario s = ncsim::World::Instance().Current();
-  s.sim.faults["GetIMSI"] = ncsim::Fault::Throw;
+  netconnect::sim::Scenario s = netconnect::sim::World::Instance().Current();
+  s.sim.faults["GetIMSI"] = netconnect::sim::Fault::Throw;
   platform->Load(s);
   EXPECT_THROW(CNetConnectLogic::GetIMSINumber(0), std::runtime_error);
 }
@@ -78,7 +78,7 @@ TEST_F(ImsiCalls, ExceptionFromGetImsiPassesThrough) {
 TEST_F(ImsiCalls, AskTheSimAgainEveryTime) {
   Start(kImsi, "26201");
   EXPECT_EQ(CNetConnectLogic::GetIMSINumber(5), "26201");
-  ncsim::Scenario s = ncsim::World::Instance().Current();
+  netconnect::sim::Scenario s = netconnect::sim::World::Instance().Current();
   s.sim.imsi = "208011234567890";
   platform->Load(s);
   EXPECT_EQ(CNetConnectLogic::GetIMSINumber(5), "20801");

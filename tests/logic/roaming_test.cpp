@@ -11,8 +11,8 @@
 
 namespace {
 
-using nctest::CarrierFault;
-using nctest::SimPlatform;
+using netconnect::test::CarrierFault;
+using netconnect::test::SimPlatform;
 
 enum class Asked { None, SimOnly, Both };
 
@@ -29,7 +29,7 @@ std::ostream& operator<<(std::ostream& os, const RoamCase& c) {
   return os << c.name << " (imsi '" << c.imsi << "', network '" << c.network << "')";
 }
 
-class Roaming : public nctest::CarrierTest, public ::testing::WithParamInterface<RoamCase> {};
+class Roaming : public netconnect::test::CarrierTest, public ::testing::WithParamInterface<RoamCase> {};
 
 TEST_P(Roaming, Decision) {
   const RoamCase& c = GetParam();
@@ -38,8 +38,8 @@ TEST_P(Roaming, Decision) {
   EXPECT_EQ(CNetConnectLogic::CheckRoamFromIMSI(Container()), c.roaming);
 
   const std::vector<std::string> none;
-  const std::vector<std::string> simCall = {nctest::kGetImsiCall};
-  const std::vector<std::string> netCall = {nctest::kGetNetworkCall};
+  const std::vector<std::string> simCall = {netconnect::test::kGetImsiCall};
+  const std::vector<std::string> netCall = {netconnect::test::kGetNetworkCall};
   EXPECT_EQ(SimPlatform::Calls("sim"), c.asked == Asked::None ? none : simCall);
   EXPECT_EQ(SimPlatform::Calls("netinfo"), c.asked == Asked::Both ? netCall : none);
 }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoamCase{"GetRegisteredNetworkFalse", kImsi, "20801", false, CarrierFault::NetInfoAnswersFalse}),
     [](const auto& test) { return std::string(test.param.name); });
 
-using RoamingCalls = nctest::CarrierTest;
+using RoamingCalls = netconnect::test::CarrierTest;
 
 // The stored container is not used: only the argument counts.
 TEST_F(RoamingCalls, UseTheGivenContainerNotTheStoredOne) {
@@ -98,7 +98,7 @@ TEST_F(RoamingCalls, UseTheGivenContainerNotTheStoredOne) {
   EXPECT_TRUE(CNetConnectLogic::CheckRoamFromIMSI(&platform->Container()));
 
   platform->Install();
-  ncplatform::PluginContainer empty;
+  netconnect::platform::PluginContainer empty;
   SimPlatform::ClearCalls();
   EXPECT_FALSE(CNetConnectLogic::CheckRoamFromIMSI(&empty));
   EXPECT_TRUE(SimPlatform::Calls("sim").empty());
@@ -107,25 +107,25 @@ TEST_F(RoamingCalls, UseTheGivenContainerNotTheStoredOne) {
 // Only the container lookups are guarded: the plugins' own exceptions reach the caller.
 TEST_F(RoamingCalls, ExceptionsFromThePluginCallsPassThrough) {
   Start(kImsi, "20801");
-  ncsim::Scenario s = ncsim::World::Instance().Current();
-  s.sim.faults["GetIMSI"] = ncsim::Fault::Throw;
+  netconnect::sim::Scenario s = netconnect::sim::World::Instance().Current();
+  s.sim.faults["GetIMSI"] = netconnect::sim::Fault::Throw;
   platform->Load(s);
   EXPECT_THROW(CNetConnectLogic::CheckRoamFromIMSI(&platform->Container()), std::runtime_error);
   EXPECT_TRUE(SimPlatform::Calls("netinfo").empty());
 
   s.sim.faults.clear();
-  s.netinfo.faults["GetRegisteredNetwork"] = ncsim::Fault::Throw;
+  s.netinfo.faults["GetRegisteredNetwork"] = netconnect::sim::Fault::Throw;
   platform->Load(s);
   EXPECT_THROW(CNetConnectLogic::CheckRoamFromIMSI(&platform->Container()), std::runtime_error);
-  EXPECT_EQ(SimPlatform::Calls("sim"), std::vector<std::string>{nctest::kGetImsiCall});
-  EXPECT_EQ(SimPlatform::Calls("netinfo"), std::vector<std::string>{nctest::kGetNetworkCall});
+  EXPECT_EQ(SimPlatform::Calls("sim"), std::vector<std::string>{netconnect::test::kGetImsiCall});
+  EXPECT_EQ(SimPlatform::Calls("netinfo"), std::vector<std::string>{netconnect::test::kGetNetworkCall});
 }
 
 // Nothing is cached: each call asks both plugins again and follows their new answers.
 TEST_F(RoamingCalls, AskBothPluginsAgainEveryTime) {
   Start(kImsi, "26201");
   EXPECT_FALSE(CNetConnectLogic::CheckRoamFromIMSI(&platform->Container()));
-  ncsim::Scenario s = ncsim::World::Instance().Current();
+  netconnect::sim::Scenario s = netconnect::sim::World::Instance().Current();
   s.netinfo.networkCode = "20801";
   platform->Load(s);
   EXPECT_TRUE(CNetConnectLogic::CheckRoamFromIMSI(&platform->Container()));

@@ -24,23 +24,29 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # 1. Install everything, then look at what was installed.
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} lib/libCommon.so
-             include/NetConnectPlugin/plugin/netconnect.h include/NetConnectPlugin/plugin/contracts/siblings.h
-             include/NetConnectPlugin/plugin/CNetConnectPlugin.h include/NetConnectPlugin/service/CNetConnectServiceImpl.h
+             include/netconnect/netconnect.h include/netconnect/contracts/siblings.h
+             include/netconnect/CNetConnectPlugin.h include/netconnect/parameter/parameters.h
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
              bin/netconnect-host lib/libncsim.so lib/libsim_wlan.so share/man/man1/netconnect-host.1
              share/NetConnectPlugin/scenarios/default.json)
   expect_file(${prefix}/${file})
 endforeach()
-if(EXISTS ${prefix}/include/NetConnectPlugin/platform)
-  message(FATAL_ERROR "the public headers must hold nothing of the stand-in platform")
+file(GLOB leftovers LIST_DIRECTORIES true ${prefix}/include/*)
+if(NOT leftovers STREQUAL "${prefix}/include/netconnect")
+  message(FATAL_ERROR "the install puts headers outside include/netconnect: ${leftovers}")
 endif()
+foreach(internal service recordset platform)
+  if(EXISTS ${prefix}/include/netconnect/${internal})
+    message(FATAL_ERROR "internal headers (${internal}/) were installed")
+  endif()
+endforeach()
 
 # 2. Every installed header compiles on its own: nothing it needs was left behind.
-file(GLOB_RECURSE headers RELATIVE ${prefix}/include/NetConnectPlugin ${prefix}/include/NetConnectPlugin/*.h)
+file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
 foreach(header ${headers})
   file(WRITE ${WORK_DIR}/header_check.cpp "#include <${header}>\n")
-  run("compiling ${header} alone" ${CXX} -std=c++20 -fsyntax-only -I${prefix}/include/NetConnectPlugin
+  run("compiling ${header} alone" ${CXX} -std=c++20 -fsyntax-only -I${prefix}/include
       ${WORK_DIR}/header_check.cpp)
 endforeach()
 

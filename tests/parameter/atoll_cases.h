@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace nctest {
+namespace netconnect::test {
 
 struct AtollCase {
   const char* text;  // NUL-terminated
@@ -61,4 +61,4 @@ inline constexpr AtollCase kAtollCases[] = {
     {"ffffffffffffffff", 4294967295u, 515396075520u},
 };
 
-}  // namespace nctest
+}  // namespace netconnect::test

@@ -1,8 +1,7 @@
 // BINARY: text in -> emptiness, bytes, length, text out, GetData at the exact
 // capacity and one short; odd, over-long and invalid texts; SetData limits.
-#include "parameter/BINARY.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/parameter/BINARY.h>
 
 #include <algorithm>
 #include <cctype>
@@ -37,12 +36,12 @@ TEST_P(BinaryTable, FromStringOverAValueHoldingDEAD) {
   EXPECT_EQ(value.FromString(c.text), c.ok);
   EXPECT_EQ(value.IsEmpty(), c.empty);
   EXPECT_EQ(value.GetLength(), c.bytes.size());
-  EXPECT_EQ(nctest::Bytes(value.GetRawData(), c.bytes.size()), c.bytes);
+  EXPECT_EQ(netconnect::test::Bytes(value.GetRawData(), c.bytes.size()), c.bytes);
   EXPECT_EQ(value.ToString(), c.textOut);
   if (c.empty) {
-    nctest::ExpectGetDataRefused(value);
+    netconnect::test::ExpectGetDataRefused(value);
   } else {
-    nctest::ExpectGetDataAtCapacity(value, c.bytes, static_cast<std::uint32_t>(c.bytes.size()));
+    netconnect::test::ExpectGetDataAtCapacity(value, c.bytes, static_cast<std::uint32_t>(c.bytes.size()));
   }
 }
 
@@ -84,7 +83,7 @@ TEST(BinarySetData, LimitsAndRefusals) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i);
   EXPECT_TRUE(value.SetData(bytes.data(), 1023));
   EXPECT_EQ(value.GetLength(), 1023u);
-  nctest::ExpectGetDataAtCapacity(value, nctest::Bytes(bytes.data(), 1023), 1023);
+  netconnect::test::ExpectGetDataAtCapacity(value, netconnect::test::Bytes(bytes.data(), 1023), 1023);
   EXPECT_FALSE(value.SetData(bytes.data(), 1024));
   EXPECT_FALSE(value.SetData(nullptr, 1));
   EXPECT_EQ(value.GetLength(), 1023u) << "a refused SetData keeps the value";
@@ -108,7 +107,8 @@ TEST(BinaryProperties, TextFormRoundTrips) {
     ASSERT_TRUE(value.SetData(bytes.data(), size));
     BINARY read;
     ASSERT_TRUE(read.FromString(value.ToString()));
-    ASSERT_EQ(nctest::Bytes(read.GetRawData(), read.GetLength()), nctest::Bytes(bytes.data(), size));
+    ASSERT_EQ(netconnect::test::Bytes(read.GetRawData(), read.GetLength()),
+              netconnect::test::Bytes(bytes.data(), size));
 
     std::string text(2 * (random() % 1025), '0');
     for (auto& c : text) c = digits[random() % digits.size()];

@@ -1,7 +1,6 @@
 // dsatutil_atoll over the shared table of bases and texts, and its corner contracts.
-#include "parameter/dsatutil_atoll.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/parameter/dsatutil_atoll.h>
 
 #include <random>
 #include <string>
@@ -12,7 +11,7 @@ namespace {
 
 const unsigned char* Text(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
-class AtollTable : public ::testing::TestWithParam<nctest::AtollCase> {};
+class AtollTable : public ::testing::TestWithParam<netconnect::test::AtollCase> {};
 
 TEST_P(AtollTable, StoresTheExpectedResult) {
   const auto& c = GetParam();
@@ -21,7 +20,7 @@ TEST_P(AtollTable, StoresTheExpectedResult) {
   EXPECT_EQ(result, c.expected) << "text \"" << c.text << "\" base " << c.base;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AtollTable, ::testing::ValuesIn(nctest::kAtollCases));
+INSTANTIATE_TEST_SUITE_P(Cases, AtollTable, ::testing::ValuesIn(netconnect::test::kAtollCases));
 
 TEST(Atoll, NullPointersAreHarmless) {
   std::uint64_t result = 7;

@@ -1,6 +1,7 @@
 // NUMERIC and HEX: text in -> emptiness, number, length, text out, GetData at the
 // exact capacity and one short; assignment; comparison; generated round trips.
 #include <gtest/gtest.h>
+#include <netconnect/parameter/parameters.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "parameter/parameters.h"
 #include "parameter/text_forms.h"
 #include "tests/parameter/parameter_probe.h"
 
@@ -39,10 +39,10 @@ void ExpectCase(const IntegerCase& c) {
   EXPECT_EQ(value.GetLength(), c.length) << "the length counts the whole text given";
   EXPECT_EQ(value.ToString(), c.textOut);
   if (c.empty) {
-    nctest::ExpectGetDataRefused(value);
+    netconnect::test::ExpectGetDataRefused(value);
     EXPECT_FALSE(value == c.number) << "an empty value equals nothing";
   } else {
-    nctest::ExpectGetDataAtCapacity(value, c.textOut, static_cast<std::uint32_t>(c.textOut.size()));
+    netconnect::test::ExpectGetDataAtCapacity(value, c.textOut, static_cast<std::uint32_t>(c.textOut.size()));
     EXPECT_TRUE(value == c.number);
     EXPECT_FALSE(value == c.number + 1);
   }
@@ -118,13 +118,13 @@ TEST(IntegerAssignment, LengthIsTheDigitsOfTheTextForm) {
     EXPECT_EQ(hex.ToString(), c.hex);
     EXPECT_TRUE(numeric == c.number);
     EXPECT_TRUE(hex == c.number);
-    nctest::ExpectGetDataAtCapacity(numeric, c.decimal, static_cast<std::uint32_t>(c.decimal.size()));
-    nctest::ExpectGetDataAtCapacity(hex, c.hex, static_cast<std::uint32_t>(c.hex.size()));
+    netconnect::test::ExpectGetDataAtCapacity(numeric, c.decimal, static_cast<std::uint32_t>(c.decimal.size()));
+    netconnect::test::ExpectGetDataAtCapacity(hex, c.hex, static_cast<std::uint32_t>(c.hex.size()));
   }
 }
 
 TEST(IntegerFromString, ChangesOnlyTheFirstEightBytesAndTheLength) {
-  nctest::Probe<NUMERIC> value;
+  netconnect::test::Probe<NUMERIC> value;
   std::memset(value.Data(), 0x77, PARAMETER::kDataSize);
   ASSERT_TRUE(value.FromString("1"));
   for (std::size_t i = 8; i < PARAMETER::kDataSize; ++i) ASSERT_EQ(value.GetRawData()[i], 0x77) << i;

@@ -19,7 +19,7 @@ struct Outcome {
 
 Outcome Param(const std::string& type, const std::string& text) {
   testing::internal::CaptureStdout();
-  const int code = nchost::RunCommandLine({"--json", "param", type, text});
+  const int code = netconnect::host::RunCommandLine({"--json", "param", type, text});
   return {code, testing::internal::GetCapturedStdout()};
 }
 
@@ -79,9 +79,9 @@ TEST(ParamCommand, ARefusedTextIsExitCodeOneWithTheValueShown) {
 
 TEST(ParamCommand, BadUsageIsExitCodeTwoWithNothingOnStdout) {
   testing::internal::CaptureStdout();
-  EXPECT_EQ(nchost::RunCommandLine({"param", "float", "1.5"}), 2);
-  EXPECT_EQ(nchost::RunCommandLine({"param", "real"}), 2);
-  EXPECT_EQ(nchost::RunCommandLine({"param", "real", "1", "2"}), 2);
+  EXPECT_EQ(netconnect::host::RunCommandLine({"param", "float", "1.5"}), 2);
+  EXPECT_EQ(netconnect::host::RunCommandLine({"param", "real"}), 2);
+  EXPECT_EQ(netconnect::host::RunCommandLine({"param", "real", "1", "2"}), 2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 

@@ -1,20 +1,20 @@
 // The family's binary interface (layout, slot order) and the shared operations,
 // including how the operations reach each other through the virtual ones.
 #include <gtest/gtest.h>
+#include <netconnect/parameter/parameters.h>
 
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#include "parameter/parameters.h"
 #include "tests/abi/abi_probe.h"
 #include "tests/parameter/parameter_probe.h"
 
 namespace {
 
-using nctest::Probe;
-using nctest::SlotCase;
-using nctest::VtableSlot;
+using netconnect::test::Probe;
+using netconnect::test::SlotCase;
+using netconnect::test::VtableSlot;
 
 static_assert(std::is_abstract_v<PARAMETER>);
 static_assert(!std::has_virtual_destructor_v<PARAMETER>, "the family declares no virtual destructor");
@@ -94,7 +94,7 @@ void ExpectNewValueEmptyAndZeroed() {
   EXPECT_EQ(value.ToString(), "");
   const std::vector<unsigned char> zeros(PARAMETER::kDataSize, 0);
   EXPECT_EQ(std::memcmp(value.GetRawData(), zeros.data(), zeros.size()), 0);
-  nctest::ExpectGetDataRefused(value);
+  netconnect::test::ExpectGetDataRefused(value);
 }
 
 TEST(ParameterBase, NewValueIsEmptyWithAZeroedBuffer) {
@@ -171,14 +171,14 @@ TEST(ParameterDispatch, IntegerConversionsGoThroughGetNumValue) {
   EXPECT_EQ(value.ToString(), "abc");
   EXPECT_TRUE(value == 0xabc);
   EXPECT_EQ(static_cast<std::uint64_t>(value), 0xabcu);
-  nctest::ExpectGetDataAtCapacity(value, "abc", 3);
+  netconnect::test::ExpectGetDataAtCapacity(value, "abc", 3);
 }
 
 TEST(ParameterDispatch, EmptinessIsAlwaysAskedOfIsEmpty) {
   NeverEmptyNumeric value;
   EXPECT_EQ(value.ToString(), "0");
   EXPECT_TRUE(value == 0);
-  nctest::ExpectGetDataAtCapacity(value, "0", 1);
+  netconnect::test::ExpectGetDataAtCapacity(value, "0", 1);
 }
 
 TEST(ParameterDispatch, ClearingIsAlwaysDoneWithEmpty) {

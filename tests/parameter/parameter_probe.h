@@ -3,6 +3,7 @@
 // GetData capacity check every class gets.
 
 #include <gtest/gtest.h>
+#include <netconnect/parameter/PARAMETER.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parameter/PARAMETER.h"
-
-namespace nctest {
+namespace netconnect::test {
 
 // Reaches the protected members through a subclass that adds nothing.
 template <typename T>
@@ -62,4 +61,4 @@ inline void ExpectGetDataRefused(PARAMETER& value) {
   for (unsigned char b : buffer) ASSERT_EQ(b, 0xA5);
 }
 
-}  // namespace nctest
+}  // namespace netconnect::test

@@ -1,8 +1,7 @@
 // RANGE: text in -> begin, end, length, text out, GetData at the exact capacity and
 // one short; the out-of-range refusal of the empty text; assignment and comparison.
-#include "parameter/RANGE.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/parameter/RANGE.h>
 
 #include <cstring>
 #include <limits>
@@ -20,7 +19,8 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // GetData needs a capacity of 8 and of the whole text form, and writes the text.
 void ExpectGetData(RANGE& value) {
   const std::string text = value.ToString();
-  nctest::ExpectGetDataAtCapacity(value, text, std::max<std::uint32_t>(8, static_cast<std::uint32_t>(text.size())));
+  netconnect::test::ExpectGetDataAtCapacity(value, text,
+                                            std::max<std::uint32_t>(8, static_cast<std::uint32_t>(text.size())));
 }
 
 struct RangeCase {
@@ -97,12 +97,12 @@ TEST(RangeToString, BoundsAreWrittenAsUnsigned64BitNumbers) {
 
 TEST(RangeGetData, NeedsEightBytesAndTheWholeText) {
   RANGE value;
-  nctest::ExpectGetDataRefused(value);
+  netconnect::test::ExpectGetDataRefused(value);
   value = RangeType{0, 1};  // "(0-1)": 5 characters, still 8 bytes of capacity needed
   unsigned char buffer[8] = {};
   EXPECT_FALSE(value.GetData(buffer, 7));
   EXPECT_TRUE(value.GetData(buffer, 8));
-  EXPECT_EQ(nctest::Bytes(buffer, 8), std::string("(0-1)\0\0\0", 8)) << "the text and nothing after it";
+  EXPECT_EQ(netconnect::test::Bytes(buffer, 8), std::string("(0-1)\0\0\0", 8)) << "the text and nothing after it";
   value = RangeType{100, 200};  // "(100-200)": 9 characters, never cut to 8
   EXPECT_FALSE(value.GetData(buffer, 8));
 }
@@ -117,7 +117,7 @@ TEST(RangeValue, RawPairAndEmptiness) {
   EXPECT_FALSE(value == (RangeType{0, 254}));
   EXPECT_FALSE(value == (RangeType{1, 255}));
 
-  nctest::Probe<RANGE> probe;
+  netconnect::test::Probe<RANGE> probe;
   std::memset(probe.Data(), 0x77, PARAMETER::kDataSize);
   probe = RangeType{1, 2};
   EXPECT_EQ(probe.GetRawData()[8], 0x77) << "assignment does not clear the buffer";

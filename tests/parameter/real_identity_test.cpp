@@ -4,6 +4,7 @@
 // the special values. One million of them, also under AddressSanitizer, where the
 // run takes about 15 s; NC_REAL_IDENTITY_COUNT sets another count.
 #include <gtest/gtest.h>
+#include <netconnect/parameter/REAL.h>
 
 #include <bit>
 #include <cmath>
@@ -14,7 +15,6 @@
 #include <random>
 #include <string>
 
-#include "parameter/REAL.h"
 #include "tests/parameter/parameter_probe.h"
 
 namespace {
@@ -84,7 +84,7 @@ TEST(RealTextIdentity, MatchesPrintfAtEveryDigitCount) {
     const double number = Generate(random, i);
     const auto digits = static_cast<std::uint32_t>(1 + random() % 992);
     std::snprintf(expected, sizeof expected, "%.*g", static_cast<int>(digits), number);
-    nctest::Probe<REAL> value;
+    netconnect::test::Probe<REAL> value;
     value = number;
     value.Length() = digits;
     if (value.ToString() != expected) {

@@ -1,8 +1,7 @@
 // REAL: text in -> emptiness, double, length, text out, GetData at the exact capacity
 // and one short; its length rules; comparison; generated round trips and readings.
-#include "parameter/REAL.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/parameter/REAL.h>
 
 #include <bit>
 #include <cmath>
@@ -57,14 +56,14 @@ TEST_P(RealTable, FromString) {
   EXPECT_EQ(value.GetLength(), c.length) << "the length counts the whole text given";
   EXPECT_EQ(value.ToString(), c.textOut);
   if (c.empty) {
-    nctest::ExpectGetDataRefused(value);
+    netconnect::test::ExpectGetDataRefused(value);
     EXPECT_EQ(value.GetLength(), 0u);
     EXPECT_FALSE(value == c.number) << "an empty value equals nothing";
     return;
   }
   EXPECT_EQ(value == c.number, !std::isnan(c.number)) << "exact equality; a NaN equals nothing";
   const std::string full = Printf992(c.number);
-  nctest::ExpectGetDataAtCapacity(value, full, static_cast<std::uint32_t>(full.size()));
+  netconnect::test::ExpectGetDataAtCapacity(value, full, static_cast<std::uint32_t>(full.size()));
   EXPECT_EQ(value.GetLength(), full.size()) << "GetData sets the length to its text's";
 }
 
@@ -134,7 +133,7 @@ TEST(RealGetData, ChangesTheLengthEvenWhenItFails) {
 }
 
 TEST(RealFromString, ChangesOnlyTheFirstEightBytesAndTheLength) {
-  nctest::Probe<REAL> value;
+  netconnect::test::Probe<REAL> value;
   std::memset(value.Data(), 0x77, PARAMETER::kDataSize);
   ASSERT_TRUE(value.FromString("2"));
   for (std::size_t i = 8; i < PARAMETER::kDataSize; ++i) ASSERT_EQ(value.GetRawData()[i], 0x77) << i;
@@ -163,7 +162,7 @@ TEST(RealToString, LengthsAbove992GiveTheExactText) {
   for (int i = 0; i < 2000; ++i) {
     const double number = std::bit_cast<double>(random());
     for (std::uint32_t length : {767u, 992u, 993u, 5000u, 0xFFFFFFFFu}) {
-      nctest::Probe<REAL> value;
+      netconnect::test::Probe<REAL> value;
       value = number;
       value.Length() = length;
       ASSERT_EQ(value.ToString(), Printf992(number)) << length;

@@ -1,8 +1,7 @@
 // STRING: text in -> emptiness, length, text out, GetData at the exact capacity and
 // one short; SetData with its raw bytes; the 1023-byte limit; comparison.
-#include "parameter/STRING.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/parameter/STRING.h>
 
 #include <random>
 #include <string>
@@ -37,11 +36,11 @@ TEST_P(StringTable, FromString) {
   EXPECT_EQ(value.GetLength(), c.length);
   EXPECT_EQ(value.ToString(), c.textOut);
   if (c.empty) {
-    nctest::ExpectGetDataRefused(value);
+    netconnect::test::ExpectGetDataRefused(value);
   } else {
     // All m_nLength bytes and a NUL, NULs inside the text included.
     const std::string stored = c.ok ? c.text : "old";
-    nctest::ExpectGetDataAtCapacity(value, stored + '\0', value.GetLength() + 1);
+    netconnect::test::ExpectGetDataAtCapacity(value, stored + '\0', value.GetLength() + 1);
     EXPECT_TRUE(value == c.textOut);
   }
 }
@@ -66,18 +65,18 @@ TEST(StringFromString, ClearsTheFormerTextSoTheRestOfTheBufferIsZero) {
 TEST(StringSetData, CopiesRawBytesWithoutANul) {
   STRING value;
   ASSERT_TRUE(value.FromString("abc"));
-  const auto xy = nctest::ToBytes("xy");
+  const auto xy = netconnect::test::ToBytes("xy");
   ASSERT_TRUE(value.SetData(xy.data(), 2));
   EXPECT_EQ(value.ToString(), "xy") << "the buffer was cleared first, not xyc";
   EXPECT_EQ(value.GetLength(), 2u);
 
-  const auto withNul = nctest::ToBytes("ab\0cd"sv);
+  const auto withNul = netconnect::test::ToBytes("ab\0cd"sv);
   ASSERT_TRUE(value.SetData(withNul.data(), 5));
   EXPECT_EQ(value.GetLength(), 5u);
   EXPECT_EQ(value.ToString(), "ab");
   EXPECT_TRUE(value == "ab");
   EXPECT_FALSE(value == std::string("ab\0cd", 5)) << "compared up to the stored text's first NUL";
-  nctest::ExpectGetDataAtCapacity(value, "ab\0cd\0"sv, 6);
+  netconnect::test::ExpectGetDataAtCapacity(value, "ab\0cd\0"sv, 6);
 }
 
 TEST(StringSetData, LimitsAndRefusals) {

@@ -2,14 +2,14 @@
 // host's lifecycle; plus the plugin object's own answers along the way.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/netconnect.h>
 
 #include <memory>
 #include <string>
 
 #include "host/host_session.h"
 #include "platform/container/plugin_library.h"
-#include "plugin/CNetConnectPlugin.h"
-#include "plugin/netconnect.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/sim_platform.h"
 
@@ -19,15 +19,15 @@ class PluginLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    library = ncplatform::PluginLibrary::Open(nctest::PluginPath(), error);
+    library = netconnect::platform::PluginLibrary::Open(netconnect::test::PluginPath(), error);
     ASSERT_TRUE(library) << error;
   }
   void TearDown() override {
     library->ReleasePlugin();
     ReleasePlugin();
-    nctest::SimPlatform::Uninstall();
+    netconnect::test::SimPlatform::Uninstall();
   }
-  std::unique_ptr<ncplatform::PluginLibrary> library;
+  std::unique_ptr<netconnect::platform::PluginLibrary> library;
 };
 
 TEST_F(PluginLifecycle, EntryPointsAreFoundByPlainName) {
@@ -78,7 +78,7 @@ TEST_F(PluginLifecycle, QueryInterfaceBeforeInitLeavesEverythingAsItWas) {
 }
 
 TEST_F(PluginLifecycle, UnknownInterfaceClearsOutAndSetsLastErrorUntilTheNextIdentityQuery) {
-  nctest::SimPlatform platform;
+  netconnect::test::SimPlatform platform;
   IBasePlugin* plugin = library->CreatePlugin();
   plugin->SetPluginContainer(&platform.Container());
   ASSERT_TRUE(plugin->Init());
@@ -99,7 +99,7 @@ TEST_F(PluginLifecycle, UnknownInterfaceClearsOutAndSetsLastErrorUntilTheNextIde
 }
 
 TEST_F(PluginLifecycle, NullContainerKeepsTheOneSetEarlier) {
-  nctest::SimPlatform platform;
+  netconnect::test::SimPlatform platform;
   IBasePlugin* plugin = library->CreatePlugin();
   plugin->SetPluginContainer(&platform.Container());
   plugin->SetPluginContainer(nullptr);
@@ -107,7 +107,7 @@ TEST_F(PluginLifecycle, NullContainerKeepsTheOneSetEarlier) {
 }
 
 TEST_F(PluginLifecycle, HostOrderRegistersServesAndUnregisters) {
-  nctest::SimPlatform platform;
+  netconnect::test::SimPlatform platform;
   IBasePlugin* plugin = library->CreatePlugin();
   plugin->SetPluginContainer(&platform.Container());
   ASSERT_TRUE(plugin->Init());
@@ -122,7 +122,7 @@ TEST_F(PluginLifecycle, HostOrderRegistersServesAndUnregisters) {
   EXPECT_TRUE(service->Connect(block, NETCONNECT_DATA::CONNECT_TYPE_WLAN));
   service->Release();  // does nothing: the plugin owns the service
 
-  nctest::SimPlatform::ClearCalls();
+  netconnect::test::SimPlatform::ClearCalls();
   plugin->OnDestroy();
   EXPECT_EQ(platform.Calls("devicemgr"), std::vector<std::string>{"UnRegisterDeviceMgrEvent(listener)"});
   plugin->OnDestroy();  // the second does nothing
@@ -134,7 +134,7 @@ TEST_F(PluginLifecycle, HostOrderRegistersServesAndUnregisters) {
 }
 
 TEST_F(PluginLifecycle, DestroyWithoutOnDestroyLeavesTheServiceRegistered) {
-  nctest::SimPlatform platform;
+  netconnect::test::SimPlatform platform;
   IBasePlugin* plugin = library->CreatePlugin();
   plugin->SetPluginContainer(&platform.Container());
   ASSERT_TRUE(plugin->Init());
@@ -142,7 +142,7 @@ TEST_F(PluginLifecycle, DestroyWithoutOnDestroyLeavesTheServiceRegistered) {
   ASSERT_TRUE(plugin->QueryInterface(NETCONNECT_SERVICE_INTERFACE_ID, &out));
   auto* service = dynamic_cast<CNetConnectServiceImpl*>(static_cast<INetConnectService*>(out));
   ASSERT_NE(service, nullptr);
-  nctest::SimPlatform::ClearCalls();
+  netconnect::test::SimPlatform::ClearCalls();
   library->ReleasePlugin();
   EXPECT_TRUE(platform.Calls("dialup").empty()) << "no unregistration without OnDestroy";
   // The service outlives its plugin, as described; end it here so the test does not leak.
@@ -153,9 +153,9 @@ TEST_F(PluginLifecycle, DestroyWithoutOnDestroyLeavesTheServiceRegistered) {
 
 TEST(HostSession, RunsTheWholeLifecycleThroughDlopen) {
   std::string error;
-  nchost::SessionOptions options{nctest::PluginPath(), nctest::SiblingDir(), {}};
-  ncsim::World::Instance().Load({});
-  auto session = nchost::HostSession::Start(options, error);
+  netconnect::host::SessionOptions options{netconnect::test::PluginPath(), netconnect::test::SiblingDir(), {}};
+  netconnect::sim::World::Instance().Load({});
+  auto session = netconnect::host::HostSession::Start(options, error);
   ASSERT_TRUE(session) << error;
   ASSERT_NE(session->Service(), nullptr);
   EXPECT_TRUE(session->Service()->IsReady(NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
@@ -166,8 +166,8 @@ TEST(HostSession, RunsTheWholeLifecycleThroughDlopen) {
 
 TEST(HostSession, MissingPluginFileIsALoadFailure) {
   std::string error;
-  nchost::SessionOptions options{"/nonexistent/libNetConnectPlugin.so", nctest::SiblingDir(), {}};
-  EXPECT_FALSE(nchost::HostSession::Start(options, error));
+  netconnect::host::SessionOptions options{"/nonexistent/libNetConnectPlugin.so", netconnect::test::SiblingDir(), {}};
+  EXPECT_FALSE(netconnect::host::HostSession::Start(options, error));
   EXPECT_NE(error.find("cannot load /nonexistent/libNetConnectPlugin.so"), std::string::npos) << error;
 }
 

@@ -1,8 +1,7 @@
 // The project's UTF-16 string: its traits order units as unsigned 16-bit values and
 // its bulk operations handle overlap; the UTF-8 bridges round-trip and mark bad input.
-#include "plugin/utf16_string.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/utf16_string.h>
 
 #include <string>
 

@@ -11,11 +11,11 @@
 
 namespace {
 
-using nctest::Absent;
-using nctest::Names;
-using nctest::Records;
-using nctest::Text;
-using nctest::Twin;
+using netconnect::test::Absent;
+using netconnect::test::Names;
+using netconnect::test::Records;
+using netconnect::test::Text;
+using netconnect::test::Twin;
 
 std::string Bool(bool value) { return value ? "true" : "false"; }
 
@@ -53,14 +53,14 @@ std::string GarbageText() {
 struct AnswerCase {
   const char* name;
   Twin twin;
-  ncsim::Fault fault;  // applied to the WLAN set's operation `op`
+  netconnect::sim::Fault fault;  // applied to the WLAN set's operation `op`
   std::string op;
   std::string answer;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
-using ncsim::Fault;
+using netconnect::sim::Fault;
 
 // WLAN is the only back-end; its set holds w1 (state 2, type 1, signal 50) and w2.
 const AnswerCase kAnswers[] = {
@@ -101,14 +101,14 @@ const AnswerCase kAnswers[] = {
     {"DevicesMoveFirstFails", Twin::Devices, Fault::Fail, "MoveFirst", "false"},
 };
 
-class MergedAnswers : public nctest::TwinTest, public ::testing::WithParamInterface<AnswerCase> {};
+class MergedAnswers : public netconnect::test::TwinTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(MergedAnswers, ForwardsOrAnswersForTheBackendSet) {
   const auto& c = GetParam();
-  auto scenario = nctest::ScenarioOf(c.twin, Absent(), Records({"w1", "w2"}), Absent());
+  auto scenario = netconnect::test::ScenarioOf(c.twin, Absent(), Records({"w1", "w2"}), Absent());
   scenario.wlan.faults[(c.twin == Twin::Status ? "status." : "devices.") + c.op] = c.fault;
   Start(scenario);
-  auto merged = nctest::Query(c.twin, *service);
+  auto merged = netconnect::test::Query(c.twin, *service);
   ASSERT_NE(merged, nullptr);
   EXPECT_EQ(Ask(c.twin, *merged, c.op), c.answer);
 }
@@ -116,28 +116,28 @@ TEST_P(MergedAnswers, ForwardsOrAnswersForTheBackendSet) {
 INSTANTIATE_TEST_SUITE_P(Operations, MergedAnswers, ::testing::ValuesIn(kAnswers),
                          [](const auto& test) { return std::string(test.param.name); });
 
-class MergedCursorRules : public nctest::TwinTest, public ::testing::WithParamInterface<Twin> {};
+class MergedCursorRules : public netconnect::test::TwinTest, public ::testing::WithParamInterface<Twin> {};
 
 // The exception came from the next set's MoveFirst: the position has moved on to
 // that set already, and the walk can go on from there.
 TEST_P(MergedCursorRules, AfterTheNextSetsMoveFirstThrowsThePositionHasAdvanced) {
   const Twin twin = GetParam();
-  auto scenario = nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
-  scenario.wlan.faults[twin == Twin::Status ? "status.MoveFirst" : "devices.MoveFirst"] = ncsim::Fault::Throw;
+  auto scenario = netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
+  scenario.wlan.faults[twin == Twin::Status ? "status.MoveFirst" : "devices.MoveFirst"] = netconnect::sim::Fault::Throw;
   Start(scenario);
-  auto merged = nctest::Query(twin, *service);
+  auto merged = netconnect::test::Query(twin, *service);
   ASSERT_TRUE(merged->MoveFirst());
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "d1");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "d1");
   EXPECT_FALSE(merged->MoveNext());
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "w1") << "the getters read the WLAN set";
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "w1") << "the getters read the WLAN set";
   ASSERT_TRUE(merged->MoveNext());
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "n1");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "n1");
 }
 
 TEST_P(MergedCursorRules, AddingNullChangesNothingNotEvenThePosition) {
   const Twin twin = GetParam();
-  Start(nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Absent()));
-  auto merged = nctest::Query(twin, *service);
+  Start(netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Absent()));
+  auto merged = netconnect::test::Query(twin, *service);
   ASSERT_TRUE(merged->MoveFirst());
   ASSERT_TRUE(merged->MoveNext());
   if (twin == Twin::Status) {
@@ -145,40 +145,40 @@ TEST_P(MergedCursorRules, AddingNullChangesNothingNotEvenThePosition) {
   } else {
     static_cast<CNetConnectDeviceListImpl&>(*merged).AddNetConnectDeviceList(nullptr);
   }
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "w1");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "w1");
   EXPECT_FALSE(merged->MoveNext());
 }
 
 TEST_P(MergedCursorRules, AnAddPutsThePositionBackOnTheFirstEntry) {
   const Twin twin = GetParam();
-  Start(nctest::ScenarioOf(twin, Records({"d1", "d2"}), Records({"w1"}), Records({"n1"})));
-  auto merged = nctest::NewMerged(twin);
-  nctest::AddFrom(twin, *merged, "dialup");
+  Start(netconnect::test::ScenarioOf(twin, Records({"d1", "d2"}), Records({"w1"}), Records({"n1"})));
+  auto merged = netconnect::test::NewMerged(twin);
+  netconnect::test::AddFrom(twin, *merged, "dialup");
   ASSERT_TRUE(merged->MoveFirst());
-  nctest::AddFrom(twin, *merged, "wlan");
+  netconnect::test::AddFrom(twin, *merged, "wlan");
   // Dial-up still stands on d1; the walk goes on from it and into WLAN.
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "d1");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "d1");
   ASSERT_TRUE(merged->MoveNext());
   ASSERT_TRUE(merged->MoveNext());
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "w1");
-  nctest::AddFrom(twin, *merged, "ndis");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "w1");
+  netconnect::test::AddFrom(twin, *merged, "ndis");
   // Back on dial-up, which stands past its last record (its getter answers null),
   // so the next move enters WLAN again from its first record.
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "null");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "null");
   ASSERT_TRUE(merged->MoveNext());
-  EXPECT_EQ(nctest::CurrentName(twin, *merged), "w1");
+  EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), "w1");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, MergedCursorRules, ::testing::Values(Twin::Status, Twin::Devices),
-                         [](const auto& test) { return std::string(nctest::TwinName(test.param)); });
+                         [](const auto& test) { return std::string(netconnect::test::TwinName(test.param)); });
 
-using MergedSet = nctest::TwinTest;
+using MergedSet = netconnect::test::TwinTest;
 
 TEST_F(MergedSet, DeviceListGetMacLetsTheBackendsExceptionThrough) {
-  auto scenario = nctest::ScenarioOf(Twin::Devices, Absent(), Records({"w1"}), Absent());
-  scenario.wlan.faults["devices.GetMac"] = ncsim::Fault::Throw;
+  auto scenario = netconnect::test::ScenarioOf(Twin::Devices, Absent(), Records({"w1"}), Absent());
+  scenario.wlan.faults["devices.GetMac"] = netconnect::sim::Fault::Throw;
   Start(scenario);
-  auto merged = nctest::Query(Twin::Devices, *service);
+  auto merged = netconnect::test::Query(Twin::Devices, *service);
   auto& devices = static_cast<INetConnectDeviceList&>(*merged);
   ASSERT_TRUE(devices.MoveFirst());
   EXPECT_THROW(devices.GetMac(), std::runtime_error);
@@ -189,8 +189,8 @@ TEST_F(MergedSet, DeviceListGetMacLetsTheBackendsExceptionThrough) {
 }
 
 TEST_F(MergedSet, StatusGetMacIsTheEmptyTextInEveryState) {
-  Start(nctest::ScenarioOf(Twin::Status, Absent(), Records({"w1"}), Absent()));
-  auto merged = nctest::Query(Twin::Status, *service);
+  Start(netconnect::test::ScenarioOf(Twin::Status, Absent(), Records({"w1"}), Absent()));
+  auto merged = netconnect::test::Query(Twin::Status, *service);
   auto& status = static_cast<CNetConnectStatusImpl&>(*merged);
   const unsigned short* before = status.GetMac();
   ASSERT_TRUE(status.MoveFirst());

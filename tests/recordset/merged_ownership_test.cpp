@@ -10,15 +10,15 @@
 
 namespace {
 
-using nctest::Names;
-using nctest::Records;
-using nctest::Twin;
+using netconnect::test::Names;
+using netconnect::test::Records;
+using netconnect::test::Twin;
 
 // The "<set>.Release" calls of every back-end, as "backend" names in call order.
 Names Releases(Twin twin) {
   const std::string op = twin == Twin::Status ? "status.Release" : "devices.Release";
   Names who;
-  for (const auto& call : ncsim::World::Instance().Journal()) {
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) {
     if (call.op == op) who.push_back(call.sibling);
   }
   return who;
@@ -35,9 +35,10 @@ class Probe final : public Merged {
   bool& m_destroyed;
 };
 
-nctest::SetPtr NewProbe(Twin twin, bool& destroyed) {
-  if (twin == Twin::Status) return nctest::SetPtr(std::make_unique<Probe<CNetConnectStatusImpl>>(destroyed).release());
-  return nctest::SetPtr(std::make_unique<Probe<CNetConnectDeviceListImpl>>(destroyed).release());
+netconnect::test::SetPtr NewProbe(Twin twin, bool& destroyed) {
+  if (twin == Twin::Status)
+    return netconnect::test::SetPtr(std::make_unique<Probe<CNetConnectStatusImpl>>(destroyed).release());
+  return netconnect::test::SetPtr(std::make_unique<Probe<CNetConnectDeviceListImpl>>(destroyed).release());
 }
 
 struct ReleaseCase {
@@ -47,21 +48,22 @@ struct ReleaseCase {
 
 void PrintTo(const ReleaseCase& c, std::ostream* out) { *out << c.name; }
 
-class MergedRelease : public nctest::TwinTest, public ::testing::WithParamInterface<std::tuple<Twin, ReleaseCase>> {};
+class MergedRelease : public netconnect::test::TwinTest,
+                      public ::testing::WithParamInterface<std::tuple<Twin, ReleaseCase>> {};
 
 TEST_P(MergedRelease, EndsEveryBackendSetOnceInOrderThenItself) {
   const auto& [twin, c] = GetParam();
-  auto scenario = nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
+  auto scenario = netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
   if (c.throwing != nullptr) {
-    ncsim::BackendScenario& part = std::string(c.throwing) == "dialup" ? scenario.dialup
-                                   : std::string(c.throwing) == "wlan" ? scenario.wlan
-                                                                       : scenario.ndis;
-    part.faults[twin == Twin::Status ? "status.Release" : "devices.Release"] = ncsim::Fault::Throw;
+    netconnect::sim::BackendScenario& part = std::string(c.throwing) == "dialup" ? scenario.dialup
+                                             : std::string(c.throwing) == "wlan" ? scenario.wlan
+                                                                                 : scenario.ndis;
+    part.faults[twin == Twin::Status ? "status.Release" : "devices.Release"] = netconnect::sim::Fault::Throw;
   }
   Start(scenario);
   bool destroyed = false;
   auto merged = NewProbe(twin, destroyed);
-  for (const char* backend : {"dialup", "wlan", "ndis"}) nctest::AddFrom(twin, *merged, backend);
+  for (const char* backend : {"dialup", "wlan", "ndis"}) netconnect::test::AddFrom(twin, *merged, backend);
   ASSERT_TRUE(merged->MoveFirst());
 
   EXPECT_NO_THROW(merged.release()->Release());
@@ -75,23 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(ReleaseCase{"None", nullptr}, ReleaseCase{"First", "dialup"},
                                          ReleaseCase{"Middle", "wlan"}, ReleaseCase{"Last", "ndis"})),
     [](const auto& test) {
-      return std::string(nctest::TwinName(std::get<0>(test.param))) + "_" + std::get<1>(test.param).name;
+      return std::string(netconnect::test::TwinName(std::get<0>(test.param))) + "_" + std::get<1>(test.param).name;
     });
 
-class MergedOwnership : public nctest::TwinTest, public ::testing::WithParamInterface<Twin> {};
+class MergedOwnership : public netconnect::test::TwinTest, public ::testing::WithParamInterface<Twin> {};
 
 TEST_P(MergedOwnership, DestructorAloneReleasesNoBackendSet) {
   const Twin twin = GetParam();
-  Start(nctest::ScenarioOf(twin, Records({"d1"}), Records({}), Records({})));
+  Start(netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({}), Records({})));
   IRecordSet* backendSet = nullptr;
   if (twin == Twin::Status) {
     auto merged = std::make_unique<CNetConnectStatusImpl>();
-    INetConnectStatus* set = ncsim::FindBackend("dialup")->GetConnectStatus();
+    INetConnectStatus* set = netconnect::sim::FindBackend("dialup")->GetConnectStatus();
     merged->AddNetConnectStatus(set);
     backendSet = set;
   } else {
     auto merged = std::make_unique<CNetConnectDeviceListImpl>();
-    INetConnectDeviceList* set = ncsim::FindBackend("dialup")->GetDeviceList();
+    INetConnectDeviceList* set = netconnect::sim::FindBackend("dialup")->GetDeviceList();
     merged->AddNetConnectDeviceList(set);
     backendSet = set;
   }
@@ -102,8 +104,8 @@ TEST_P(MergedOwnership, DestructorAloneReleasesNoBackendSet) {
 
 TEST_P(MergedOwnership, QueryIsReleasedWhole) {
   const Twin twin = GetParam();
-  Start(nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"})));
-  nctest::Query(twin, *service).reset();
+  Start(netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"})));
+  netconnect::test::Query(twin, *service).reset();
   EXPECT_EQ(Releases(twin), (Names{"dialup", "wlan", "ndis"}));
 }
 
@@ -111,23 +113,23 @@ TEST_P(MergedOwnership, QueryIsReleasedWhole) {
 // had gathered from the back-ends asked before.
 TEST_P(MergedOwnership, FailedBuildReleasesWhatItGathered) {
   const Twin twin = GetParam();
-  auto scenario = nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
-  scenario.ndis.faults[twin == Twin::Status ? "GetConnectStatus" : "GetDeviceList"] = ncsim::Fault::Throw;
+  auto scenario = netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
+  scenario.ndis.faults[twin == Twin::Status ? "GetConnectStatus" : "GetDeviceList"] = netconnect::sim::Fault::Throw;
   Start(scenario);
-  EXPECT_EQ(nctest::Query(twin, *service), nullptr);
+  EXPECT_EQ(netconnect::test::Query(twin, *service), nullptr);
   EXPECT_EQ(Releases(twin), (Names{"dialup", "wlan"}));
 }
 
 TEST_P(MergedOwnership, ABackendAnsweringNullContributesNothing) {
   const Twin twin = GetParam();
-  auto scenario = nctest::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
-  scenario.wlan.faults[twin == Twin::Status ? "GetConnectStatus" : "GetDeviceList"] = ncsim::Fault::Fail;
+  auto scenario = netconnect::test::ScenarioOf(twin, Records({"d1"}), Records({"w1"}), Records({"n1"}));
+  scenario.wlan.faults[twin == Twin::Status ? "GetConnectStatus" : "GetDeviceList"] = netconnect::sim::Fault::Fail;
   Start(scenario);
-  auto merged = nctest::Query(twin, *service);
+  auto merged = netconnect::test::Query(twin, *service);
   ASSERT_NE(merged, nullptr);
   Names seen;
   for (bool more = merged->MoveFirst(); more; more = merged->MoveNext()) {
-    seen.push_back(nctest::CurrentName(twin, *merged));
+    seen.push_back(netconnect::test::CurrentName(twin, *merged));
   }
   EXPECT_EQ(seen, (Names{"d1", "n1"}));
 }
@@ -135,31 +137,32 @@ TEST_P(MergedOwnership, ABackendAnsweringNullContributesNothing) {
 // Dial-up is asked once, as type 0, never again for type 4; then WLAN, then NDIS.
 TEST_P(MergedOwnership, BackendsAreAskedOnceEachInOrder) {
   const Twin twin = GetParam();
-  Start(nctest::ScenarioOf(twin, Records({}), Records({}), Records({})));
+  Start(netconnect::test::ScenarioOf(twin, Records({}), Records({}), Records({})));
   const std::string query = twin == Twin::Status ? "GetConnectStatus" : "GetDeviceList";
-  auto merged = nctest::Query(twin, *service);
+  auto merged = netconnect::test::Query(twin, *service);
   Names asked;
-  for (const auto& call : ncsim::World::Instance().Journal()) {
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) {
     if (call.op == query) asked.push_back(call.sibling);
   }
   EXPECT_EQ(asked, (Names{"dialup", "wlan", "ndis"}));
   // Building positions nothing: the caller starts with MoveFirst.
-  for (const auto& call : ncsim::World::Instance().Journal()) EXPECT_EQ(call.op.find("MoveFirst"), std::string::npos);
+  for (const auto& call : netconnect::sim::World::Instance().Journal())
+    EXPECT_EQ(call.op.find("MoveFirst"), std::string::npos);
 }
 
 TEST_P(MergedOwnership, WithoutAContainerTheSetIsEmptyNotNull) {
   const Twin twin = GetParam();
   Start({});
-  nctest::SimPlatform::Uninstall();
-  auto merged = nctest::Query(twin, *service);
+  netconnect::test::SimPlatform::Uninstall();
+  auto merged = netconnect::test::Query(twin, *service);
   ASSERT_NE(merged, nullptr);
   EXPECT_FALSE(merged->MoveFirst());
   EXPECT_FALSE(merged->MoveNext());
   EXPECT_EQ(merged->GetLastError(), 0);
-  nctest::ExpectDefaults(twin, *merged);
+  netconnect::test::ExpectDefaults(twin, *merged);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSets, MergedOwnership, ::testing::Values(Twin::Status, Twin::Devices),
-                         [](const auto& test) { return std::string(nctest::TwinName(test.param)); });
+                         [](const auto& test) { return std::string(netconnect::test::TwinName(test.param)); });
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 namespace {
 
-using nctest::Absent;
-using nctest::Backend;
-using nctest::Names;
-using nctest::NullSet;
-using nctest::Records;
-using nctest::Twin;
+using netconnect::test::Absent;
+using netconnect::test::Backend;
+using netconnect::test::Names;
+using netconnect::test::NullSet;
+using netconnect::test::Records;
+using netconnect::test::Twin;
 
 struct Shape {
   const char* name;
@@ -51,24 +51,24 @@ const Shape kShapes[] = {
      2},
 };
 
-class MergedWalk : public nctest::TwinTest, public ::testing::WithParamInterface<std::tuple<Twin, Shape>> {
+class MergedWalk : public netconnect::test::TwinTest, public ::testing::WithParamInterface<std::tuple<Twin, Shape>> {
  protected:
   void SetUp() override {
     const auto& [twin, shape] = GetParam();
-    Start(nctest::ScenarioOf(twin, shape.dialup, shape.wlan, shape.ndis));
+    Start(netconnect::test::ScenarioOf(twin, shape.dialup, shape.wlan, shape.ndis));
   }
-  nctest::SetPtr Build() {
+  netconnect::test::SetPtr Build() {
     const auto& [twin, shape] = GetParam();
-    if (!shape.addNdisAfter) return nctest::Query(twin, *service);
-    auto merged = nctest::NewMerged(twin);
-    nctest::AddFrom(twin, *merged, "dialup");
-    nctest::AddFrom(twin, *merged, "wlan");
+    if (!shape.addNdisAfter) return netconnect::test::Query(twin, *service);
+    auto merged = netconnect::test::NewMerged(twin);
+    netconnect::test::AddFrom(twin, *merged, "dialup");
+    netconnect::test::AddFrom(twin, *merged, "wlan");
     return merged;
   }
   // Called after each record read; adds NDIS's set when the case says so.
   void AfterRead(IRecordSet& merged, std::size_t readSoFar) {
     const auto& [twin, shape] = GetParam();
-    if (shape.addNdisAfter == readSoFar) nctest::AddFrom(twin, merged, "ndis");
+    if (shape.addNdisAfter == readSoFar) netconnect::test::AddFrom(twin, merged, "ndis");
   }
 };
 
@@ -79,15 +79,15 @@ TEST_P(MergedWalk, MoveFirstAndMoveNextYieldEveryRecord) {
 
   Names seen;
   for (bool more = merged->MoveFirst(); more; more = merged->MoveNext()) {
-    seen.push_back(nctest::CurrentName(twin, *merged));
+    seen.push_back(netconnect::test::CurrentName(twin, *merged));
     AfterRead(*merged, seen.size());
     ASSERT_LT(seen.size(), 20u) << "walk does not end";
   }
   EXPECT_EQ(seen, shape.viaSet);
   // Past the last record the position is at the end and stays there.
-  nctest::ExpectDefaults(twin, *merged);
+  netconnect::test::ExpectDefaults(twin, *merged);
   EXPECT_FALSE(merged->MoveNext());
-  nctest::ExpectDefaults(twin, *merged);
+  netconnect::test::ExpectDefaults(twin, *merged);
 }
 
 TEST_P(MergedWalk, MoveFirstAnswersWhetherAnyBackendHasARecord) {
@@ -99,7 +99,7 @@ TEST_P(MergedWalk, MoveFirstAnswersWhetherAnyBackendHasARecord) {
   if (!shape.viaSet.empty()) {
     merged->MoveNext();
     ASSERT_TRUE(merged->MoveFirst());
-    EXPECT_EQ(nctest::CurrentName(twin, *merged), shape.viaSet.front());
+    EXPECT_EQ(netconnect::test::CurrentName(twin, *merged), shape.viaSet.front());
   }
 }
 
@@ -108,13 +108,13 @@ TEST_P(MergedWalk, EnumNextHandleDeliversTheSameRecords) {
   auto merged = Build();
   ASSERT_NE(merged, nullptr);
   IRecordSet* handle = merged.get();
-  service->SaveHandle(handle, nctest::HandleKind(twin));
-  ASSERT_TRUE(service->EnumInitHandle(handle, nctest::HandleKind(twin)));
+  service->SaveHandle(handle, netconnect::test::HandleKind(twin));
+  ASSERT_TRUE(service->EnumInitHandle(handle, netconnect::test::HandleKind(twin)));
 
   Names seen;
   std::string name;
   int result = 0;
-  while ((result = nctest::NextFlat(twin, *service, handle, name)) == ENUM_NEXT_OK) {
+  while ((result = netconnect::test::NextFlat(twin, *service, handle, name)) == ENUM_NEXT_OK) {
     seen.push_back(name);
     AfterRead(*merged, seen.size());
     ASSERT_LT(seen.size(), 20u) << "walk does not end";
@@ -123,7 +123,7 @@ TEST_P(MergedWalk, EnumNextHandleDeliversTheSameRecords) {
   // An empty set answers 2 and stays active; a walk past its last record answers 3.
   const int end = shape.viaHandles.empty() ? ENUM_NEXT_EMPTY : ENUM_NEXT_NOT_ACTIVE;
   EXPECT_EQ(result, end);
-  EXPECT_EQ(nctest::NextFlat(twin, *service, handle, name), end);
+  EXPECT_EQ(netconnect::test::NextFlat(twin, *service, handle, name), end);
 
   // The table owns the set now: CloseHandle releases it (and with it the back-end sets).
   EXPECT_TRUE(service->CloseHandle(merged.release()));
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(BackendShapes, MergedWalk,
                          ::testing::Combine(::testing::Values(Twin::Status, Twin::Devices),
                                             ::testing::ValuesIn(kShapes)),
                          [](const auto& test) {
-                           return std::string(nctest::TwinName(std::get<0>(test.param))) + "_" +
+                           return std::string(netconnect::test::TwinName(std::get<0>(test.param))) + "_" +
                                   std::get<1>(test.param).name;
                          });
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-using nctest::SlotCase;
-using nctest::VtableSlot;
+using netconnect::test::SlotCase;
+using netconnect::test::VtableSlot;
 
 void ExpectSlots(const std::vector<SlotCase>& cases) {
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.operation;

@@ -4,6 +4,7 @@
 // the merged set, how one record is read through the set's getters or through the
 // handle table, and what the getters answer past the last record.
 #include <gtest/gtest.h>
+#include <netconnect/netconnect.h>
 
 #include <memory>
 #include <optional>
@@ -12,14 +13,13 @@
 #include <vector>
 
 #include "platform/siblings/sim_backend.h"
-#include "plugin/netconnect.h"
 #include "recordset/CNetConnectDeviceListImpl.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/sim_platform.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 using Names = std::vector<std::string>;
 
@@ -52,14 +52,14 @@ inline NETCONNECT_DATA::_EN_NETCONNECT_HANDLE HandleKind(Twin twin) {
 
 // Records named after the walk position, so a walk's order is visible: the name goes
 // into the profile (status) or device name (devices); type tells the back-end.
-inline void Put(Twin twin, ncsim::BackendScenario& part, const Backend& shape, int type) {
+inline void Put(Twin twin, netconnect::sim::BackendScenario& part, const Backend& shape, int type) {
   part.present = shape.present;
   if (twin == Twin::Status) {
     if (!shape.records) {
       part.status = std::nullopt;
       return;
     }
-    std::vector<ncsim::StatusRecord> rows;
+    std::vector<netconnect::sim::StatusRecord> rows;
     for (const auto& n : *shape.records) rows.push_back({n, n + " adapter", 2, type, 50});
     part.status = rows;
   } else {
@@ -67,7 +67,7 @@ inline void Put(Twin twin, ncsim::BackendScenario& part, const Backend& shape, i
       part.devices = std::nullopt;
       return;
     }
-    std::vector<ncsim::DeviceRecord> rows;
+    std::vector<netconnect::sim::DeviceRecord> rows;
     for (const auto& n : *shape.records) {
       rows.push_back({n, "TYPE", "00:00:00:00:00:0" + std::to_string(type), 2, type});
     }
@@ -75,8 +75,9 @@ inline void Put(Twin twin, ncsim::BackendScenario& part, const Backend& shape, i
   }
 }
 
-inline ncsim::Scenario ScenarioOf(Twin twin, const Backend& dialup, const Backend& wlan, const Backend& ndis) {
-  ncsim::Scenario s;
+inline netconnect::sim::Scenario ScenarioOf(Twin twin, const Backend& dialup, const Backend& wlan,
+                                            const Backend& ndis) {
+  netconnect::sim::Scenario s;
   Put(twin, s.dialup, dialup, 0);
   Put(twin, s.wlan, wlan, 1);
   Put(twin, s.ndis, ndis, 2);
@@ -95,7 +96,7 @@ inline SetPtr NewMerged(Twin twin) {
 
 // Adds the set the named simulated back-end answers to a merged set of the twin.
 inline void AddFrom(Twin twin, IRecordSet& merged, const std::string& backend) {
-  ncsim::SimBackend* sim = ncsim::FindBackend(backend);
+  netconnect::sim::SimBackend* sim = netconnect::sim::FindBackend(backend);
   ASSERT_NE(sim, nullptr) << backend;
   if (twin == Twin::Status) {
     static_cast<CNetConnectStatusImpl&>(merged).AddNetConnectStatus(sim->GetConnectStatus());
@@ -151,4 +152,4 @@ inline void ExpectDefaults(Twin twin, IRecordSet& set) {
 // A service over the simulated back-ends of a scenario.
 using TwinTest = ServiceTest;
 
-}  // namespace nctest
+}  // namespace netconnect::test

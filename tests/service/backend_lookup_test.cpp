@@ -1,9 +1,10 @@
 // Every lookup of CNetConnectLogic asks the container afresh and answers null when
 // there is no container, when the sibling is absent, or when the container throws.
+#include <netconnect/logic/CNetConnectLogic.h>
+
 #include <functional>
 #include <stdexcept>
 
-#include "logic/CNetConnectLogic.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
@@ -11,17 +12,17 @@ namespace {
 struct LookupCase {
   const char* name;
   std::function<void*()> lookUp;
-  std::function<void(ncsim::Scenario&)> removeSibling;
+  std::function<void(netconnect::sim::Scenario&)> removeSibling;
 };
 
-class BackendLookup : public nctest::ServiceTest, public ::testing::WithParamInterface<LookupCase> {};
+class BackendLookup : public netconnect::test::ServiceTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(BackendLookup, FoundOnlyWhileTheSiblingAndTheContainerAreThere) {
   const auto& c = GetParam();
   Start();
   EXPECT_NE(c.lookUp(), nullptr);
 
-  ncsim::Scenario absent;
+  netconnect::sim::Scenario absent;
   c.removeSibling(absent);
   platform->Load(absent);
   EXPECT_EQ(c.lookUp(), nullptr);
@@ -31,7 +32,7 @@ TEST_P(BackendLookup, FoundOnlyWhileTheSiblingAndTheContainerAreThere) {
   EXPECT_EQ(c.lookUp(), nullptr);
 
   platform->Container().SetLookupHook({});
-  nctest::SimPlatform::Uninstall();
+  netconnect::test::SimPlatform::Uninstall();
   EXPECT_EQ(c.lookUp(), nullptr);
 }
 
@@ -39,15 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
     EveryLookup, BackendLookup,
     ::testing::Values(
         LookupCase{"DialUp", [] { return static_cast<void*>(CNetConnectLogic::GetIDialUpServiceInterface()); },
-                   [](ncsim::Scenario& s) { s.dialup.present = false; }},
+                   [](netconnect::sim::Scenario& s) { s.dialup.present = false; }},
         LookupCase{"WiFiMan", [] { return static_cast<void*>(CNetConnectLogic::GetIWiFiManServiceInterface()); },
-                   [](ncsim::Scenario& s) { s.wlan.present = false; }},
+                   [](netconnect::sim::Scenario& s) { s.wlan.present = false; }},
         LookupCase{"WLAN", [] { return static_cast<void*>(CNetConnectLogic::GetIWLANServiceInterface()); },
-                   [](ncsim::Scenario& s) { s.wlan.present = false; }},
+                   [](netconnect::sim::Scenario& s) { s.wlan.present = false; }},
         LookupCase{"NDIS", [] { return static_cast<void*>(CNetConnectLogic::GetINDISServiceInterface()); },
-                   [](ncsim::Scenario& s) { s.ndis.present = false; }},
+                   [](netconnect::sim::Scenario& s) { s.ndis.present = false; }},
         LookupCase{"MultiDeviceMgr", [] { return static_cast<void*>(CNetConnectLogic::GetIMultiDeviceMgrInterface()); },
-                   [](ncsim::Scenario& s) { s.deviceMgr.present = false; }}),
+                   [](netconnect::sim::Scenario& s) { s.deviceMgr.present = false; }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(BackendLookup, WlanIsTheWiFiManager) {

@@ -6,15 +6,15 @@
 
 namespace {
 
-using nctest::SimPlatform;
+using netconnect::test::SimPlatform;
 
 std::vector<std::string> Registrations() {
   std::vector<std::string> calls;
-  for (const auto& call : ncsim::World::Instance().Journal()) calls.push_back(call.sibling + ":" + call.op);
+  for (const auto& call : netconnect::sim::World::Instance().Journal()) calls.push_back(call.sibling + ":" + call.op);
   return calls;
 }
 
-class Registration : public nctest::ServiceTest {};
+class Registration : public netconnect::test::ServiceTest {};
 
 TEST_F(Registration, InitRegistersFourTimesThenWithTheDeviceManager) {
   Start();
@@ -36,7 +36,7 @@ TEST_F(Registration, OnDestroyLeavesTheDeviceManagerFirstThenTheBackends) {
 }
 
 TEST_F(Registration, MissingSiblingsAreSkipped) {
-  ncsim::Scenario s;
+  netconnect::sim::Scenario s;
   s.wlan.present = false;
   s.deviceMgr.present = false;
   Start(s);
@@ -65,8 +65,8 @@ TEST_F(Registration, OnDestroyWithoutContainerWritesItsLineAndUndoesNothing) {
 }
 
 TEST_F(Registration, AFailureStopsAtItsPointKeepingWhatWasDone) {
-  ncsim::Scenario s;
-  s.ndis.faults = {{"RegisterNetConnectEvent", ncsim::Fault::Throw}};
+  netconnect::sim::Scenario s;
+  s.ndis.faults = {{"RegisterNetConnectEvent", netconnect::sim::Fault::Throw}};
   Start(s);
   EXPECT_NO_THROW(service->Init());
   EXPECT_EQ(Registrations(), (std::vector<std::string>{"dialup:RegisterNetConnectEvent", "wlan:RegisterNetConnectEvent",

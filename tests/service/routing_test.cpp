@@ -8,7 +8,7 @@
 
 namespace {
 
-using nctest::SimPlatform;
+using netconnect::test::SimPlatform;
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
 _EN_CONNECT_TYPE T(int value) { return static_cast<_EN_CONNECT_TYPE>(value); }
@@ -18,7 +18,7 @@ struct RouteCase {
   const char* backend;  // null: no back-end serves the type
 };
 
-class Routing : public nctest::ServiceTest, public ::testing::WithParamInterface<RouteCase> {};
+class Routing : public netconnect::test::ServiceTest, public ::testing::WithParamInterface<RouteCase> {};
 
 std::vector<std::string> CallsOfEveryBackend() {
   std::vector<std::string> calls;
@@ -57,7 +57,7 @@ TEST_P(Routing, WithoutAContainerNothingIsReached) {
 }
 
 TEST_P(Routing, WithoutBackendsEverythingAnswersFalse) {
-  ncsim::Scenario none;
+  netconnect::sim::Scenario none;
   none.dialup.present = none.wlan.present = none.ndis.present = false;
   Start(none);
   const auto type = T(GetParam().type);
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, Routing,
                          });
 
 TEST_F(Routing, BackendAnswersPassThrough) {
-  ncsim::Scenario s;
+  netconnect::sim::Scenario s;
   s.wlan.connectResult = false;
   s.ndis.disconnectResult = false;
   Start(s);
@@ -127,10 +127,11 @@ TEST_F(Routing, NullNameReachesTheBackendAsAnEmptyText) {
 }
 
 TEST_F(Routing, ExceptionsFromBackendsBecomeFailureAnswers) {
-  ncsim::Scenario s;
-  s.wlan.faults = {
-      {"Connect", ncsim::Fault::Throw}, {"Disconnect", ncsim::Fault::Throw}, {"CancelConnect", ncsim::Fault::Throw}};
-  s.dialup.faults = {{"IsReady", ncsim::Fault::Throw}};
+  netconnect::sim::Scenario s;
+  s.wlan.faults = {{"Connect", netconnect::sim::Fault::Throw},
+                   {"Disconnect", netconnect::sim::Fault::Throw},
+                   {"CancelConnect", netconnect::sim::Fault::Throw}};
+  s.dialup.faults = {{"IsReady", netconnect::sim::Fault::Throw}};
   Start(s);
   EXPECT_FALSE(service->Connect(block, NETCONNECT_DATA::CONNECT_TYPE_WLAN));
   EXPECT_FALSE(service->Disconnect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_WLAN));
@@ -160,11 +161,11 @@ std::ostream& operator<<(std::ostream& os, const ReadyCase& c) {
             << (c.installed ? "" : ", no container") << (c.backendReady ? ", ready" : ", not ready");
 }
 
-class Readiness : public nctest::ServiceTest, public ::testing::WithParamInterface<ReadyCase> {};
+class Readiness : public netconnect::test::ServiceTest, public ::testing::WithParamInterface<ReadyCase> {};
 
 TEST_P(Readiness, OnlyDialUpIsAsked) {
   const auto c = GetParam();
-  ncsim::Scenario s;
+  netconnect::sim::Scenario s;
   s.dialup.present = c.present;
   s.dialup.ready = c.backendReady;
   Start(s);

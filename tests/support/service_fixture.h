@@ -7,11 +7,11 @@
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/sim_platform.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 class ServiceTest : public ::testing::Test {
  protected:
-  void Start(ncsim::Scenario scenario = {}) {
+  void Start(netconnect::sim::Scenario scenario = {}) {
     platform = std::make_unique<SimPlatform>(std::move(scenario));
     platform->Install();
     service = std::make_unique<CNetConnectServiceImpl>();
@@ -26,4 +26,4 @@ class ServiceTest : public ::testing::Test {
   char block[8] = "param";
 };
 
-}  // namespace nctest
+}  // namespace netconnect::test

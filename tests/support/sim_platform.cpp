@@ -1,18 +1,18 @@
 #include "tests/support/sim_platform.h"
 
+#include <netconnect/CNetConnectPlugin.h>
+
 #include <stdexcept>
 
-#include "plugin/CNetConnectPlugin.h"
-
-namespace nctest {
+namespace netconnect::test {
 
 std::string PluginPath() { return NC_TEST_PLUGIN_PATH; }
 std::string SiblingDir() { return NC_TEST_SIBLING_DIR; }
 
-SimPlatform::SimPlatform(ncsim::Scenario scenario) {
-  ncsim::World::Instance().Load(std::move(scenario));
+SimPlatform::SimPlatform(netconnect::sim::Scenario scenario) {
+  netconnect::sim::World::Instance().Load(std::move(scenario));
   std::string error;
-  m_siblings = nchost::SiblingSet::Load(SiblingDir(), {}, error);
+  m_siblings = netconnect::host::SiblingSet::Load(SiblingDir(), {}, error);
   if (!m_siblings) throw std::runtime_error("cannot load the simulated siblings: " + error);
 }
 
@@ -22,4 +22,4 @@ void SimPlatform::Install() { CNetConnectPlugin::m_pIPluginContainer = &m_siblin
 
 void SimPlatform::Uninstall() { CNetConnectPlugin::m_pIPluginContainer = nullptr; }
 
-}  // namespace nctest
+}  // namespace netconnect::test

@@ -10,11 +10,11 @@
 #include "host/sibling_set.h"
 #include "platform/siblings/sim_world.h"
 
-namespace nctest {
+namespace netconnect::test {
 
 class SimPlatform {
  public:
-  explicit SimPlatform(ncsim::Scenario scenario = {});
+  explicit SimPlatform(netconnect::sim::Scenario scenario = {});
   ~SimPlatform();
 
   // Makes our container the plugin's process-wide one (CNetConnectPlugin::m_pIPluginContainer).
@@ -22,20 +22,20 @@ class SimPlatform {
   // Clears the process-wide container pointer, as when the host never handed one over.
   static void Uninstall();
 
-  ncplatform::PluginContainer& Container() { return m_siblings->Container(); }
-  void Load(ncsim::Scenario scenario) { ncsim::World::Instance().Load(std::move(scenario)); }
+  netconnect::platform::PluginContainer& Container() { return m_siblings->Container(); }
+  void Load(netconnect::sim::Scenario scenario) { netconnect::sim::World::Instance().Load(std::move(scenario)); }
   // "op(args)" texts of the calls one sibling received, in order.
   static std::vector<std::string> Calls(const std::string& sibling) {
-    return ncsim::World::Instance().CallsOf(sibling);
+    return netconnect::sim::World::Instance().CallsOf(sibling);
   }
-  static void ClearCalls() { ncsim::World::Instance().ClearJournal(); }
+  static void ClearCalls() { netconnect::sim::World::Instance().ClearJournal(); }
 
  private:
-  std::unique_ptr<nchost::SiblingSet> m_siblings;
+  std::unique_ptr<netconnect::host::SiblingSet> m_siblings;
 };
 
 // Where the build put the plugin and the simulated siblings.
 std::string PluginPath();
 std::string SiblingDir();
 
-}  // namespace nctest
+}  // namespace netconnect::test

@@ -1,8 +1,7 @@
 // The wrappers against the real common library: settings, conversions and the data
 // directory, each in a test's own data directory.
-#include "util/common_wrappers.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/util/common_wrappers.h>
 
 #include <string>
 
@@ -10,10 +9,10 @@
 
 namespace {
 
-using nctest::U;
 using netconnect::Utf16String;
+using netconnect::test::U;
 
-class CommonWrappers : public nctest::DataDirTest {};
+class CommonWrappers : public netconnect::test::DataDirTest {};
 
 TEST_F(CommonWrappers, SettingRoundTripAndMissingOrEmptyValues) {
   EXPECT_TRUE(MyGetSetting(U(u"common"), U(u"missing")).empty());
@@ -46,7 +45,7 @@ TEST_F(CommonWrappers, ConversionsRoundTripAndEmptySource) {
 
 TEST_F(CommonWrappers, UserDataPathIsTheDirectoryAsWritten) {
   EXPECT_EQ(netconnect::ToUtf8(MyGetUserDataPath()), DataDir().string());
-  nctest::ScopedEnvironment trailing(nccommon::kDataDirVariable, "/srv/nc/");
+  netconnect::test::ScopedEnvironment trailing(netconnect::common::kDataDirVariable, "/srv/nc/");
   EXPECT_EQ(MyGetUserDataPath(), U(u"/srv/nc/"));
 }
 

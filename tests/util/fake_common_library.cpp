@@ -1,8 +1,8 @@
 #include "tests/util/fake_common_library.h"
 
-#include "plugin/contracts/common_library.h"
+#include <netconnect/contracts/common_library.h>
 
-namespace fakecommon {
+namespace netconnect::test::fakecommon {
 
 Script& State() {
   static Script script;
@@ -49,11 +49,11 @@ int Serve(const char* op, std::vector<std::u16string> texts, Char* buffer, int s
 
 }  // namespace
 
-}  // namespace fakecommon
+}  // namespace netconnect::test::fakecommon
 
-using fakecommon::Serve;
-using fakecommon::State;
-using fakecommon::Text;
+using netconnect::test::fakecommon::Serve;
+using netconnect::test::fakecommon::State;
+using netconnect::test::fakecommon::Text;
 
 int CGlobalFunction::GetSetting(const unsigned short* first, const unsigned short* second, unsigned short* buffer,
                                 int size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fakecommon {
+namespace netconnect::test::fakecommon {
 
 struct Call {
   std::string op;
@@ -27,4 +27,4 @@ struct Script {
 Script& State();
 void Reset();
 
-}  // namespace fakecommon
+}  // namespace netconnect::test::fakecommon

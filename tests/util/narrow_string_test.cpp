@@ -1,13 +1,12 @@
 // VELK_strcpy at and around its limit, and the ASCII-only case mapping.
 #include <gtest/gtest.h>
+#include <netconnect/util/string_helpers.h>
 
 #include <array>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#include "util/string_helpers.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Adding and taking out the one pair of double quotation marks.
-#include "util/quotation_marks.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/util/quotation_marks.h>
 
 #include <string>
 

@@ -1,13 +1,12 @@
 // The three UTF-16 equality tests: lengths first, zeros are ordinary units, counts
 // past the shorter string compare whole strings, case folding follows the locale.
 #include <gtest/gtest.h>
+#include <netconnect/util/string_helpers.h>
 
 #include <clocale>
 #include <cstdint>
 #include <ostream>
 #include <string>
-
-#include "util/string_helpers.h"
 
 namespace {
 

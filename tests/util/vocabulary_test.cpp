@@ -1,11 +1,11 @@
 // The configuration vocabulary: exact texts, exported as data under plain names.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <netconnect/util/config_vocabulary.h>
 
 #include <string>
 
 #include "tests/support/sim_platform.h"
-#include "util/config_vocabulary.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Vocabulary, EveryNameHoldsItsExactText) {
 }
 
 TEST(Vocabulary, LoaderFindsEachNameAsTheSameVariable) {
-  void* library = dlopen(nctest::PluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  void* library = dlopen(netconnect::test::PluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr) << dlerror();
   for (const auto& word : kVocabulary) {
     void* found = dlsym(library, word.symbol);

@@ -1,11 +1,10 @@
 // ToVelk_wchar: the platform wide text (32 bits here) as UTF-16 units.
 #include <gtest/gtest.h>
+#include <netconnect/util/string_helpers.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include "util/string_helpers.h"
 
 namespace {
 

@@ -2,24 +2,24 @@
 // one zeroed buffer one element longer than the size handed over; the result ends at
 // that last element whatever the library writes; a negative size allocates nothing.
 #include <gtest/gtest.h>
+#include <netconnect/util/common_wrappers.h>
 
 #include <climits>
 #include <string>
 
 #include "tests/util/fake_common_library.h"
-#include "util/common_wrappers.h"
 
 namespace {
 
-using fakecommon::State;
 using netconnect::Utf16String;
+using netconnect::test::fakecommon::State;
 
 Utf16String U(std::u16string_view text) { return netconnect::ToUtf16(text); }
 std::u16string S(int selector) { return std::u16string(1, static_cast<char16_t>(selector)); }
 
 class WrapperBuffers : public ::testing::Test {
  protected:
-  void SetUp() override { fakecommon::Reset(); }
+  void SetUp() override { netconnect::test::fakecommon::Reset(); }
 };
 
 TEST_F(WrapperBuffers, GetSettingSizesThenFillsAZeroedLongerBuffer) {
@@ -53,7 +53,7 @@ TEST_F(WrapperBuffers, ResultEndsAtTheFirstZeroTheLibraryLeft) {
 
 TEST_F(WrapperBuffers, NegativeSizeGivesEmptyTextWithoutASecondCall) {
   for (int negative : {-1, -1000, INT_MIN}) {
-    fakecommon::Reset();
+    netconnect::test::fakecommon::Reset();
     State().sizeAnswer = negative;
     EXPECT_TRUE(MyGetSetting(U(u"g"), U(u"n")).empty());
     EXPECT_TRUE(MyMultiByteToWideChar("text", 65001).empty());

@@ -1,13 +1,13 @@
 // A tiny sibling plugin library, built several ways to show netconnect-host each
 // way a foreign library can be wrong (FAKE_* below) and, built plainly, a WLAN
 // back-end of someone else's whose answers differ from the simulated one's.
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+#include <netconnect/utf16_string.h>
+
 #include <cstring>
 #include <stdexcept>
-
-#include "plugin/contracts/host_container.h"
-#include "plugin/contracts/siblings.h"
-#include "plugin/export.h"
-#include "plugin/utf16_string.h"
 
 #ifndef FAKE_CLASS_ID
 #define FAKE_CLASS_ID "7545FB07-0E7A-4F27-A449-872DB09C106D"  // the Wi-Fi manager's

@@ -1,7 +1,7 @@
 // Linked against the installed library: creates the plugin through its exported entry
 // point and prints its identity, then releases it.
-#include <plugin/CNetConnectPlugin.h>
-#include <plugin/netconnect.h>
+#include <netconnect/CNetConnectPlugin.h>
+#include <netconnect/netconnect.h>
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // A WLAN back-end of someone else's: it answers the Wi-Fi manager's class id and hands
 // out INetConnectBase for interface id 1, with answers of its own (Connect refuses,
 // one status record named "Consumer WLAN"), so a test can see the service route to it.
-#include <plugin/contracts/host_container.h>
-#include <plugin/contracts/siblings.h>
-#include <plugin/export.h>
-#include <plugin/netconnect.h>
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+#include <netconnect/netconnect.h>
 
 namespace {
 

@@ -16,11 +16,11 @@
 // GetData copies the m_nLength bytes with nothing after them; it fails when the value
 // is empty or the capacity is smaller than m_nLength.
 
+#include <netconnect/parameter/PARAMETER.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "parameter/PARAMETER.h"
 
 class NETCONNECT_API BINARY : public PARAMETER {
  public:

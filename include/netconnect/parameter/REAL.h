@@ -30,11 +30,11 @@
 // without a NUL; it sets m_nLength to that text's length before it tests the
 // capacity, so the length changes also when it then fails for lack of room.
 
+#include <netconnect/parameter/PARAMETER.h>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
-
-#include "parameter/PARAMETER.h"
 
 class NETCONNECT_API REAL : public PARAMETER {
  public:

@@ -30,11 +30,11 @@
 // classes, it never hands out a cut text (which a peer would read as another range),
 // never writes past the capacity and never reads past the text.
 
+#include <netconnect/parameter/PARAMETER.h>
+#include <netconnect/parameter/RangeType.h>
+
 #include <cstdint>
 #include <string>
-
-#include "parameter/PARAMETER.h"
-#include "parameter/RangeType.h"
 
 class NETCONNECT_API RANGE : public PARAMETER {
  public:

@@ -4,9 +4,9 @@
 // network-information plugin. Slots this library never calls are declared as
 // reserved placeholders only to keep the called operations at their positions.
 
-#include <cstddef>
+#include <netconnect/netconnect_interfaces.h>
 
-#include "plugin/netconnect_interfaces.h"
+#include <cstddef>
 
 // Class ids and interface ids, as the host registers the siblings.
 namespace sibling_ids {

@@ -1,8 +1,8 @@
 #pragma once
 // Adding and removing the double quotation marks around a text.
-#include <string>
+#include <netconnect/export.h>
 
-#include "plugin/export.h"
+#include <string>
 
 // A double quotation mark, the text, and another; the text is not inspected, so marks
 // already in it stay unescaped. A null pointer counts as an empty text: two marks.

@@ -18,10 +18,10 @@
 // so a subclass that overrides one of them changes the behaviour of the others.
 // Values hold no lock and share no state.
 
+#include <netconnect/export.h>
+
 #include <cstdint>
 #include <string>
-
-#include "plugin/export.h"
 
 class NETCONNECT_API PARAMETER {
  public:

@@ -6,11 +6,11 @@
 // Every lookup asks the container afresh; nothing found is cached or released.
 // A missing container, a miss or an exception from the container all give null.
 
+#include <netconnect/export.h>
+#include <netconnect/netconnect_interfaces.h>
+
 #include <set>
 #include <string>
-
-#include "plugin/export.h"
-#include "plugin/netconnect_interfaces.h"
 
 class INetConnectBase;
 

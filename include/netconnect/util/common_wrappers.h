@@ -7,10 +7,10 @@
 // returning; the result ends at the first zero element. A negative size from the
 // sizing call gives an empty result without allocating. Nothing is caught: running
 // out of memory throws std::bad_alloc, and the common library's exceptions pass.
-#include <string>
+#include <netconnect/export.h>
+#include <netconnect/utf16_string.h>
 
-#include "plugin/export.h"
-#include "plugin/utf16_string.h"
+#include <string>
 
 // Stores `value` under the two names; the common library's answer, unchanged.
 NETCONNECT_API bool SetSetting(netconnect::Utf16String first, netconnect::Utf16String second,

@@ -11,8 +11,8 @@
 // the reading. A null text reads as the empty text; a null result pointer stores
 // nothing.
 
-#include <cstdint>
+#include <netconnect/export.h>
 
-#include "plugin/export.h"
+#include <cstdint>
 
 NETCONNECT_API void dsatutil_atoll(std::uint64_t* result, const unsigned char* text, std::uint32_t base);

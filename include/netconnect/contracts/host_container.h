@@ -3,7 +3,7 @@
 // QueryPluginInterface, is called; the slots before it hold the container's other
 // operations and are declared so that the 11th lands where the host put it.
 
-#include "plugin/netconnect_interfaces.h"
+#include <netconnect/netconnect_interfaces.h>
 
 class IPluginContainer : public IBaseInterface {
  public:

@@ -17,10 +17,10 @@
 // ToString gives the stored text up to its first NUL; GetData copies all m_nLength
 // bytes and a NUL, and needs a capacity of at least m_nLength + 1.
 
+#include <netconnect/parameter/PARAMETER.h>
+
 #include <cstdint>
 #include <string>
-
-#include "parameter/PARAMETER.h"
 
 class NETCONNECT_API STRING : public PARAMETER {
  public:

@@ -5,8 +5,8 @@
 // QueryInterface(NETCONNECT_SERVICE_INTERFACE_ID), OnDestroy, ReleasePlugin.
 // The plugin owns the service; OnDestroy destroys it, the destructor does not.
 
-#include "plugin/export.h"
-#include "plugin/netconnect_interfaces.h"
+#include <netconnect/export.h>
+#include <netconnect/netconnect_interfaces.h>
 
 class CNetConnectServiceImpl;
 

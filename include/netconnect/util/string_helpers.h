@@ -5,11 +5,11 @@
 //
 // None of these functions keeps state; they may run in any number of threads.
 
+#include <netconnect/export.h>
+#include <netconnect/utf16_string.h>
+
 #include <cstdint>
 #include <string>
-
-#include "plugin/export.h"
-#include "plugin/utf16_string.h"
 
 // True when both strings have the same length and the same units. A unit of value 0
 // is an ordinary unit here; nothing is normalised.

@@ -1,10 +1,10 @@
 #pragma once
 // What this library imports from the maker's common library (libCommon).
 
+#include <netconnect/export.h>
+
 #include <cstdint>
 #include <memory>
-
-#include "plugin/export.h"
 
 // A mutex for the threads of one process. Our libCommon makes it recursive, so a
 // thread holding it may lock it again.

@@ -1,7 +1,7 @@
 #pragma once
 // The element and attribute names of the configuration document, whose root element
 // is pszMain. Set when the library is loaded; only read afterwards.
-#include "plugin/export.h"
+#include <netconnect/export.h>
 
 extern NETCONNECT_API const char* pszMain;
 extern NETCONNECT_API const char* pszGroup;

@@ -5,7 +5,7 @@
 // insert or remove an operation. Only IBasePlugin declares a (virtual) destructor;
 // the other objects end through Release or the plugin's destroy sequence.
 
-#include "plugin/netconnect_types.h"
+#include <netconnect/netconnect_types.h>
 
 class IPluginContainer;
 class INetConnectStatus;

@@ -2,9 +2,9 @@
 // RangeType: a pair of signed 32-bit integers, the begin and the end of a range,
 // passed by value. RANGE keeps one at the start of its buffer, begin first.
 
-#include <cstdint>
+#include <netconnect/export.h>
 
-#include "plugin/export.h"
+#include <cstdint>
 
 struct NETCONNECT_API RangeType {
   std::int32_t nBegin;

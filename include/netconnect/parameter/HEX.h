@@ -16,11 +16,11 @@
 // without a NUL, failing when the value is empty or the text is longer than the
 // capacity.
 
+#include <netconnect/parameter/PARAMETER.h>
+
 #include <concepts>
 #include <cstdint>
 #include <string>
-
-#include "parameter/PARAMETER.h"
 
 class NETCONNECT_API HEX : public PARAMETER {
  public:
