@@ -106,8 +106,8 @@ FeatureSwitches::~FeatureSwitches() {
 }
 
 int RunImsi(Context& ctx) {
-  const long long length = ctx.Args().Number("--length").value_or(0);
-  ctx.Args().Positionals();
+  const auto askedLength = ctx.Args().Number("--length");
+  const long long length = askedLength.value_or(0);
   if (length < 0 || length > UINT_MAX)
     throw UsageError("--length needs a number from 0 to " + std::to_string(UINT_MAX));
   ctx.Session();  // hands the container to the plugin, which GetIMSINumber reads it from
@@ -118,7 +118,8 @@ int RunImsi(Context& ctx) {
   } catch (const std::exception& e) {
     return Threw("the SIM plugin's GetIMSI", e);
   }
-  std::vector<Field> fields = {{"imsi", imsi}, {"length", length}};
+  std::vector<Field> fields = {{"imsi", imsi}};
+  if (askedLength) fields.push_back({"length", length});
   if (imsi.empty()) {
     const Report sim = ReportOf(mark, "sim", "GetIMSI", "imsi=");
     std::string reason;
@@ -143,7 +144,6 @@ int RunImsi(Context& ctx) {
 }
 
 int RunRoaming(Context& ctx) {
-  ctx.Args().Positionals();
   IPluginContainer& container = ctx.Session().Container();
   const std::size_t mark = JournalSize();
   bool roaming = false;
@@ -173,7 +173,6 @@ int RunRoaming(Context& ctx) {
 
 int RunFeatures(Context& ctx) {
   const auto check = ctx.Args().Value("--check");
-  ctx.Args().Positionals();
   if (check) {
     const bool enabled = CNetConnectLogic::IsFuncEnable(check->c_str());
     ctx.Out().Record({{"feature", *check}, {"enabled", enabled}});

@@ -5,7 +5,6 @@
 namespace netconnect::host {
 
 int RunIdentity(Context& ctx) {
-  ctx.Args().Positionals();
   IBasePlugin* plugin = ctx.Session().Plugin();
   ctx.Out().Record({
       {"class_id", std::string(plugin->GetCLSID())},

@@ -73,7 +73,6 @@ template <typename Record, typename Set>
 int List(Context& ctx, const char* name, const std::vector<std::string>& columns, Set* (INetConnectService::*query)(),
          NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind) {
   const bool viaHandles = ctx.Args().Flag("--via-handles");
-  ctx.Args().Positionals();
   INetConnectService& service = ctx.Service();
   Set* set = (service.*query)();
   if (set == nullptr) {

@@ -26,7 +26,6 @@ int Answer(Context& ctx, const char* op, int type, bool result) {
 int RunConnect(Context& ctx) {
   const auto type = RequiredType(ctx);
   const std::string block = ctx.Args().Value("--param").value_or("netconnect-host");
-  ctx.Args().Positionals();
   // The block is opaque to the service; back-ends of ours do not read it either.
   std::string param = block;
   return Answer(ctx, "connect", type, ctx.Service().Connect(param.data(), type));
@@ -35,13 +34,11 @@ int RunConnect(Context& ctx) {
 int RunDisconnect(Context& ctx) {
   const auto type = RequiredType(ctx);
   const auto name = netconnect::FromUtf8(ctx.Args().Value("--name").value_or(""));
-  ctx.Args().Positionals();
   return Answer(ctx, "disconnect", type, ctx.Service().Disconnect(name.c_str(), type));
 }
 
 int RunCancel(Context& ctx) {
   auto type = ctx.Args().Value("--type");
-  ctx.Args().Positionals();
   INetConnectService& service = ctx.Service();
   // Cancel follows the type of the last connect or disconnect; --type sets it first.
   if (type) {
@@ -56,7 +53,6 @@ int RunCancel(Context& ctx) {
 
 int RunReady(Context& ctx) {
   const auto type = RequiredType(ctx);
-  ctx.Args().Positionals();
   return Answer(ctx, "ready", type, ctx.Service().IsReady(type));
 }
 

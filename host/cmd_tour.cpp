@@ -58,7 +58,6 @@ const std::vector<Step>& TourSteps() {
 }  // namespace
 
 int RunTour(Context& ctx) {
-  ctx.Args().Positionals();
   const TourDataDirectory dataDir;
   Output& out = ctx.Out();
   out.Say(

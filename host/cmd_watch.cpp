@@ -227,8 +227,6 @@ class WatchScope {
 int RunWatch(Context& ctx) {
   const auto count = ctx.Args().Number("--count");
   const auto timeout = ctx.Args().Number("--timeout").value_or(kDefaultTimeoutSeconds);
-  const auto extra = ctx.Args().Positionals();
-  if (!extra.empty()) throw UsageError("watch takes options only, not '" + extra.front() + "'");
   if (count && *count < 1) throw UsageError("--count needs a number of events of at least 1");
   if (timeout < 0) throw UsageError("--timeout needs a number of seconds of at least 0 (0: no limit)");
 

@@ -1,5 +1,5 @@
 #pragma once
-// Entry functions of the commands, one per cmd_*.cpp file.
+// Entry functions of the commands, one per cmd_*.cpp file, listed in command_table.cpp.
 #include "host/command.h"
 #include "host/exit_codes.h"
 
@@ -19,4 +19,5 @@ int RunConvert(Context& ctx);
 int RunWatch(Context& ctx);
 int RunTour(Context& ctx);
 int RunParam(Context& ctx);
+int RunHelp(Context& ctx);
 }  // namespace netconnect::host

@@ -34,6 +34,7 @@ class HostSession {
   IBasePlugin* Plugin() const { return m_plugin; }
   INetConnectService* Service() const { return m_service; }
   netconnect::platform::PluginContainer& Container() { return m_siblings->Container(); }
+  const std::string& LibraryPath() const { return m_pluginLib->Path(); }
   // OnDestroy, then ReleasePlugin; the service and plugin pointers become null.
   void Stop();
 

@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "host/commands.h"
 #include "host/default_scenario.h"
 #include "host/feature_switches.h"
 #include "host/help.h"
+#include "host/library_path.h"
+#include "host/man_page.h"
 #include "host/scenario_loader.h"
+#include "host/version.h"
 #include "platform/siblings/sim_world.h"
 
 namespace netconnect::host {
@@ -29,11 +33,21 @@ int ParseConnectType(const std::string& text) {
   if (text == "wlan") return NETCONNECT_DATA::CONNECT_TYPE_WLAN;
   if (text == "ndis") return NETCONNECT_DATA::CONNECT_TYPE_NDIS;
   if (text == "dialup-alt") return NETCONNECT_DATA::CONNECT_TYPE_DIALUP_ALT;
+  std::size_t used = 0;
+  long long value = 0;
   try {
-    std::size_t used = 0;
-    const long value = std::stol(text, &used, 10);
-    if (used == text.size() && value >= INT32_MIN && value <= INT32_MAX) return static_cast<int>(value);
+    value = std::stoll(text, &used, 10);
+  } catch (const std::out_of_range&) {
+    used = 0;
+    value = INT64_MAX;
   } catch (const std::exception&) {
+  }
+  if (used == text.size() && !text.empty() && value >= INT32_MIN && value <= INT32_MAX) {
+    return static_cast<int>(value);
+  }
+  if (value != 0 || (used == text.size() && !text.empty())) {
+    throw UsageError("--type " + text + " is out of range (a number from " + std::to_string(INT32_MIN) + " to " +
+                     std::to_string(INT32_MAX) + ")");
   }
   throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
 }
@@ -53,82 +67,89 @@ std::string ConnectTypeName(int type) {
   }
 }
 
+namespace {
+
+SessionOptions SessionOptionsOf(const Arguments& global) {
+  SessionOptions options;
+  const auto pluginPath = global.Value("--plugin");
+  options.pluginPath = pluginPath ? LibraryPathFromUser(*pluginPath) : DefaultPluginPath();
+  options.siblingDir = DefaultSiblingDir();
+  if (global.Flag("--trace")) {
+    // One write per line: stdio locks the stream, so lines from event threads never mix.
+    options.trace = [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); };
+  }
+  for (const auto& binding : global.Values("--backend")) {
+    const auto eq = binding.find('=');
+    if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
+    const std::string role = binding.substr(0, eq);
+    bool known = false;
+    for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
+    if (!known) {
+      throw UsageError("unknown back-end role '" + role +
+                       "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
+    }
+    if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
+    if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {
+      throw UsageError("--backend " + role + "= is given twice");
+    }
+  }
+  return options;
+}
+
+// The version in the name of the file a library path leads to ("libX.so.1.1.0": 1.1.0).
+std::string LibraryVersion(const std::string& path) {
+  std::error_code ec;
+  const std::string file = std::filesystem::canonical(path, ec).filename().string();
+  const auto at = file.find(".so.");
+  return ec || at == std::string::npos ? "unknown" : file.substr(at + 4);
+}
+
+// --version: the host's own, then what the loaded plugin says of itself.
+int PrintVersion(Context& ctx) {
+  IBasePlugin* plugin = ctx.Session().Plugin();
+  const std::string library = ctx.Session().LibraryPath();
+  ctx.Out().Record({{"host_version", std::string(kHostVersion)},
+                    {"plugin_name", std::string(plugin->GetPluginName())},
+                    {"plugin_version", static_cast<long long>(plugin->GetVersion())},
+                    {"library", library},
+                    {"library_version", LibraryVersion(library)}});
+  return kExitOk;
+}
+
+int Run(const std::vector<std::string>& words) {
+  const CommandLine line = ReadCommandLine(words);
+  const Arguments& global = line.global;
+  // Hidden: the manual page, printed from the same model as --help.
+  if (global.Flag("--man")) {
+    PrintManPage(stdout);
+    return kExitOk;
+  }
+  if (global.Flag("--help")) {
+    if (line.command == nullptr) {
+      PrintUsage(stdout);
+    } else {
+      PrintCommandHelp(*line.command, stdout);
+    }
+    return kExitOk;
+  }
+  const Command* command = line.command != nullptr ? line.command : FindCommand("tour");
+  const SessionOptions options = SessionOptionsOf(global);
+  const FeatureSwitches features(global.Values("--feature"));
+  const auto scenarioFile = global.Value("--scenario");
+  // Read in full before anything is loaded: a bad file leaves the world untouched.
+  netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
+  const bool version = global.Flag("--version");
+  Output out(global.Flag("--json"), stdout, version ? "version" : command->name);
+  Context ctx(line.args, out, options, global.AsWords());
+  if (version) return PrintVersion(ctx);
+  return command->run(ctx);
+}
+
+}  // namespace
+
 int RunCommandLine(const std::vector<std::string>& words) {
   try {
-    Arguments args(words);
-    const bool help = args.Flag("--help") || args.Flag("-h");
-    // Hidden: the manual page, printed from the same tables as --help.
-    if (args.Flag("--man")) {
-      PrintManPage(stdout);
-      return kExitOk;
-    }
-    const bool json = args.Flag("--json");
-    const auto scenarioFile = args.Value("--scenario");
-    const bool trace = args.Flag("--trace");
-    SessionOptions options;
-    const auto pluginPath = args.Value("--plugin");
-    options.pluginPath = pluginPath.value_or(DefaultPluginPath());
-    options.siblingDir = DefaultSiblingDir();
-    if (trace) {
-      // One write per line: stdio locks the stream, so lines from event threads never mix.
-      options.trace = [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); };
-    }
-    for (const auto& binding : args.Values("--backend")) {
-      const auto eq = binding.find('=');
-      if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
-      const std::string role = binding.substr(0, eq);
-      bool known = false;
-      for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
-      if (!known) {
-        throw UsageError("unknown back-end role '" + role +
-                         "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
-      }
-      if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
-      if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {
-        throw UsageError("--backend " + role + "= is given twice");
-      }
-    }
-    const FeatureSwitches features(args.Values("--feature"));
-    auto name = args.TakeCommand();
-    if (name == "help") {
-      name = args.TakeCommand();
-      if (name.empty()) {
-        PrintUsage(stdout);
-        return kExitOk;
-      }
-      const Command* command = FindCommand(name);
-      if (command == nullptr) throw UsageError("unknown command '" + name + "'");
-      PrintCommandHelp(*command, stdout);
-      return kExitOk;
-    }
-    if (name.empty()) {
-      if (help) {
-        PrintUsage(stdout);
-        return kExitOk;
-      }
-      name = "tour";
-    }
-    const Command* command = FindCommand(name);
-    if (command == nullptr) throw UsageError("unknown command '" + name + "'");
-    if (help) {
-      PrintCommandHelp(*command, stdout);
-      return kExitOk;
-    }
-    // Read in full before anything is loaded: a bad file leaves the world untouched.
-    netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
-    std::vector<std::string> runOptions;
-    if (json) runOptions.emplace_back("--json");
-    if (trace) runOptions.emplace_back("--trace");
-    if (scenarioFile) runOptions.insert(runOptions.end(), {"--scenario", *scenarioFile});
-    if (pluginPath) runOptions.insert(runOptions.end(), {"--plugin", *pluginPath});
-    for (const auto& [role, path] : options.backends) {
-      runOptions.emplace_back("--backend");
-      runOptions.push_back(role);
-      runOptions.back().append("=").append(path);
-    }
-    Output out(json, stdout, command->name);
-    Context ctx(args, out, options, runOptions);
-    return command->run(ctx);
+    return Run(words);
   } catch (const UsageError& e) {
     std::fprintf(stderr, "netconnect-host: %s\n(see netconnect-host --help)\n", e.what());
     return kExitUsage;

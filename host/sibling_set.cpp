@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "host/library_path.h"
+
 namespace netconnect::host {
 
 const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
@@ -53,8 +55,7 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
     const std::string simName = role == "sim" ? "simcard" : role;
     std::string path = own ? custom->second : simDir;
     if (!own) path.append("/libsim_").append(simName).append(".so");
-    // A bare file name means one in the current folder, not one on the library search path.
-    if (own && path.find('/') == std::string::npos) path.insert(0, "./");
+    if (own) path = LibraryPathFromUser(path);
     if (!set->LoadOne(role, classId, path, trace, error)) {
       std::string who = own ? "--backend " : "the simulated ";
       who += role;

@@ -99,7 +99,7 @@ TEST(CarrierCommands, ExceptionsFromThePluginsAreNoAnswer) {
 }
 
 TEST(CarrierCommands, ImsiWholeCutOrEmptyWithItsReason) {
-  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","imsi":"262019876543210","length":0})"
+  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","imsi":"262019876543210"})"
                                              "\n");
   EXPECT_EQ(RunHost({"--json", "imsi", "--length", "5"}).out, R"({"command":"imsi","imsi":"26201","length":5})"
                                                               "\n");

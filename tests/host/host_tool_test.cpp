@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOnDefaultScenario, ::testing::ValuesIn
 
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
   for (const auto& command : netconnect::host::AllCommands()) {
-    // The tour runs every other command and watch streams; both have tests of their own below.
-    if (command.name == "tour" || command.name == "watch") continue;
+    // The tour runs every other command, watch streams and help prints text; each has tests of its own below.
+    if (command.name == "tour" || command.name == "watch" || command.name == "help") continue;
     bool found = false;
     for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;
     EXPECT_TRUE(found) << "add a row for \"" << command.name << "\" to kCommandCases";
@@ -169,7 +169,7 @@ TEST(Tour, WalksThroughEveryCommandAndEachStepShowsItsCommandLine) {
   EXPECT_EQ(summary["steps"], expectedStep - 1);
   EXPECT_EQ(summary["failed"], 0);
   for (const auto& command : netconnect::host::AllCommands()) {
-    if (command.name == "tour") continue;
+    if (command.name == "tour" || command.name == "help") continue;
     EXPECT_TRUE(visited.count(command.name)) << "the tour never runs " << command.name;
   }
 }
@@ -214,7 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"help", "frobnicate"},
                  2,
                  "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
-        BadInput{"unknown_option", {"identity", "--bogus"}, 2, "netconnect-host: unknown option --bogus" + kUsageHint},
+        BadInput{"unknown_option",
+                 {"identity", "--bogus"},
+                 2,
+                 "netconnect-host: unknown option --bogus for identity" + kUsageHint},
         BadInput{"bad_type",
                  {"connect", "--type", "wifi"},
                  2,
@@ -273,7 +276,7 @@ TEST(Help, ListsEveryCommandAndWhatEachExitCodeMeans) {
   const auto run = Host({"--help"});
   ASSERT_EQ(run.exitCode, 0);
   for (const auto& command : netconnect::host::AllCommands()) {
-    EXPECT_NE(run.out.find("  " + command.usage + " "), std::string::npos) << command.name;
+    EXPECT_NE(run.out.find("  " + netconnect::host::Usage(command) + " "), std::string::npos) << command.name;
   }
   for (const char* code : {"  0  success", "  1  the operation answered false", "  2  bad usage", "  3  load failure",
                            "  4  an exception"}) {
@@ -289,7 +292,8 @@ TEST(Help, EveryCommandHasHelpWithAnExampleToTypeAgain) {
     for (const auto& args : {std::vector<std::string>{"help", command.name}, {command.name, "--help"}}) {
       const auto run = Host(args);
       EXPECT_EQ(run.exitCode, 0) << command.name;
-      EXPECT_EQ(run.out.rfind("usage: netconnect-host [OPTIONS] " + command.usage + "\n", 0), 0u) << run.out;
+      EXPECT_EQ(run.out.rfind("usage: netconnect-host [OPTIONS] " + netconnect::host::Usage(command) + "\n", 0), 0u)
+          << run.out;
       EXPECT_TRUE(run.out.find("Example: netconnect-host ") != std::string::npos ||
                   run.out.find("Examples: netconnect-host ") != std::string::npos)
           << command.name << ":\n"

@@ -1,0 +1,157 @@
+#include "host/command_line.h"
+
+#include <cctype>
+#include <charconv>
+#include <stdexcept>
+
+namespace netconnect::host {
+
+const OptionSpec& Arguments::Spec(const std::string& name) const {
+  if (m_specs != nullptr) {
+    for (const auto& spec : *m_specs) {
+      if (spec.name == name) return spec;
+    }
+  }
+  // A command asking for an option it never declared is a fault of ours, not of the user.
+  throw std::logic_error("option " + name + " is not declared");
+}
+
+bool Arguments::Flag(const std::string& name) const {
+  Spec(name);
+  for (const auto& [given, value] : m_given) {
+    if (given == name) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Arguments::Values(const std::string& name) const {
+  Spec(name);
+  std::vector<std::string> values;
+  for (const auto& [given, value] : m_given) {
+    if (given == name) values.push_back(value);
+  }
+  return values;
+}
+
+std::optional<std::string> Arguments::Value(const std::string& name) const {
+  auto values = Values(name);
+  if (values.empty()) return std::nullopt;
+  return values.back();
+}
+
+std::optional<long long> Arguments::Number(const std::string& name) const {
+  auto value = Value(name);
+  if (!value) return std::nullopt;
+  long long number = 0;
+  const char* end = value->data() + value->size();
+  auto [ptr, ec] = std::from_chars(value->data(), end, number);
+  if (ec == std::errc::result_out_of_range) throw UsageError(name + " " + *value + " is out of range");
+  if (ec != std::errc() || ptr != end) throw UsageError(name + " needs a whole number, not '" + *value + "'");
+  return number;
+}
+
+std::vector<std::string> Arguments::AsWords() const {
+  std::vector<std::string> words;
+  for (const auto& [name, value] : m_given) {
+    words.push_back(name);
+    if (!Spec(name).valueName.empty()) words.push_back(value);
+  }
+  return words;
+}
+
+class CommandLineReader {
+ public:
+  explicit CommandLineReader(const std::vector<std::string>& words) : m_words(words) {}
+
+  CommandLine Read() {
+    CommandLine line;
+    line.global = Arguments(&GlobalOptions());
+    bool optionsEnded = false;
+    for (m_at = 0; m_at < m_words.size(); ++m_at) {
+      const std::string& word = m_words[m_at];
+      if (!optionsEnded && word == "--") {
+        optionsEnded = true;
+      } else if (!optionsEnded && IsOption(word)) {
+        if (TakeOption(word, line.global)) continue;
+        if (line.command != nullptr && TakeOption(word, line.args)) continue;
+        throw UsageError(UnknownOption(word, line.command));
+      } else if (line.command == nullptr) {
+        line.command = FindCommand(word);
+        if (line.command == nullptr) throw UsageError("unknown command '" + word + "'");
+        line.args = Arguments(&line.command->options);
+      } else {
+        line.args.m_words.push_back(word);
+      }
+    }
+    if (line.command != nullptr && line.args.m_words.size() > line.command->positionals.size()) {
+      throw UsageError(ExtraWords(*line.command, line.args.m_words));
+    }
+    return line;
+  }
+
+ private:
+  // "-5" and "-.5" are words (numbers for param), not options.
+  static bool IsOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+  }
+
+  // Splits "--name=value" and "-xVALUE"; returns the spec when `word` names one in `args`.
+  const OptionSpec* Match(const std::string& word, const Arguments& args, std::optional<std::string>& inlineValue) {
+    for (const auto& spec : *args.m_specs) {
+      if (word == spec.name || (spec.shortName != 0 && word == std::string{'-', spec.shortName})) return &spec;
+      if (word.size() > spec.name.size() + 1 && word.compare(0, spec.name.size() + 1, spec.name + "=") == 0) {
+        inlineValue = word.substr(spec.name.size() + 1);
+        return &spec;
+      }
+      if (spec.shortName != 0 && !spec.valueName.empty() && word.size() > 2 && word[1] == spec.shortName &&
+          word[0] == '-' && word[1] != '-') {
+        inlineValue = word.substr(word[2] == '=' ? 3 : 2);
+        return &spec;
+      }
+    }
+    return nullptr;
+  }
+
+  bool TakeOption(const std::string& word, Arguments& args) {
+    std::optional<std::string> value;
+    const OptionSpec* spec = Match(word, args, value);
+    if (spec == nullptr) return false;
+    if (spec->valueName.empty()) {
+      if (value) throw UsageError(spec->name + " takes no value");
+      value = "";
+    } else if (!value) {
+      if (m_at + 1 >= m_words.size()) throw UsageError(spec->name + " needs a value");
+      value = m_words[++m_at];
+    }
+    args.m_given.emplace_back(spec->name, *value);
+    return true;
+  }
+
+  static std::string UnknownOption(const std::string& word, const Command* command) {
+    std::string message = "unknown option " + word;
+    if (command != nullptr) message += " for " + command->name;
+    return message;
+  }
+
+  static std::string ExtraWords(const Command& command, const std::vector<std::string>& words) {
+    std::string list;
+    for (std::size_t i = command.positionals.size(); i < words.size(); ++i) {
+      list += (list.empty() ? "'" : " '") + words[i] + "'";
+    }
+    std::string message = command.name + " takes ";
+    message += command.positionals.empty() ? "no words" : "at most " + std::to_string(command.positionals.size());
+    message += ", not " + list;
+    // "devices via-handles": the dashes forgotten.
+    for (const auto& spec : command.options) {
+      if (spec.name == "--" + words[command.positionals.size()]) message += " (did you mean " + spec.name + "?)";
+    }
+    return message;
+  }
+
+  const std::vector<std::string>& m_words;
+  std::size_t m_at = 0;
+};
+
+CommandLine ReadCommandLine(const std::vector<std::string>& words) { return CommandLineReader(words).Read(); }
+
+}  // namespace netconnect::host

@@ -1,0 +1,57 @@
+// The options of the whole run. A new one is one entry here; the run reads it in run.cpp.
+#include "host/command_model.h"
+
+namespace netconnect::host {
+
+const std::vector<OptionSpec>& GlobalOptions() {
+  static const std::vector<OptionSpec> options = {
+      {"--json", "", "one JSON object per result, one per line (see docs/json-output.md)"},
+      {"--scenario", "FILE",
+       "run the simulated siblings on this scenario (JSON, see docs/scenario-format.md)\n"
+       "instead of the built-in scenarios/default.json"},
+      {"--backend",
+       "ROLE=PATH",
+       "load your own sibling plugin library for ROLE (dialup, wlan, ndis, devicemgr,\n"
+       "sim or netinfo) in place of the simulated one; once per role. It must export\n"
+       "CreatePlugin and ReleasePlugin and answer the role's class id. A PATH without a\n"
+       "slash names a file in the current folder (as --plugin does)",
+       {"dialup=", "wlan=", "ndis=", "devicemgr=", "sim=", "netinfo="},
+       0,
+       false,
+       true},
+      {"--feature",
+       "NAME",
+       "enable feature NAME in the plugin's feature set (CNetConnectLogic::m_setFuncEnable)\n"
+       "for this run; repeatable",
+       {},
+       0,
+       false,
+       true},
+      {"--trace", "",
+       "print every call between the plugin and the siblings (operation, arguments, result)\n"
+       "to standard error, one \"trace: \" line per call, for simulated and --backend siblings"},
+      {"--plugin", "PATH",
+       "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so next to this\n"
+       "program). A PATH without a slash names a file in the current folder"},
+      {"--help", "", "this text; with a command, that command's help", {}, 'h'},
+      {"--version", "", "the host's version and the loaded plugin's name, version and library"},
+      {"--man", "", "the manual page in roff", {}, 0, false, false, true},
+  };
+  return options;
+}
+
+const std::vector<EnvironmentHelp>& EnvironmentVariables() {
+  static const std::vector<EnvironmentHelp> variables = {
+      {"NETCONNECT_PLUGIN", "the plugin library, when --plugin is not given"},
+      {"NETCONNECT_LIB_DIR",
+       "the folder of the plugin and the simulated siblings (default: ../lib next to the program)"},
+      {"NETCONNECT_DATA_DIR", "the user data directory holding the settings"},
+      {"XDG_DATA_HOME", "without NETCONNECT_DATA_DIR, the settings are in $XDG_DATA_HOME/netconnect"},
+      {"HOME", "without either, the settings are in ~/.local/share/netconnect"},
+      {"TMPDIR", "where the tour makes its temporary data directory (default /tmp)"},
+      {"LC_ALL, LC_CTYPE, LANG", "the encoding of convert --selector 0"},
+  };
+  return variables;
+}
+
+}  // namespace netconnect::host

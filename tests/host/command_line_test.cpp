@@ -1,0 +1,92 @@
+// The command-line reader against the command model, in-process: what it accepts,
+// where each word goes, and the one-line reason for what it refuses.
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using netconnect::host::ReadCommandLine;
+using netconnect::host::UsageError;
+
+struct Refused {
+  const char* what;
+  std::vector<std::string> words;
+  std::string message;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) { *os << c.what; }
+
+class RefusedCommandLine : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedCommandLine, NamesWhatItRefuses) {
+  try {
+    ReadCommandLine(GetParam().words);
+    ADD_FAILURE() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLine,
+    ::testing::Values(
+        Refused{"unknown_short_option", {"-V"}, "unknown option -V"},
+        Refused{"unknown_option_before_command", {"-x", "status"}, "unknown option -x"},
+        Refused{"command_option_before_command", {"--type", "wlan", "connect"}, "unknown option --type"},
+        Refused{"option_of_another_command", {"status", "--type", "wlan"}, "unknown option --type for status"},
+        Refused{"dashes_forgotten",
+                {"devices", "via-handles"},
+                "devices takes no words, not 'via-handles' (did you mean --via-handles?)"},
+        Refused{"extra_words", {"identity", "foo", "bar"}, "identity takes no words, not 'foo' 'bar'"},
+        Refused{"extra_after_options", {"connect", "--type", "wlan", "extra"}, "connect takes no words, not 'extra'"},
+        Refused{"too_many_words", {"param", "real", "1", "2"}, "param takes at most 2, not '2'"},
+        Refused{"unknown_command", {"frobnicate"}, "unknown command 'frobnicate'"},
+        Refused{"value_missing", {"connect", "--type"}, "--type needs a value"},
+        Refused{"value_for_a_flag", {"--json=yes", "identity"}, "--json takes no value"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  const auto line = ReadCommandLine({"convert", "--selector", "65001", "--", "--json"});
+  ASSERT_NE(line.command, nullptr);
+  EXPECT_EQ(line.command->name, "convert");
+  EXPECT_FALSE(line.global.Flag("--json"));
+  EXPECT_EQ(line.args.Positionals(), std::vector<std::string>{"--json"});
+  EXPECT_EQ(line.args.Value("--selector"), "65001");
+}
+
+TEST(CommandLine, RunOptionsStandAnywhereBeforeTheDoubleDash) {
+  const auto line = ReadCommandLine({"--trace", "features", "--feature=Roam", "--check", "Roam", "--json"});
+  EXPECT_TRUE(line.global.Flag("--json"));
+  EXPECT_EQ(line.global.Values("--feature"), std::vector<std::string>{"Roam"});
+  EXPECT_EQ(line.args.Value("--check"), "Roam");
+  // Handed on to the tour's steps in the order given.
+  EXPECT_EQ(line.global.AsWords(), (std::vector<std::string>{"--trace", "--feature", "Roam", "--json"}));
+}
+
+TEST(CommandLine, NegativeNumbersAreWordsAndShortOptionsTakeValues) {
+  const auto line = ReadCommandLine({"param", "numeric", "-1", "-h"});
+  EXPECT_EQ(line.args.Positionals(), (std::vector<std::string>{"numeric", "-1"}));
+  EXPECT_TRUE(line.global.Flag("--help"));
+}
+
+TEST(CommandLine, NoCommandIsNull) {
+  const auto line = ReadCommandLine({"--json"});
+  EXPECT_EQ(line.command, nullptr);
+}
+
+TEST(CommandLine, NumbersThatDoNotFitAreOutOfRange) {
+  const auto line = ReadCommandLine({"watch", "--timeout", "99999999999999999999"});
+  EXPECT_THROW(line.args.Number("--timeout"), UsageError);
+}
+
+TEST(CommandLine, AskingForAnUndeclaredOptionIsAFaultOfOurs) {
+  const auto line = ReadCommandLine({"status"});
+  EXPECT_THROW(line.args.Flag("--bogus"), std::logic_error);
+}
+
+}  // namespace
