@@ -2,8 +2,8 @@
 #   NetConnectPlugin  the library, libCommon it links, the public headers, the CMake
 #                     package (find_package(NetConnectPlugin CONFIG) ->
 #                     NetConnect::NetConnectPlugin) and a pkg-config file;
-#   platform          the stand-in platform for sibling authors: netconnect-host, the
-#                     simulated siblings and libncsim, the scenarios and the man page.
+#   platform          the stand-in platform for sibling authors: netconnect-host, libncsim,
+#                     the sibling modules (lib/netconnect/), the scenarios and the man page.
 # `cmake --install build` installs both; `--component NAME` one of them.
 include(CMakePackageConfigHelpers)
 
@@ -62,21 +62,17 @@ install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc
 # ---- the stand-in platform ------------------------------------------------
 
 if(TARGET netconnect-host)
-  # The simulated siblings are the plugin libraries (MODULE) made in platform/siblings.
-  get_property(sibling_targets DIRECTORY ${PROJECT_SOURCE_DIR}/platform/siblings PROPERTY BUILDSYSTEM_TARGETS)
-  set(NETCONNECT_SIM_PLUGINS "")
-  foreach(target ${sibling_targets})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "MODULE_LIBRARY")
-      list(APPEND NETCONNECT_SIM_PLUGINS ${target})
-    endif()
-  endforeach()
+  # The sibling modules install themselves (netconnect_sibling_module, in lib/netconnect/).
   # The host finds its libraries through its RPATH and, for dlopen, relative to itself.
   set_target_properties(netconnect-host PROPERTIES INSTALL_RPATH "$ORIGIN/${NETCONNECT_BIN_TO_LIB}")
-  set_target_properties(ncsim ${NETCONNECT_SIM_PLUGINS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # The platform's shared libraries, beside the plugin: libncsim and the delivery rule.
+  set(platform_libraries ncsim)
+  if(TARGET ncdelivery)
+    list(APPEND platform_libraries ncdelivery)
+  endif()
+  set_target_properties(${platform_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS netconnect-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT platform)
-  install(TARGETS ncsim ${NETCONNECT_SIM_PLUGINS}
-          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform)
+  install(TARGETS ${platform_libraries} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/scenarios/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/NetConnectPlugin/scenarios
           COMPONENT platform FILES_MATCHING PATTERN "*.json")

@@ -44,7 +44,8 @@ const std::vector<EnvironmentHelp>& EnvironmentVariables() {
   static const std::vector<EnvironmentHelp> variables = {
       {"NETCONNECT_PLUGIN", "the plugin library, when --plugin is not given"},
       {"NETCONNECT_LIB_DIR",
-       "the folder of the plugin and the simulated siblings (default: ../lib next to the program)"},
+       "the folder of the plugin, with the sibling modules in its netconnect/ subfolder (default: ../lib next to "
+       "the program)"},
       {"NETCONNECT_DATA_DIR", "the user data directory holding the settings"},
       {"XDG_DATA_HOME", "without NETCONNECT_DATA_DIR, the settings are in $XDG_DATA_HOME/netconnect"},
       {"HOME", "without either, the settings are in ~/.local/share/netconnect"},

@@ -24,6 +24,9 @@ std::string ExecutableDir() {
 #ifndef NETCONNECT_RELATIVE_LIB_DIR
 #define NETCONNECT_RELATIVE_LIB_DIR "../lib"
 #endif
+#ifndef NETCONNECT_SIBLING_SUBDIR
+#define NETCONNECT_SIBLING_SUBDIR "netconnect"
+#endif
 
 std::string LibDir() {
   if (const char* dir = std::getenv("NETCONNECT_LIB_DIR")) return dir;
@@ -44,7 +47,8 @@ std::string DefaultPluginPath() {
   return LibDir() + "/libNetConnectPlugin.so";
 }
 
-std::string DefaultSiblingDir() { return LibDir(); }
+// Sibling modules sit in a folder of their own under the library folder, built and installed alike.
+std::string DefaultSiblingDir() { return LibDir() + "/" NETCONNECT_SIBLING_SUBDIR; }
 
 std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
   std::unique_ptr<HostSession> session(new HostSession());

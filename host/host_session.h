@@ -48,7 +48,8 @@ class HostSession {
 };
 
 // Default locations, next to the running executable (bin/ and lib/ of one build or
-// install); NETCONNECT_PLUGIN and NETCONNECT_LIB_DIR override them.
+// install, the siblings in lib/netconnect/); NETCONNECT_PLUGIN and NETCONNECT_LIB_DIR
+// (the library folder) override them.
 std::string DefaultPluginPath();
 std::string DefaultSiblingDir();
 

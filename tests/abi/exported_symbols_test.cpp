@@ -1,33 +1,19 @@
 // The library exports exactly the names in exported_symbols/*.txt: nothing missing
 // (a host or sibling would fail to resolve it) and nothing extra (hidden internals
-// must stay hidden, or they become part of the binary interface by accident).
+// must stay hidden, or they become part of the binary interface by accident). The
+// list also writes the linker's version script, so an extra name means the script
+// or the build lost its hold on the export table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "tests/support/sim_platform.h"
 
 namespace {
-
-// Instantiations of standard templates are exported weakly wherever they are used;
-// they belong to the standard library's interface, not ours. A return type of
-// several words may precede the name ("unsigned char std::..."); a std type among
-// the parameters does not make a function standard.
-bool IsStandardLibraryInstance(const std::string& name) {
-  static const std::regex standard(R"(^(([^(]* )?std::|(vtable|typeinfo|typeinfo name|guard variable|VTT) for std::))");
-  return std::regex_search(name, standard);
-}
-
-// Sanitizers and coverage add names of their own to instrumented builds.
-bool IsToolingSymbol(const std::string& name) {
-  static const std::regex tooling(R"(^__(odr_asan|asan|ubsan|tsan|sanitizer|gcov|llvm|profc|profd))");
-  return std::regex_search(name, tooling);
-}
 
 std::set<std::string> ExportedNames(const std::string& library) {
   std::set<std::string> names;
@@ -42,10 +28,9 @@ std::set<std::string> ExportedNames(const std::string& library) {
     const auto first = text.find(' ');
     const auto second = first == std::string::npos ? first : text.find(' ', first + 1);
     if (second == std::string::npos) continue;
-    const std::string name = text.substr(second + 1);
-    if (name == "__bss_start" || name == "_edata" || name == "_end" || name == "_init" || name == "_fini") continue;
-    if (IsStandardLibraryInstance(name) || IsToolingSymbol(name)) continue;
-    names.insert(name);
+    // Every defined dynamic name counts: the linker's version script, written from the
+    // committed list, leaves nothing else exported, so there is nothing to filter.
+    names.insert(text.substr(second + 1));
   }
   pclose(pipe);
   return names;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -26,7 +27,7 @@ struct WatchRun {
 
 WatchRun Watch(const std::vector<std::string>& words) {
   setenv("NETCONNECT_PLUGIN", netconnect::test::PluginPath().c_str(), 1);
-  setenv("NETCONNECT_LIB_DIR", netconnect::test::SiblingDir().c_str(), 1);
+  setenv("NETCONNECT_LIB_DIR", std::filesystem::path(netconnect::test::PluginPath()).parent_path().c_str(), 1);
   ::testing::internal::CaptureStdout();
   const int code = netconnect::host::RunCommandLine(words);
   std::istringstream out(::testing::internal::GetCapturedStdout());

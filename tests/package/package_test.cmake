@@ -24,11 +24,12 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # 1. Install everything, then look at what was installed.
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} lib/libCommon.so
+             lib/libCommon.so.1 lib/libCommon.so.${VERSION} lib/libncsim.so.1
              include/netconnect/netconnect.h include/netconnect/contracts/siblings.h
              include/netconnect/CNetConnectPlugin.h include/netconnect/parameter/parameters.h
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
-             bin/netconnect-host lib/libncsim.so lib/libsim_wlan.so share/man/man1/netconnect-host.1
+             bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1
              share/NetConnectPlugin/scenarios/default.json)
   expect_file(${prefix}/${file})
 endforeach()
@@ -41,6 +42,28 @@ foreach(internal service recordset platform)
     message(FATAL_ERROR "internal headers (${internal}/) were installed")
   endif()
 endforeach()
+
+# Sibling modules have a folder of their own; the library folder holds libraries only.
+file(GLOB stray_modules ${prefix}/lib/libsim_*)
+if(stray_modules)
+  message(FATAL_ERROR "sibling modules installed beside the libraries: ${stray_modules}")
+endif()
+# Every installed shared library has a versioned SONAME, so two releases can coexist.
+foreach(library NetConnectPlugin Common ncsim)
+  run("reading the SONAME of lib${library}" readelf -d ${prefix}/lib/lib${library}.so)
+  if(NOT RUN_OUT MATCHES "Library soname: \\[lib${library}\\.so\\.[0-9]+\\]")
+    message(FATAL_ERROR "lib${library}.so has no versioned SONAME:\n${RUN_OUT}")
+  endif()
+endforeach()
+
+# The installed host finds its plugin and siblings by itself: no library path, no
+# NETCONNECT_* variable, run from another folder.
+set(bare_env ${CMAKE_COMMAND} -E env --unset=NETCONNECT_LIB_DIR --unset=NETCONNECT_PLUGIN LD_LIBRARY_PATH=
+             NETCONNECT_DATA_DIR=${WORK_DIR}/data)
+run("the installed tour" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env} ${prefix}/bin/netconnect-host tour)
+if(NOT RUN_OUT MATCHES "Office WLAN")
+  message(FATAL_ERROR "the installed tour did not reach the simulated WLAN back-end:\n${RUN_OUT}")
+endif()
 
 # 2. Every installed header compiles on its own: nothing it needs was left behind.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
@@ -106,7 +129,7 @@ run("building against the build tree" ${CMAKE_COMMAND} --build ${WORK_DIR}/consu
 run("installing the library alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
     --component NetConnectPlugin)
 expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so)
-foreach(file bin/netconnect-host lib/libncsim.so lib/libsim_wlan.so)
+foreach(file bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so)
   if(EXISTS ${WORK_DIR}/library_only/${file})
     message(FATAL_ERROR "the library's component installs ${file} of the platform")
   endif()

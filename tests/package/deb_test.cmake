@@ -1,0 +1,77 @@
+# Run by ctest (see CMakeLists.txt): builds the Debian package with cpack, unpacks it
+# with dpkg-deb -x into a temporary root (nothing is installed on the machine) and runs
+# the unpacked netconnect-host from there.
+cmake_minimum_required(VERSION 3.25)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${ARGN}\n${out}\n${err}")
+  endif()
+  set(RUN_OUT "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/root)
+run("cpack" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
+file(GLOB debs ${WORK_DIR}/out/*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} .deb files, expected one: ${debs}")
+endif()
+
+# Declared runtime dependencies: the C and C++ runtimes and SQLite, which libCommon links.
+run("reading the package's control fields" dpkg-deb -f ${debs} Package Version Depends)
+foreach(dependency libc6 libstdc\\+\\+6 libsqlite3-0)
+  if(NOT RUN_OUT MATCHES "Depends:.*${dependency}")
+    message(FATAL_ERROR "the package does not depend on ${dependency}:\n${RUN_OUT}")
+  endif()
+endforeach()
+if(NOT RUN_OUT MATCHES "Version: ${VERSION}")
+  message(FATAL_ERROR "the package's version is not ${VERSION}:\n${RUN_OUT}")
+endif()
+
+run("unpacking" dpkg-deb -x ${debs} ${WORK_DIR}/root)
+set(usr ${WORK_DIR}/root/usr)
+foreach(file bin/netconnect-host lib/libNetConnectPlugin.so.1 lib/libCommon.so.1 lib/libncsim.so.1
+             lib/netconnect/libsim_wlan.so include/netconnect/netconnect.h lib/pkgconfig/NetConnectPlugin.pc
+             lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake share/man/man1/netconnect-host.1
+             share/NetConnectPlugin/scenarios/default.json)
+  if(NOT EXISTS ${usr}/${file})
+    message(FATAL_ERROR "the package lacks /usr/${file}")
+  endif()
+endforeach()
+# The package holds exactly what an install under /usr writes: the man page, the shell
+# completion and whatever else the build installs come along, and nothing else.
+run("installing under /usr into a staging folder"
+    ${CMAKE_COMMAND} -E env DESTDIR=${WORK_DIR}/staged ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr)
+file(GLOB_RECURSE staged RELATIVE ${WORK_DIR}/staged ${WORK_DIR}/staged/*)
+file(GLOB_RECURSE packed RELATIVE ${WORK_DIR}/root ${WORK_DIR}/root/*)
+list(SORT staged)
+list(SORT packed)
+if(NOT staged STREQUAL packed)
+  set(only_staged ${staged})
+  list(REMOVE_ITEM only_staged ${packed})
+  set(only_packed ${packed})
+  list(REMOVE_ITEM only_packed ${staged})
+  message(FATAL_ERROR "the package and the install differ\ninstalled, not packed: ${only_staged}\n"
+                      "packed, not installed: ${only_packed}")
+endif()
+file(GLOB outside LIST_DIRECTORIES true RELATIVE ${WORK_DIR}/root ${WORK_DIR}/root/*)
+if(NOT outside STREQUAL "usr")
+  message(FATAL_ERROR "the package puts files outside /usr: ${outside}")
+endif()
+
+# The unpacked host finds the unpacked plugin and siblings by itself.
+set(bare_env ${CMAKE_COMMAND} -E env --unset=NETCONNECT_LIB_DIR --unset=NETCONNECT_PLUGIN LD_LIBRARY_PATH=
+             NETCONNECT_DATA_DIR=${WORK_DIR}/data)
+run("the unpacked identity" ${bare_env} ${usr}/bin/netconnect-host identity)
+if(NOT RUN_OUT MATCHES "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E")
+  message(FATAL_ERROR "the unpacked host printed no identity of the plugin:\n${RUN_OUT}")
+endif()
+run("the unpacked tour" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env} ${usr}/bin/netconnect-host tour)
+if(NOT RUN_OUT MATCHES "Office WLAN")
+  message(FATAL_ERROR "the unpacked tour did not reach the simulated WLAN back-end:\n${RUN_OUT}")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
+message(STATUS "package: .deb built, unpacked and run")
