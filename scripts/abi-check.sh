@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares the release library's binary interface with the committed baseline
 # abi/libNetConnectPlugin.abi and fails on any change (docs/abi.md).
-# Exit status: 0 unchanged (or no baseline yet), 1 the interface changed, 2 abidiff failed.
+# Exit status: 0 unchanged, 1 the interface changed, 2 no baseline or abidiff failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 baseline=abi/libNetConnectPlugin.abi
@@ -9,9 +9,9 @@ current=build/abi/libNetConnectPlugin.abi
 report=build/abi/abidiff.txt
 
 if [ ! -f "$baseline" ]; then
-  echo "abi-check: NOTICE: no baseline at $baseline, so the binary interface is not checked yet."
-  echo "abi-check: create it with scripts/abi-update.sh once the interface is complete (docs/abi.md)."
-  exit 0
+  echo "abi-check: ERROR: no baseline at $baseline, so the binary interface was NOT checked." >&2
+  echo "abi-check: write it with scripts/abi-update.sh and commit it (docs/abi.md)." >&2
+  exit 2
 fi
 
 if ! bash scripts/abi-dump.sh "$current"; then

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the release configuration and runs netconnect-host's tour of the default scenario.
+# Builds what netconnect-host's tour needs (the host, the plugin, libCommon and the
+# simulated siblings; no tests or benchmarks) in the release configuration and runs the
+# tour of the default scenario. `cmake --workflow --preset release` builds and tests the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
-cmake --workflow --preset release
+cmake --preset release
+cmake --build --preset tour
 exec build/release/bin/netconnect-host tour "$@"

@@ -28,8 +28,8 @@ else
   done
 fi
 if [ ${#targets[@]} -eq 0 ]; then
-  echo "fuzz: NOTICE: no fuzz targets yet (fuzz/<name>_fuzzer.cpp); nothing to fuzz."
-  exit 0
+  echo "fuzz: ERROR: no fuzz targets in $bin (fuzz/<name>_fuzzer.cpp); nothing was fuzzed." >&2
+  exit 1
 fi
 
 seconds=$per_target

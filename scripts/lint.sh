@@ -20,9 +20,15 @@ if [ $# -gt 0 ]; then
   files=("$@")
 else
   # Tracked sources only: build trees are untracked, corpora are not C++.
-  mapfile -t files < <(git ls-files -- '*.cpp' '*.h' ':!:fuzz/corpus/**' ':!:build/**')
+  if ! listing=$(git ls-files -- '*.cpp' '*.h' ':!:fuzz/corpus/**' ':!:build/**' 2>&1); then
+    echo "lint: ERROR: cannot list the sources with git ls-files (not a git checkout?): $listing" >&2
+    echo "lint:   run it in a checkout, or name the files: scripts/lint.sh FILE..." >&2
+    exit 2
+  fi
+  mapfile -t files <<<"$listing"
 fi
-[ ${#files[@]} -gt 0 ] || { echo "lint: no sources"; exit 0; }
+# A gate that checked nothing must not pass.
+[ ${#files[@]} -gt 0 ] && [ -n "${files[0]}" ] || { echo "lint: ERROR: no sources to check" >&2; exit 2; }
 status=0
 
 if [ "$do_format" -eq 1 ]; then
@@ -55,8 +61,14 @@ if [ "$do_tidy" -eq 1 ]; then
     printf '%s\n' "${known[@]}" | grep -qxF "$abs" && units+=("$f")
   done
   echo "lint: clang-tidy of ${#units[@]} translation units (compile database: $db)"
+  if [ ${#units[@]} -eq 0 ] && [ $# -eq 0 ]; then
+    echo "lint: ERROR: none of the sources is in $db, so clang-tidy checked nothing" >&2
+    status=1
+  fi
   if [ ${#units[@]} -gt 0 ]; then
-    filter="^$root/(plugin|service|recordset|logic|util|parameter|platform|host|tests|fuzz|bench)/"
+    # Headers of every folder that holds tracked sources, so a new folder is never skipped.
+    folders=$(printf '%s\n' "${files[@]}" | grep / | cut -d/ -f1 | sort -u | paste -sd'|')
+    filter="^$root/($folders)/"
     jobs=$(nproc)
     log=build/lint-tidy.txt
     mkdir -p build

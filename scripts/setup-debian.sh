@@ -1,28 +1,58 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks for building, testing and fuzzing.
-# Safe to run again: only missing packages are installed.
+# Installs what a fresh Debian 12 machine lacks for the build, the tests, the scripts
+# and the README's commands, and says which packages it installs. Safe to run again:
+# only missing packages are installed. Waits for another apt or dpkg run to finish
+# instead of failing on its lock.
+#
+# One package a line, grouped by what needs it: add yours to the group it serves.
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
-  clang libclang-rt-14-dev clang-format clang-tidy
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev nlohmann-json3-dev libboost-dev
-  abigail-tools gcovr
+  # build
+  g++
+  cmake
+  ninja-build
+  libsqlite3-dev       # libCommon's settings store
+  nlohmann-json3-dev   # netconnect-host's scenarios and --json
+  # tests
+  libgtest-dev
+  pkg-config           # the package test's pkg-config consumer
+  dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
+  # benchmarks
+  libbenchmark-dev
+  libboost-dev         # Boost.Signals2, a fan-out baseline
+  # fuzzing and sanitizer stacks
+  clang
+  libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for Clang
+  llvm                 # llvm-symbolizer: names in sanitizer and fuzzer stacks
+  # lint (scripts/lint.sh), binary interface (scripts/abi-*.sh), coverage
+  clang-format
+  clang-tidy
+  git                  # lint lists the tracked sources; abi-update compares the baseline
+  abigail-tools
+  gcovr
+  # the README's commands
+  man-db               # man build/release/share/man/man1/netconnect-host.1
 )
 
+command -v dpkg-query >/dev/null || { echo "setup: ERROR: no dpkg-query; this script sets up Debian machines only" >&2; exit 1; }
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#packages[@]} packages are installed"
+  exit 0
+fi
 
-echo "setup: installing ${missing[*]}"
+echo "setup: installing ${#missing[@]} of ${#packages[@]} packages: ${missing[*]}"
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "setup: run as root (or install sudo) to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another set-up or apt run holds the lock: wait up to ten minutes for it.
+apt_options=(-o DPkg::Lock::Timeout=600 -qq)
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_options[@]}" update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}"
+echo "setup: installed ${missing[*]}"

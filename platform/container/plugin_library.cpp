@@ -15,11 +15,10 @@ namespace {
 bool LooksLikeElf(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  char magic[4] = {};
-  const bool elf = std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic,
-                                                                                           "\x7f"
-                                                                                           "ELF",
-                                                                                           4) == 0;
+  static constexpr char kElfMagic[] = {'\x7f', 'E', 'L', 'F'};
+  char magic[sizeof kElfMagic] = {};
+  const bool elf =
+      std::fread(magic, 1, sizeof magic, file) == sizeof magic && std::memcmp(magic, kElfMagic, sizeof magic) == 0;
   std::fclose(file);
   return elf;
 }
