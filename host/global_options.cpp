@@ -19,6 +19,11 @@ const std::vector<OptionSpec>& GlobalOptions() {
        0,
        false,
        true},
+      {"--real", "",
+       "load the real back-ends where they work on this machine: the network interfaces\n"
+       "(ndis) always, the AT modem (dialup, sim, netinfo) when a modem port is set\n"
+       "(settings modem port, or NETCONNECT_MODEM_PORT); simulated siblings for the rest.\n"
+       "A role given with --backend keeps that library"},
       {"--feature",
        "NAME",
        "enable feature NAME in the plugin's feature set (CNetConnectLogic::m_setFuncEnable)\n"
@@ -46,6 +51,8 @@ const std::vector<EnvironmentHelp>& EnvironmentVariables() {
       {"NETCONNECT_LIB_DIR",
        "the folder of the plugin, with the sibling modules in its netconnect/ subfolder (default: ../lib next to "
        "the program)"},
+      {"NETCONNECT_MODEM_PORT", "with --real, the AT modem's serial port, before the setting modem port"},
+      {"NETCONNECT_MODEM_TIMEOUT_MS", "with --real, the modem's answer timeout per command (default 3000)"},
       {"NETCONNECT_DATA_DIR", "the user data directory holding the settings"},
       {"XDG_DATA_HOME", "without NETCONNECT_DATA_DIR, the settings are in $XDG_DATA_HOME/netconnect"},
       {"HOME", "without either, the settings are in ~/.local/share/netconnect"},

@@ -11,6 +11,7 @@
 #include "host/help.h"
 #include "host/library_path.h"
 #include "host/man_page.h"
+#include "host/real_backends.h"
 #include "host/scenario_loader.h"
 #include "host/version.h"
 #include "platform/siblings/sim_world.h"
@@ -93,6 +94,7 @@ SessionOptions SessionOptionsOf(const Arguments& global) {
       throw UsageError("--backend " + role + "= is given twice");
     }
   }
+  if (global.Flag("--real")) AddRealBackends(options.siblingDir, options.backends);
   return options;
 }
 

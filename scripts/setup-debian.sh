@@ -14,6 +14,8 @@ packages=(
   ninja-build
   libsqlite3-dev       # libCommon's settings store
   nlohmann-json3-dev   # netconnect-host's scenarios and --json
+  libnl-3-dev          # the network-interface back-end (rtnetlink)
+  libnl-route-3-dev
   # tests
   libgtest-dev
   pkg-config           # the package test's pkg-config consumer

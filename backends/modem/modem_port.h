@@ -1,0 +1,27 @@
+#pragma once
+// Where the AT modem is: $NETCONNECT_MODEM_PORT when set and not empty (for tests and
+// one-off runs), else the setting "modem" / "port" of the common library's store
+// (`netconnect-host settings set modem port /dev/ttyUSB2`). Empty: no modem configured.
+
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/utf16_string.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace netconnect::backends {
+
+inline std::string ConfiguredModemPort() {
+  if (const char* env = std::getenv("NETCONNECT_MODEM_PORT"); env != nullptr && *env != '\0') return env;
+  const netconnect::Utf16String section = netconnect::FromUtf8("modem");
+  const netconnect::Utf16String name = netconnect::FromUtf8("port");
+  const int size = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), nullptr, 0);
+  if (size <= 0 || size > 4096) return {};
+  netconnect::Utf16String value(static_cast<std::size_t>(size) + 1, 0);
+  const int got = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), value.data(), size + 1);
+  if (got <= 0) return {};
+  value.resize(static_cast<std::size_t>(got));
+  return netconnect::ToUtf8(value);
+}
+
+}  // namespace netconnect::backends

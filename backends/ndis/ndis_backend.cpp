@@ -1,0 +1,168 @@
+#include "backends/ndis/ndis_backend.h"
+
+#include <linux/if.h>
+#include <netconnect/utf16_string.h>
+
+#include "backends/common/record_sets.h"
+
+namespace netconnect::backends {
+
+namespace {
+
+constexpr int kNdisType = NETCONNECT_DATA::CONNECT_TYPE_NDIS;
+
+std::vector<StatusRow> StatusRows(const std::vector<LinkInfo>& links) {
+  std::vector<StatusRow> rows;
+  for (const auto& link : links) {
+    if (!link.loopback) rows.push_back({link.name, link.name, link.state, kNdisType, 0});
+  }
+  return rows;
+}
+
+}  // namespace
+
+NdisBackend::~NdisBackend() {
+  std::unique_ptr<LinkMonitor> monitor;
+  std::vector<std::unique_ptr<LinkMonitor>> retired;
+  {
+    std::lock_guard lock(m_monitorMutex);
+    monitor = std::move(m_monitor);
+    retired = std::move(m_retired);
+  }
+}
+
+bool NdisBackend::SetUp(const unsigned short* name, bool up) {
+  if (name == nullptr) {
+    m_lastError = kNdisBadParameter;
+    return false;
+  }
+  // An interface name is at most IFNAMSIZ - 1 units; read no further than one past it.
+  std::size_t n = 0;
+  while (n < IFNAMSIZ && name[n] != 0) ++n;
+  if (n == 0 || n == IFNAMSIZ) {
+    m_lastError = n == 0 ? kNdisBadParameter : kNdisNoSuchLink;
+    return false;
+  }
+  const int error = SetLinkUp(netconnect::ToUtf8(netconnect::Utf16View(name, n)), up);
+  m_lastError = error;
+  return error == kNdisOk;
+}
+
+bool NdisBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) {
+  try {
+    return SetUp(static_cast<const unsigned short*>(param), true);
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return false;
+  }
+}
+
+bool NdisBackend::Disconnect(const unsigned short* name) {
+  try {
+    return SetUp(name, false);
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return false;
+  }
+}
+
+INetConnectStatus* NdisBackend::GetConnectStatus() {
+  try {
+    auto links = DumpLinks();
+    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
+    return links ? new StatusSet(StatusRows(*links)) : nullptr;
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return nullptr;
+  }
+}
+
+INetConnectDeviceList* NdisBackend::GetDeviceList() {
+  try {
+    auto links = DumpLinks();
+    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
+    if (!links) return nullptr;
+    std::vector<DeviceRow> rows;
+    for (const auto& link : *links) {
+      if (!link.loopback) rows.push_back({link.name, link.deviceType, link.mac, link.state, kNdisType});
+    }
+    return new DeviceSet(rows);
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return nullptr;
+  }
+}
+
+bool NdisBackend::IsReady() {
+  try {
+    auto links = DumpLinks();
+    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
+    if (!links) return false;
+    for (const auto& link : *links) {
+      if (!link.loopback) return true;
+    }
+    return false;
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return false;
+  }
+}
+
+void NdisBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
+  try {
+    if (m_sinks.Add(sink)) Reconcile();
+  } catch (...) {
+  }
+}
+
+void NdisBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
+  try {
+    if (m_sinks.Remove(sink)) Reconcile();
+  } catch (...) {
+  }
+}
+
+void NdisBackend::Reconcile() {
+  std::vector<std::unique_ptr<LinkMonitor>> finished;
+  LinkMonitor* started = nullptr;
+  {
+    std::lock_guard lock(m_monitorMutex);
+    const bool wanted = m_sinks.Count() > 0;
+    if (!wanted && m_monitor) {
+      m_monitor->RequestStop();
+      if (m_monitor->OnMonitorThread()) {
+        m_retired.push_back(std::move(m_monitor));
+      } else {
+        finished.push_back(std::move(m_monitor));
+      }
+    } else if (wanted && !m_monitor) {
+      m_monitor = std::make_unique<LinkMonitor>([this](const LinkEvent& e) { OnLinkEvent(e); });
+      started = m_monitor.get();
+    }
+    for (auto it = m_retired.begin(); it != m_retired.end();) {
+      if ((*it)->OnMonitorThread()) {
+        ++it;
+      } else {
+        finished.push_back(std::move(*it));
+        it = m_retired.erase(it);
+      }
+    }
+  }
+  // Joined outside the lock: a stopping thread may still be inside a sink that registers.
+  finished.clear();
+  // A change made right after registration returns must be seen.
+  if (started != nullptr) started->WaitUntilSubscribed();
+}
+
+void NdisBackend::OnLinkEvent(const LinkEvent& event) {
+  if (event.link.loopback) return;
+  try {
+    const StatusRow row{event.link.name, event.link.name, event.link.state, kNdisType, 0};
+    if (event.kind == LinkEvent::Kind::Added) ReportMessage(m_sinks, event.link.name + " added");
+    ReportState(m_sinks, row);
+    if (event.kind == LinkEvent::Kind::Removed) ReportMessage(m_sinks, event.link.name + " removed");
+  } catch (...) {
+  }
+}
+
+}  // namespace netconnect::backends

@@ -1,0 +1,38 @@
+#pragma once
+// The machine's network links through libnl-route-3: a dump of every link, and
+// bringing one up or down. Each call opens its own request socket, so callers on
+// several threads never share one.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct rtnl_link;
+
+namespace netconnect::backends {
+
+struct LinkInfo {
+  int index = 0;
+  std::string name;
+  std::string mac;         // "aa:bb:cc:dd:ee:ff"; empty for links without a hardware address
+  std::string deviceType;  // at most 15 characters
+  bool loopback = false;
+  int state = 0;  // NdisState
+};
+
+// The back-end's GetLastError codes.
+enum NdisError : int {
+  kNdisOk = 0,
+  kNdisNoPermission = 1,   // bringing a link up or down needs CAP_NET_ADMIN
+  kNdisNoSuchLink = 2,     // no interface of that name
+  kNdisBadParameter = 3,   // Connect's block is null, empty or no NUL-terminated name
+  kNdisNetlinkFailed = 4,  // the kernel could not be asked
+};
+
+LinkInfo LinkInfoOf(rtnl_link* link);
+// Every link, loopback included; nullopt when netlink cannot be reached.
+std::optional<std::vector<LinkInfo>> DumpLinks();
+// Sets or clears IFF_UP on the named link; answers an NdisError.
+int SetLinkUp(const std::string& name, bool up);
+
+}  // namespace netconnect::backends

@@ -1,0 +1,111 @@
+// netconnect-host --real on the links of a namespace: what `devices` lists, and how soon
+// `watch` prints a link change made beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netconnect/netconnect_types.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/backends/network_namespace.h"
+#include "tests/host/run_host.h"
+
+namespace netconnect::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The host's standard output as lines, read as they come, each with a deadline.
+class HostStream {
+ public:
+  explicit HostStream(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      std::vector<char*> argv{const_cast<char*>(NC_TEST_HOST)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(NC_TEST_HOST, argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    m_fd = fds[0];
+  }
+  ~HostStream() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGINT);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+    if (m_fd >= 0) close(m_fd);
+  }
+  // The next line holding `text`, or empty when none came before the deadline.
+  std::string LineWith(const std::string& text, Clock::time_point deadline) {
+    for (;;) {
+      for (std::size_t end; (end = m_buffer.find('\n')) != std::string::npos;) {
+        std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        if (line.find(text) != std::string::npos) return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd fd{m_fd, POLLIN, 0};
+      if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) return {};
+      char chunk[4096];
+      const ssize_t n = read(m_fd, chunk, sizeof chunk);
+      if (n <= 0) return {};
+      m_buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_fd = -1;
+  std::string m_buffer;
+};
+
+TEST(RealHost, DevicesListsBothVethEndsWithTheirMacs) {
+  NC_IN_NETWORK_NAMESPACE({
+    const HostResult result = RunHost(NC_TEST_HOST, {"--real", "--json", "devices"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    std::map<std::string, std::string> macs;
+    for (const auto& device : json.at("devices")) {
+      if (device.at("type") == NETCONNECT_DATA::CONNECT_TYPE_NDIS) macs[device.at("device")] = device.at("mac");
+    }
+    const HostResult ip = RunHost("/bin/sh", {"-c", "ip -br link show v0; ip -br link show v1"});
+    ASSERT_EQ(macs.size(), 2u) << result.out;
+    for (const auto& [name, mac] : macs) {
+      EXPECT_NE(ip.out.find(name + "@"), std::string::npos) << ip.out;
+      EXPECT_NE(ip.out.find(" " + mac + " "), std::string::npos) << name << " " << mac << " in\n" << ip.out;
+    }
+  });
+}
+
+TEST(RealHost, WatchPrintsALinkChangeMadeBesideIt) {
+  NC_IN_NETWORK_NAMESPACE({
+    HostStream watch({"--real", "watch", "--timeout", "20"});
+    ASSERT_FALSE(watch.LineWith("Watching events", Clock::now() + std::chrono::seconds(10)).empty());
+    const auto changed = Clock::now();
+    ASSERT_EQ(Ip("link set v0 up"), 0);
+    const std::string line = watch.LineWith("device=v0", Clock::now() + std::chrono::seconds(5));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - changed);
+    ASSERT_FALSE(line.empty()) << "no event for v0";
+    EXPECT_NE(line.find("state=1"), std::string::npos) << line;
+    // The goal is 100 ms; the bound is generous for a loaded machine under sanitizers.
+    EXPECT_LT(elapsed.count(), 1500) << line;
+    std::printf("[ measured ] ip link set v0 up -> watch line in %lld ms (goal 100 ms, includes running ip)\n",
+                static_cast<long long>(elapsed.count()));
+  });
+}
+
+}  // namespace
+}  // namespace netconnect::test
