@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/delivery/sink_registry.h"
+
 namespace netconnect::backends {
 
 struct StatusRow {
@@ -96,25 +98,29 @@ class DeviceSet final : public INetConnectDeviceList {
   RowCursor<DeviceRow> m_cursor;
 };
 
-// A one-record status set for an event: the sink may read it only during its call.
-template <typename Registry>
-void ReportState(Registry& sinks, const StatusRow& row) {
-  sinks.ForEach([&](INetConnectEvent* sink) {
+using Sinks = netconnect::platform::SinkRegistry<INetConnectEvent>;
+
+// Tells every sink a state through a one-record set of its own, which the sink may read
+// only during its call. A sink that throws is its own fault and stops nobody else's call.
+inline void ReportState(Sinks& sinks, const StatusRow& row) {
+  sinks.Deliver([&](INetConnectEvent* sink) {
     StatusSet* set = new StatusSet({row});
     try {
       sink->OnConnectState(set);
     } catch (...) {
-      set->Release();
-      throw;
     }
     set->Release();
   });
 }
 
-template <typename Registry>
-void ReportMessage(Registry& sinks, const std::string& text) {
+inline void ReportMessage(Sinks& sinks, const std::string& text) {
   const netconnect::Utf16String message = netconnect::FromUtf8(text);
-  sinks.ForEach([&](INetConnectEvent* sink) { sink->OnConnectMessage(message.c_str()); });
+  sinks.Deliver([&](INetConnectEvent* sink) {
+    try {
+      sink->OnConnectMessage(message.c_str());
+    } catch (...) {
+    }
+  });
 }
 
 }  // namespace netconnect::backends

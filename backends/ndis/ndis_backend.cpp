@@ -3,8 +3,6 @@
 #include <linux/if.h>
 #include <netconnect/utf16_string.h>
 
-#include "backends/common/record_sets.h"
-
 namespace netconnect::backends {
 
 namespace {
@@ -110,14 +108,14 @@ bool NdisBackend::IsReady() {
 
 void NdisBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
-    if (m_sinks.Add(sink)) Reconcile();
+    if (m_sinks.Register(sink)) Reconcile();
   } catch (...) {
   }
 }
 
 void NdisBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
-    if (m_sinks.Remove(sink)) Reconcile();
+    if (m_sinks.Unregister(sink)) Reconcile();
   } catch (...) {
   }
 }
@@ -127,7 +125,7 @@ void NdisBackend::Reconcile() {
   LinkMonitor* started = nullptr;
   {
     std::lock_guard lock(m_monitorMutex);
-    const bool wanted = m_sinks.Count() > 0;
+    const bool wanted = m_sinks.Size() > 0;
     if (!wanted && m_monitor) {
       m_monitor->RequestStop();
       if (m_monitor->OnMonitorThread()) {

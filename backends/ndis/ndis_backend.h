@@ -18,7 +18,7 @@
 // address groups; every change reaches each sink as OnConnectState with a one-record
 // set for that link; an arrival is first told as OnConnectMessage("<name> added") and
 // a removal, after its state 0, as OnConnectMessage("<name> removed"). Delivery follows
-// SinkRegistry's rule. The thread ends when the last sink leaves or the back-end is
+// the rule of platform/delivery/sink_registry.h. The thread ends when the last sink leaves or the back-end is
 // destroyed.
 
 #include <netconnect/contracts/siblings.h>
@@ -28,7 +28,7 @@
 #include <mutex>
 #include <vector>
 
-#include "backends/common/sink_registry.h"
+#include "backends/common/record_sets.h"
 #include "backends/ndis/link_monitor.h"
 
 namespace netconnect::backends {
@@ -56,7 +56,7 @@ class NdisBackend final : public INetConnectBase {
   void Reconcile();
 
   std::atomic<int> m_lastError{0};
-  SinkRegistry m_sinks;
+  Sinks m_sinks;
   std::mutex m_monitorMutex;
   std::unique_ptr<LinkMonitor> m_monitor;
   // Monitors stopped from their own thread, joined by the next caller on another thread.
