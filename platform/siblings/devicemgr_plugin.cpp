@@ -18,7 +18,7 @@ class DeviceManager final : public IMultiDeviceMgrNotify {
 
  private:
   static void Enter(const char* op, IDeviceMgrEvent* listener) {
-    const auto fault = netconnect::sim::FaultOf(netconnect::sim::World::Instance().Current().deviceMgr.faults, op);
+    const auto fault = netconnect::sim::FaultOf(netconnect::sim::World::Instance().Snapshot()->deviceMgr.faults, op);
     netconnect::sim::World::Instance().Record(
         {"devicemgr", op, listener ? "listener" : "null", fault == netconnect::sim::Fault::Throw ? "throw" : ""});
     if (fault == netconnect::sim::Fault::Throw) throw std::runtime_error("simulated failure in devicemgr");
@@ -38,7 +38,7 @@ class DeviceManagerPlugin final : public netconnect::sim::SimPlugin {
 
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
-    if (!netconnect::sim::World::Instance().Current().deviceMgr.present) return nullptr;
+    if (!netconnect::sim::World::Instance().Snapshot()->deviceMgr.present) return nullptr;
     if (interfaceId == sibling_ids::kDeviceMgrNotifyInterfaceId) return static_cast<IMultiDeviceMgrNotify*>(&m_notify);
     if (interfaceId == sibling_ids::kDeviceMgrInterfaceId) return &m_extra;
     return nullptr;

@@ -18,7 +18,7 @@ class NetworkInfo final : public INetworkInfo {
   void Release() override {}
   int GetLastError() override { return 0; }
   bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* /*second*/) override {
-    const auto info = netconnect::sim::World::Instance().Current().netinfo;
+    const auto info = netconnect::sim::World::Instance().Snapshot()->netinfo;
     const auto fault = netconnect::sim::FaultOf(info.faults, "GetRegisteredNetwork");
     // args: how the caller prepared the record (zeroed: every byte before the flag is 0);
     // result: the code written, for the host's explanations.
@@ -63,7 +63,7 @@ class NetworkInfoPlugin final : public netconnect::sim::SimPlugin {
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
     if (interfaceId != sibling_ids::kNetworkInfoInterfaceId ||
-        !netconnect::sim::World::Instance().Current().netinfo.present) {
+        !netconnect::sim::World::Instance().Snapshot()->netinfo.present) {
       return nullptr;
     }
     return static_cast<INetworkInfo*>(&m_info);

@@ -62,20 +62,15 @@ SimBackend::~SimBackend() {
   if (it != Registry().end() && it->second == this) Registry().erase(it);
 }
 
-BackendScenario SimBackend::Scenario() const {
-  const auto world = World::Instance().Current();
-  switch (m_kind) {
-    case BackendKind::DialUp:
-      return world.dialup;
-    case BackendKind::Wlan:
-      return world.wlan;
-    case BackendKind::Ndis:
-      return world.ndis;
-  }
-  return {};
+std::shared_ptr<const BackendScenario> SimBackend::Scenario() const {
+  auto world = World::Instance().Snapshot();
+  const BackendScenario* part = &world->dialup;
+  if (m_kind == BackendKind::Wlan) part = &world->wlan;
+  if (m_kind == BackendKind::Ndis) part = &world->ndis;
+  return {std::move(world), part};  // shares the world's ownership
 }
 
-bool SimBackend::Present() const { return Scenario().present; }
+bool SimBackend::Present() const { return Scenario()->present; }
 
 bool SimBackend::Enter(const BackendScenario& scenario, const char* op, const std::string& args) {
   const Fault fault = FaultOf(scenario.faults, op);
@@ -86,73 +81,62 @@ bool SimBackend::Enter(const BackendScenario& scenario, const char* op, const st
 
 bool SimBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE type) {
   const auto scenario = Scenario();
-  if (Enter(scenario, "Connect", "type=" + std::to_string(static_cast<int>(type)))) return false;
-  return scenario.connectResult;
+  if (Enter(*scenario, "Connect", "type=" + std::to_string(static_cast<int>(type)))) return false;
+  return scenario->connectResult;
 }
 
 bool SimBackend::Disconnect(const unsigned short* name) {
   const auto scenario = Scenario();
   const std::string text = name ? netconnect::ToUtf8(name) : std::string("<null>");
-  if (Enter(scenario, "Disconnect", "name=" + text)) return false;
-  return scenario.disconnectResult;
+  if (Enter(*scenario, "Disconnect", "name=" + text)) return false;
+  return scenario->disconnectResult;
 }
 
-void SimBackend::CancelConnect() { Enter(Scenario(), "CancelConnect", ""); }
+void SimBackend::CancelConnect() { Enter(*Scenario(), "CancelConnect", ""); }
 
 INetConnectStatus* SimBackend::GetConnectStatus() {
   const auto scenario = Scenario();
-  if (Enter(scenario, "GetConnectStatus", "") || !scenario.status) return nullptr;
-  return new SimStatusSet(m_name, *scenario.status, scenario.faults);
+  if (Enter(*scenario, "GetConnectStatus", "") || !scenario->status) return nullptr;
+  return new SimStatusSet(m_name, *scenario->status, scenario->faults);
 }
 
 INetConnectDeviceList* SimBackend::GetDeviceList() {
   const auto scenario = Scenario();
-  if (Enter(scenario, "GetDeviceList", "") || !scenario.devices) return nullptr;
-  return new SimDeviceSet(m_name, *scenario.devices, scenario.faults);
+  if (Enter(*scenario, "GetDeviceList", "") || !scenario->devices) return nullptr;
+  return new SimDeviceSet(m_name, *scenario->devices, scenario->faults);
 }
 
 void SimBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
-  Enter(Scenario(), "RegisterNetConnectEvent", sink ? "sink" : "null");
-  if (sink == nullptr) return;
-  std::lock_guard lock(m_sinkMutex);
-  // A sink registered twice is still told each event once.
-  if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) m_sinks.push_back(sink);
+  Enter(*Scenario(), "RegisterNetConnectEvent", sink ? "sink" : "null");
+  m_sinks.Register(sink);  // a sink registered twice is still told each event once
 }
 
 void SimBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
-  Enter(Scenario(), "UnRegisterNetConnectEvent", sink ? "sink" : "null");
-  std::lock_guard lock(m_sinkMutex);
-  m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
+  Enter(*Scenario(), "UnRegisterNetConnectEvent", sink ? "sink" : "null");
+  m_sinks.Unregister(sink);
 }
 
 bool SimBackend::IsReady() {
   const auto scenario = Scenario();
-  if (Enter(scenario, "IsReady", "")) return false;
-  return scenario.ready;
+  if (Enter(*scenario, "IsReady", "")) return false;
+  return scenario->ready;
 }
 
-std::size_t SimBackend::SinkCount() const {
-  std::lock_guard lock(m_sinkMutex);
-  return m_sinks.size();
-}
+std::size_t SimBackend::SinkCount() const { return m_sinks.Size(); }
 
 void SimBackend::Report(const TimelineEvent& event) {
-  const FaultMap faults = Scenario().faults;  // read before the sink lock: the world has a lock of its own
-  std::lock_guard lock(m_sinkMutex);
-  // A copy to walk, because a sink may change m_sinks from inside its call.
-  const std::vector<INetConnectEvent*> sinks = m_sinks;
+  const auto scenario = Scenario();
   const auto text = netconnect::FromUtf8(event.message);
-  for (INetConnectEvent* sink : sinks) {
-    if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) continue;  // removed meanwhile
+  m_sinks.Deliver([&](INetConnectEvent* sink) {
     if (event.kind == TimelineEvent::Kind::Message) {
       sink->OnConnectMessage(event.nullMessage ? nullptr : text.c_str());
-    } else {
-      // The set is the back-end's and lives only during the call; it misbehaves as the
-      // status sets this back-end hands out do ("status." faults).
-      std::unique_ptr<SimStatusSet, ReleaseSet> set(new SimStatusSet(m_name, event.records, faults));
-      sink->OnConnectState(set.get());
+      return;
     }
-  }
+    // The set is the back-end's and lives only during the call; it misbehaves as the
+    // status sets this back-end hands out do ("status." faults).
+    std::unique_ptr<SimStatusSet, ReleaseSet> set(new SimStatusSet(m_name, event.records, scenario->faults));
+    sink->OnConnectState(set.get());
+  });
 }
 
 }  // namespace netconnect::sim

@@ -1,22 +1,24 @@
 #pragma once
 // A simulated connection back-end (dial-up, WLAN or NDIS). It answers from its part
 // of the scenario, journals every call, and reports events to the sinks registered
-// with it, from threads of its own.
+// with it, from threads of its own, by the delivery rule of every back-end
+// (platform/delivery/sink_registry.h).
 
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
-#include <mutex>
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/delivery/sink_registry.h"
+#include "platform/platform_export.h"
 #include "platform/siblings/scenario.h"
 
 namespace netconnect::sim {
 
 enum class BackendKind { DialUp, Wlan, Ndis };
 
-class NC_VISIBLE SimBackend final : public INetConnectBase {
+class NC_PLATFORM_API SimBackend final : public INetConnectBase {
  public:
   explicit SimBackend(BackendKind kind);
   ~SimBackend();
@@ -36,30 +38,26 @@ class NC_VISIBLE SimBackend final : public INetConnectBase {
   const std::string& Name() const { return m_name; }
   // Whether the current scenario has this back-end.
   bool Present() const;
-  // Reports one event to every sink registered now, in the calling thread. The sink lock
-  // is held for the whole report, so once UnRegisterNetConnectEvent has returned in
-  // another thread that sink is never called again. A sink may register or unregister
-  // sinks of this back-end from inside its call (the lock is recursive); one it removes
-  // is not called later in that report, one it adds first hears the next event.
-  // ATTENTION: the price of that guarantee is that unregistration waits for a running
-  // report. A service callback (run under the service's lock) that unregisters a listener
-  // while another thread's report waits for that same lock therefore deadlocks; callbacks
-  // may change callbacks, not listeners.
+  // Reports one event to every sink registered now, in the calling thread, with no lock
+  // held. A sink may register or unregister sinks of any back-end from inside its call;
+  // one it removes is not called later in that report, one it adds first hears the next
+  // event. Once UnRegisterNetConnectEvent has returned on a thread that is not itself
+  // delivering an event, that sink is never called again.
   void Report(const TimelineEvent& event);
   std::size_t SinkCount() const;
 
  private:
-  BackendScenario Scenario() const;
+  // This back-end's part of the scenario in force, shared with the world: no copy.
+  std::shared_ptr<const BackendScenario> Scenario() const;
   // Journals the call; throws when the scenario says so; true when it should fail.
   bool Enter(const BackendScenario& scenario, const char* op, const std::string& args);
 
   BackendKind m_kind;
   std::string m_name;
-  mutable std::recursive_mutex m_sinkMutex;
-  std::vector<INetConnectEvent*> m_sinks;
+  netconnect::platform::SinkRegistry<INetConnectEvent> m_sinks;
 };
 
 // The back-end of a kind, when its library has been loaded; null otherwise.
-NC_VISIBLE SimBackend* FindBackend(const std::string& name);
+NC_PLATFORM_API SimBackend* FindBackend(const std::string& name);
 
 }  // namespace netconnect::sim

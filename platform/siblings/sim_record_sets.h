@@ -5,7 +5,6 @@
 // Per-operation faults: Fail answers false, null or 0; Garbage answers false from the
 // moves, a text longer than any flat-record field, or an out-of-range number.
 
-#include <netconnect/export.h>
 #include <netconnect/netconnect_interfaces.h>
 #include <netconnect/utf16_string.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_export.h"
 #include "platform/siblings/scenario.h"
 #include "platform/siblings/sim_cursor.h"
 
@@ -20,9 +20,9 @@ namespace netconnect::sim {
 
 // Record sets of both kinds made and not yet ended through Release, in the whole
 // process: a test that ends at 0 has released every set a back-end handed out.
-NC_VISIBLE std::size_t LiveRecordSets();
+NC_PLATFORM_API std::size_t LiveRecordSets();
 
-class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
+class NC_PLATFORM_API SimStatusSet final : public INetConnectStatus {
  public:
   SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults);
 
@@ -47,7 +47,7 @@ class NC_VISIBLE SimStatusSet final : public INetConnectStatus {
   SimCursor<Row> m_cursor;
 };
 
-class NC_VISIBLE SimDeviceSet final : public INetConnectDeviceList {
+class NC_PLATFORM_API SimDeviceSet final : public INetConnectDeviceList {
  public:
   SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults);
 

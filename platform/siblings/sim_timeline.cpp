@@ -11,7 +11,7 @@ namespace netconnect::sim {
 
 TimelinePlayer::~TimelinePlayer() { Stop(); }
 
-void TimelinePlayer::Start() { Start(World::Instance().Current().timeline); }
+void TimelinePlayer::Start() { Start(World::Instance().Snapshot()->timeline); }
 
 void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline) {
   Stop();

@@ -11,8 +11,6 @@
 // the threads hold the back-ends they report through. Stop returns promptly whatever the
 // delays still pending, and reports nothing after it returns.
 
-#include <netconnect/export.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,13 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform_export.h"
 #include "platform/siblings/scenario.h"
 
 namespace netconnect::sim {
 
 class SimBackend;
 
-class NC_VISIBLE TimelinePlayer {
+class NC_PLATFORM_API TimelinePlayer {
  public:
   TimelinePlayer() = default;
   ~TimelinePlayer();

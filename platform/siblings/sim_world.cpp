@@ -10,12 +10,13 @@ World& World::Instance() {
 }
 
 void World::Load(Scenario scenario) {
+  std::shared_ptr<const Scenario> next = std::make_shared<const Scenario>(std::move(scenario));
   std::lock_guard lock(m_mutex);
-  m_scenario = std::move(scenario);
+  m_scenario.swap(next);  // the old one ends outside the lock, when `next` goes
   m_journal.clear();
 }
 
-Scenario World::Current() const {
+std::shared_ptr<const Scenario> World::Snapshot() const {
   std::lock_guard lock(m_mutex);
   return m_scenario;
 }
@@ -24,7 +25,10 @@ void World::Record(const Call& call) {
   std::function<void(const Call&)> trace;
   {
     std::lock_guard lock(m_mutex);
-    m_journal.push_back(call);
+    if (m_journalLimit > 0) {
+      if (m_journal.size() >= m_journalLimit) m_journal.pop_front();
+      m_journal.push_back(call);
+    }
     trace = m_trace;
   }
   if (trace) trace(call);
@@ -32,7 +36,13 @@ void World::Record(const Call& call) {
 
 std::vector<Call> World::Journal() const {
   std::lock_guard lock(m_mutex);
-  return m_journal;
+  return {m_journal.begin(), m_journal.end()};
+}
+
+void World::SetJournalLimit(std::size_t limit) {
+  std::lock_guard lock(m_mutex);
+  m_journalLimit = limit;
+  while (m_journal.size() > m_journalLimit) m_journal.pop_front();
 }
 
 std::vector<std::string> World::CallsOf(const std::string& sibling) const {

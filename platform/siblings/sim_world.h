@@ -1,15 +1,21 @@
 #pragma once
 // The process-wide state the simulated siblings share (in libncsim): the scenario
-// they follow and the journal of every call they receive, in arrival order, so a
+// they follow and the journal of the calls they receive, in arrival order, so a
 // test or the host tool can check order and arguments. All of it is thread-safe.
+//
+// The simulator stays flat however long it runs: the scenario is shared, never copied
+// per call, and the journal keeps only the latest calls (kDefaultJournalLimit unless
+// changed), dropping the oldest.
 
-#include <netconnect/export.h>
-
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/platform_export.h"
 #include "platform/siblings/scenario.h"
 
 namespace netconnect::sim {
@@ -21,16 +27,24 @@ struct Call {
   std::string result;   // result as text, or "throw"
 };
 
-class NC_VISIBLE World {
+class NC_PLATFORM_API World {
  public:
   static World& Instance();
 
+  static constexpr std::size_t kDefaultJournalLimit = 10000;
+
   // Replaces the scenario and clears the journal.
   void Load(Scenario scenario);
-  Scenario Current() const;
+  // The scenario in force, shared: reading it copies nothing.
+  std::shared_ptr<const Scenario> Snapshot() const;
+  // A copy, for a caller that means to change it and Load it back.
+  Scenario Current() const { return *Snapshot(); }
 
   void Record(const Call& call);
+  // The calls kept, oldest first.
   std::vector<Call> Journal() const;
+  // How many calls the journal keeps; 0 keeps none (the trace hook still sees every call).
+  void SetJournalLimit(std::size_t limit);
   // Calls of one sibling only, as "op(args)" texts; the form most tests compare.
   std::vector<std::string> CallsOf(const std::string& sibling) const;
   void ClearJournal();
@@ -40,8 +54,9 @@ class NC_VISIBLE World {
  private:
   World() = default;
   mutable std::mutex m_mutex;
-  Scenario m_scenario;
-  std::vector<Call> m_journal;
+  std::shared_ptr<const Scenario> m_scenario = std::make_shared<const Scenario>();
+  std::deque<Call> m_journal;
+  std::size_t m_journalLimit = kDefaultJournalLimit;
   std::function<void(const Call&)> m_trace;
 };
 

@@ -17,7 +17,7 @@ class SimCard final : public ISIMService {
   void Release() override {}
   int GetLastError() override { return 0; }
   bool GetIMSI(char* buffer) override {
-    const auto sim = netconnect::sim::World::Instance().Current().sim;
+    const auto sim = netconnect::sim::World::Instance().Snapshot()->sim;
     const auto fault = netconnect::sim::FaultOf(sim.faults, "GetIMSI");
     // args: whether the 24 bytes arrived zeroed; result: what was written, for the host's explanations.
     const std::string args =
@@ -58,7 +58,7 @@ class SimCardPlugin final : public netconnect::sim::SimPlugin {
 
  protected:
   IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != sibling_ids::kSimInterfaceId || !netconnect::sim::World::Instance().Current().sim.present)
+    if (interfaceId != sibling_ids::kSimInterfaceId || !netconnect::sim::World::Instance().Snapshot()->sim.present)
       return nullptr;
     return static_cast<ISIMService*>(&m_card);
   }

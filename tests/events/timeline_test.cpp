@@ -1,5 +1,6 @@
 // The simulated back-ends report their timeline from threads of their own, to the sinks
 // registered at that moment, and never after a sink's unregistration has returned.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -9,11 +10,13 @@
 
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
+#include "tests/support/deadlock_watchdog.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
 
 using Kind = netconnect::sim::TimelineEvent::Kind;
+using netconnect::test::DeadlockWatchdog;
 
 netconnect::sim::TimelineEvent Msg(const char* backend, std::string text, int delayMs = 0) {
   netconnect::sim::TimelineEvent event;
@@ -175,18 +178,156 @@ class LeavingListener final : public INetConnectEvent {
   CNetConnectServiceImpl& m_service;
 };
 
+// Each back-end reports from its own thread, so with several back-ends the listener may
+// be called by two of them at once and leave from both calls at once.
 TEST_F(Timeline, ListenerMayUnregisterItselfFromInsideItsCall) {
+  struct Case {
+    std::vector<netconnect::sim::TimelineEvent> timeline;
+    int maxHeard;  // one per back-end whose first report may overlap the leaving
+  };
+  const Case cases[] = {
+      {{Msg("wlan", "first"), Msg("wlan", "second")}, 1},
+      {{Msg("wlan", "first"), Msg("ndis", "first"), Msg("dialup", "first"), Msg("wlan", "second")}, 3},
+  };
   Start();
-  LeavingListener leaving(*service);
-  Recorder after;
+  DeadlockWatchdog watchdog("listeners leaving from inside their calls");
+  for (const auto& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(testing::Message() << c.timeline.size() << " events, round " << round);
+      LeavingListener leaving(*service);
+      Recorder after;
+      ASSERT_TRUE(service->RegisterNetConnectEvent(&leaving));
+      ASSERT_TRUE(service->RegisterNetConnectEvent(&after));
+      netconnect::sim::TimelinePlayer player;
+      player.Start(c.timeline);
+      ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+      player.Stop();
+      EXPECT_GE(leaving.heard.load(), 1);
+      EXPECT_LE(leaving.heard.load(), c.maxHeard);
+      auto seen = after.Seen();  // the next sink is not skipped
+      std::sort(seen.begin(), seen.end());
+      std::vector<std::string> all;
+      for (const auto& event : c.timeline) all.push_back(event.message);
+      std::sort(all.begin(), all.end());
+      EXPECT_EQ(seen, all);
+      EXPECT_TRUE(service->UnRegisterNetConnectEvent(&after));
+    }
+  }
+}
+
+// Many reports on every back-end at once, for listeners and callbacks that change
+// registrations from inside their calls.
+std::vector<netconnect::sim::TimelineEvent> BusyTimeline(int perBackend) {
+  std::vector<netconnect::sim::TimelineEvent> events;
+  for (int i = 0; i < perBackend; ++i) {
+    for (const char* backend : {"dialup", "wlan", "ndis"}) events.push_back(Msg(backend, backend));
+  }
+  return events;
+}
+
+// A listener that leaves and comes back on every event, through the service.
+class ReturningListener final : public INetConnectEvent {
+ public:
+  explicit ReturningListener(CNetConnectServiceImpl& service) : m_service(service) {}
+  void OnConnectState(INetConnectStatus*) override {}
+  void OnConnectMessage(const unsigned short*) override {
+    ++heard;
+    m_service.UnRegisterNetConnectEvent(this);
+    m_service.RegisterNetConnectEvent(this);
+  }
+  std::atomic<int> heard{0};
+
+ private:
+  CNetConnectServiceImpl& m_service;
+};
+
+// The callbacks run under the service's mutex on every back-end's thread; a callback
+// that changes a listener's registrations must not wait for a back-end whose thread
+// waits for that mutex.
+TEST_F(Timeline, CallbacksAndListenersChangingRegistrationsWhileThreeBackendsReportDoNotDeadlock) {
+  Start();
+  service->Init();  // the service's own sink: callbacks hear the back-ends
+  static CNetConnectServiceImpl* s_service = nullptr;
+  static ReturningListener* s_listener = nullptr;
+  static std::atomic<int> s_callbacks{0};
+  ReturningListener listener(*service);
+  Recorder leaving;  // callbacks make this one leave and come back
+  static Recorder* s_leaving = nullptr;
+  s_service = service.get();
+  s_listener = &listener;
+  s_leaving = &leaving;
+  s_callbacks = 0;
+  const NetConnectCallBackFun churn = [](int, void*) {
+    ++s_callbacks;
+    s_service->UnRegisterNetConnectEvent(s_leaving);
+    s_service->RegisterNetConnectEvent(s_leaving);
+    s_service->UnRegisterNetConnectEvent(s_listener);
+    s_service->RegisterNetConnectEvent(s_listener);
+    return true;
+  };
+  // A callback that leaves and comes back itself, as often as it is called.
+  static NetConnectCallBackFun s_returning = nullptr;
+  s_returning = [](int, void*) {
+    s_service->UnRegisterNetConnectEvent(s_returning);
+    s_service->RegisterNetConnectEvent(s_returning);
+    return true;
+  };
+  const NetConnectCallBackFun returning = s_returning;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(churn));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(returning));
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&listener));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&leaving));
-  ASSERT_TRUE(service->RegisterNetConnectEvent(&after));
-  netconnect::sim::TimelinePlayer player;
-  player.Start({Msg("wlan", "first"), Msg("wlan", "second")});
-  ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
-  EXPECT_EQ(leaving.heard.load(), 1);
-  EXPECT_EQ(after.Seen(), (std::vector<std::string>{"first", "second"}));  // the next sink is not skipped
-  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&after));
+  constexpr int kPerBackend = 150;
+  {
+    DeadlockWatchdog watchdog("three back-ends reporting while registrations change");
+    netconnect::sim::TimelinePlayer player;
+    player.Start(BusyTimeline(kPerBackend));
+    ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(2)));
+    player.Stop();
+  }
+  EXPECT_EQ(s_callbacks.load(), 3 * kPerBackend);  // the service hears each report once
+  EXPECT_GT(listener.heard.load(), 0);
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(churn));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(returning));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&listener));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&leaving));
+  service->OnDestroy();
+}
+
+// Two back-ends at once, each event making the callback leave and register a listener
+// that itself leaves: the interleaving of the second deadlock.
+TEST_F(Timeline, CallbackRegisteringALeavingListenerWhileTwoBackendsReportDoesNotDeadlock) {
+  Start();
+  service->Init();
+  static CNetConnectServiceImpl* s_service = nullptr;
+  static LeavingListener* s_listener = nullptr;
+  static std::atomic<int> s_callbacks{0};
+  LeavingListener listener(*service);
+  s_service = service.get();
+  s_listener = &listener;
+  s_callbacks = 0;
+  const NetConnectCallBackFun reRegister = [](int, void*) {
+    ++s_callbacks;
+    s_service->RegisterNetConnectEvent(s_listener);
+    return true;
+  };
+  ASSERT_TRUE(service->RegisterNetConnectEvent(reRegister));
+  std::vector<netconnect::sim::TimelineEvent> events;
+  for (int i = 0; i < 200; ++i) {
+    events.push_back(Msg("dialup", "d"));
+    events.push_back(Msg("wlan", "w"));
+  }
+  {
+    DeadlockWatchdog watchdog("two back-ends reporting to a callback that registers a leaving listener");
+    netconnect::sim::TimelinePlayer player;
+    player.Start(events);
+    ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(2)));
+    player.Stop();
+  }
+  EXPECT_EQ(s_callbacks.load(), 400);
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(reRegister));
+  service->UnRegisterNetConnectEvent(&listener);
+  service->OnDestroy();
 }
 
 }  // namespace
