@@ -29,6 +29,9 @@ const std::vector<Step>& TourSteps() {
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
       {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},
+      {"Does a back-end keep the contract the plugin relies on? check loads it as the container does and runs"
+       " every contract check, each in a child process of its own (--backend wlan=PATH checks yours).",
+       {"check", "--role", "wlan"}},
       // The carrier: SIM identity, roaming and feature switches.
       {"Read the SIM's IMSI through the SIM plugin.", {"imsi"}},
       {"Its first five characters are the home network code.", {"imsi", "--length", "5"}},

@@ -25,6 +25,9 @@ class Context {
   // The options given for the whole run (--json, --trace, --scenario, --plugin,
   // --backend ...), as words to hand on to command lines run from within (the tour).
   const std::vector<std::string>& RunOptions() const { return m_runOptions; }
+  // The session's options as given (plugin, sibling folder, --backend bindings), for
+  // commands that load libraries themselves (check).
+  const SessionOptions& Options() const { return m_options; }
   // Starts the session; throws LoadError when a library cannot be loaded.
   HostSession& Session();
   INetConnectService& Service() { return *Session().Service(); }

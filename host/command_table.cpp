@@ -1,5 +1,6 @@
 // Every command of netconnect-host: what it is called, what it takes, what it says
 // about itself. A new command is one entry here and a cmd_NAME.cpp of its own.
+#include "host/check/check_help.h"
 #include "host/commands.h"
 
 namespace netconnect::host {
@@ -169,6 +170,19 @@ const std::vector<Command>& AllCommands() {
         {"--timeout", "SECONDS", "stop after SECONDS (default 10; 0: no limit)"}},
        {},
        RunWatch},
+      {"check",
+       "check sibling libraries against the contract",
+       CheckHelp(),
+       {{"--role",
+         "ROLE",
+         "check only this role (repeatable)",
+         {"dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo"},
+         0,
+         false,
+         true},
+        {"--timeout", "SECONDS", "the time each check may take (default 5)"}},
+       {},
+       RunCheck},
       {"tour",
        "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"

@@ -20,4 +20,5 @@ int RunWatch(Context& ctx);
 int RunTour(Context& ctx);
 int RunParam(Context& ctx);
 int RunHelp(Context& ctx);
+int RunCheck(Context& ctx);
 }  // namespace netconnect::host

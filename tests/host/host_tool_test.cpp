@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOnDefaultScenario, ::testing::ValuesIn
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
   for (const auto& command : netconnect::host::AllCommands()) {
     // The tour runs every other command, watch streams and help prints text; each has tests of its own below.
-    if (command.name == "tour" || command.name == "watch" || command.name == "help") continue;
+    // check prints one object per check and has tests of its own (tests/check).
+    if (command.name == "tour" || command.name == "watch" || command.name == "help" || command.name == "check")
+      continue;
     bool found = false;
     for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;
     EXPECT_TRUE(found) << "add a row for \"" << command.name << "\" to kCommandCases";

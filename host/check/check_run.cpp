@@ -1,0 +1,64 @@
+#include "host/check/check_run.h"
+
+#include <cstdio>
+
+#include "host/check/check_case.h"
+#include "host/check/check_context.h"
+#include "host/check/forked_run.h"
+
+namespace netconnect::host::check {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& notes) {
+  std::string text;
+  for (const auto& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+void Print(Output& out, const std::string& role, const CheckCase& check, const ForkedOutcome& outcome) {
+  const std::string notes = Joined(outcome.notes);
+  if (out.Json()) {
+    out.Record(
+        {{"role", role},
+         {"check", std::string(check.name)},
+         {"passed", outcome.passed},
+         {"reason", outcome.reason},
+         {"note", notes.empty() ? FieldValue(nullptr) : FieldValue(notes)},
+         {"signal", outcome.signal == 0 ? FieldValue(nullptr) : FieldValue(static_cast<long long>(outcome.signal))},
+         {"timed_out", outcome.timedOut}});
+    return;
+  }
+  std::string line = std::string(outcome.passed ? "PASS " : "FAIL ") + role + "/" + check.name + ": " + outcome.reason;
+  if (!notes.empty()) line += " (note: " + notes + ")";
+  std::fprintf(out.Stream(), "%s\n", line.c_str());
+  std::fflush(out.Stream());
+}
+
+}  // namespace
+
+CheckTally RunChecks(const CheckRunOptions& options, Output& out) {
+  CheckTally tally;
+  for (const auto& target : options.targets) {
+    const RoleInfo* role = FindRole(target.role);
+    if (role == nullptr) continue;
+    for (const CheckCase* check : ChecksFor(*role)) {
+      const ForkedOutcome outcome = RunForked(
+          [&](ChildChannel& channel) {
+            CheckContext ctx(*role, target.path, options.siblingDir, channel);
+            return check->run(ctx);
+          },
+          options.timeout);
+      ++(outcome.passed ? tally.passed : tally.failed);
+      Print(out, target.role, *check, outcome);
+    }
+  }
+  if (out.Json()) {
+    out.Record({{"passed", static_cast<long long>(tally.passed)}, {"failed", static_cast<long long>(tally.failed)}});
+  } else {
+    std::fprintf(out.Stream(), "%d passed, %d failed\n", tally.passed, tally.failed);
+  }
+  return tally;
+}
+
+}  // namespace netconnect::host::check

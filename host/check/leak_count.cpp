@@ -1,0 +1,41 @@
+#include "host/check/leak_count.h"
+
+#include "host/check/check_context.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NC_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NC_LEAK_CHECKER 1
+#endif
+#endif
+
+#ifdef NC_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace netconnect::host::check {
+
+LeakCount::LeakCount() {
+#ifdef NC_LEAK_CHECKER
+  m_counting = true;
+  m_leakedBefore = __lsan_do_recoverable_leak_check() != 0;
+#endif
+}
+
+std::string LeakCount::Verdict(CheckContext& ctx) const {
+  if (!m_counting) return " (leaks are counted in a sanitizer build only)";
+  if (m_leakedBefore) {
+    ctx.Note("memory had leaked before the sets were made; leaks not counted");
+    return {};
+  }
+  ctx.Step("counting leaks");
+#ifdef NC_LEAK_CHECKER
+  if (__lsan_do_recoverable_leak_check() != 0) {
+    throw CheckFailed("memory is left unreachable after Release (LeakSanitizer's report is above)");
+  }
+#endif
+  return ", none leaked";
+}
+
+}  // namespace netconnect::host::check

@@ -1,0 +1,186 @@
+// A WLAN back-end that keeps the whole contract, except for the one fault its
+// BROKEN_* definition switches on; built once plainly and once per fault, so each
+// check of `netconnect-host check` is shown to catch its fault and only it.
+//   BROKEN_LATE_CALL          a sink is still called after its unregistration returned
+//   BROKEN_ENDLESS_EVENT_SET  the record set of a state event never ends
+//   BROKEN_ENDLESS_SET        GetConnectStatus's record set never ends
+//   BROKEN_DOUBLE_FREE        the status set's Release frees its buffer twice
+//   BROKEN_UNKNOWN_ID         QueryInterface answers true for an unknown interface id
+//   BROKEN_HANGING_CONNECT    Connect never returns
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/contracts/siblings.h>
+#include <netconnect/export.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/delivery/sink_registry.h"
+
+namespace {
+
+const unsigned short kProfile[] = {'B', 'r', 'o', 'k', 'e', 'n', 0};
+const unsigned short kDevice[] = {'w', 'l', 'a', 'n', '0', 0};
+const unsigned short kType[] = {'w', 'i', 'f', 'i', 0};
+const unsigned short kMac[] = {'0', '2', ':', '0', '0', ':', '0', '0', ':', '0', '0', ':', '0', '0', ':', '0', '1', 0};
+const unsigned short kMessage[] = {'s', 'c', 'a', 'n', 0};
+
+// Two records; `endless` makes MoveNext answer true for ever.
+class Status final : public INetConnectStatus {
+ public:
+  explicit Status(bool endless) : m_endless(endless), m_buffer(static_cast<char*>(std::malloc(16))) {}
+  void Release() override {
+    std::free(m_buffer);
+#ifdef BROKEN_DOUBLE_FREE
+    std::free(m_buffer);
+#endif
+    delete this;
+  }
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override {
+    m_pos = 0;
+    return true;
+  }
+  bool MoveNext() override { return ++m_pos < 2 || m_endless; }
+  const unsigned short* GetProfileName() override { return kProfile; }
+  const unsigned short* GetDeviceName() override { return kDevice; }
+  int GetConnectState() override { return 1; }
+  int GetConnectType() override { return 1; }
+  int GetSignalStrength() override { return 60; }
+
+ private:
+  bool m_endless;
+  char* m_buffer;
+  int m_pos = 0;
+};
+
+class Devices final : public INetConnectDeviceList {
+ public:
+  void Release() override { delete this; }
+  int GetLastError() override { return 0; }
+  bool MoveFirst() override {
+    m_pos = 0;
+    return true;
+  }
+  bool MoveNext() override { return ++m_pos < 1; }
+  const unsigned short* GetDeviceName() override { return kDevice; }
+  const unsigned short* GetDeviceType() override { return kType; }
+  int GetConnectState() override { return 1; }
+  int GetConnectType() override { return 1; }
+  const unsigned short* GetMac() override { return kMac; }
+
+ private:
+  int m_pos = 0;
+};
+
+class Backend final : public INetConnectBase {
+ public:
+  Backend() : m_reporter([this] { Report(); }) {}
+  ~Backend() {
+    m_stop = true;
+    m_reporter.join();
+  }
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  bool Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) override {
+#ifdef BROKEN_HANGING_CONNECT
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+#endif
+    return false;
+  }
+  bool Disconnect(const unsigned short* /*name*/) override { return true; }
+  void CancelConnect() override {}
+#ifdef BROKEN_ENDLESS_SET
+  INetConnectStatus* GetConnectStatus() override { return new Status(true); }
+#else
+  INetConnectStatus* GetConnectStatus() override { return new Status(false); }
+#endif
+  INetConnectDeviceList* GetDeviceList() override { return new Devices(); }
+  void RegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Register(sink); }
+#ifdef BROKEN_LATE_CALL
+  // Removed only after the next report: the sink hears one event too many.
+  void UnRegisterNetConnectEvent(INetConnectEvent* sink) override {
+    std::lock_guard lock(m_lateMutex);
+    m_leaving.push_back(sink);
+  }
+#else
+  void UnRegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Unregister(sink); }
+#endif
+  bool IsReady() override { return true; }
+
+ private:
+  // A state and a message every half millisecond, as a busy radio reports.
+  void Report() {
+    while (!m_stop.load()) {
+#ifdef BROKEN_ENDLESS_EVENT_SET
+      Status state(true);
+#else
+      Status state(false);
+#endif
+      m_sinks.Deliver([&](INetConnectEvent* sink) { sink->OnConnectState(&state); });
+      m_sinks.Deliver([&](INetConnectEvent* sink) { sink->OnConnectMessage(kMessage); });
+#ifdef BROKEN_LATE_CALL
+      std::vector<INetConnectEvent*> leaving;
+      {
+        std::lock_guard lock(m_lateMutex);
+        leaving.swap(m_leaving);
+      }
+      for (INetConnectEvent* sink : leaving) m_sinks.Unregister(sink);
+#endif
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  netconnect::platform::SinkRegistry<INetConnectEvent> m_sinks;
+#ifdef BROKEN_LATE_CALL
+  std::mutex m_lateMutex;
+  std::vector<INetConnectEvent*> m_leaving;
+#endif
+  std::atomic<bool> m_stop{false};
+  std::thread m_reporter;
+};
+
+class Plugin final : public IBasePlugin {
+ public:
+  void Release() override {}
+  int GetLastError() override { return 0; }
+  void SetPluginContainer(IPluginContainer* /*container*/) override {}
+  bool Init() override { return true; }
+  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
+    if (out == nullptr) return false;
+    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
+#ifdef BROKEN_UNKNOWN_ID
+    return true;
+#else
+    return *out != nullptr;
+#endif
+  }
+  int GetPluginType() override { return 2; }
+  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }
+  int GetVersion() override { return 1; }
+  const char* GetPluginName() override { return "BrokenWlan"; }
+  bool IsAllowRelease() override { return true; }
+  void OnDestroy() override {}
+
+ private:
+  Backend m_backend;
+};
+
+Plugin* g_plugin = nullptr;
+
+}  // namespace
+
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
+  if (g_plugin == nullptr) g_plugin = new Plugin();
+  return g_plugin;
+}
+
+NETCONNECT_ENTRY void ReleasePlugin() {
+  delete g_plugin;
+  g_plugin = nullptr;
+}

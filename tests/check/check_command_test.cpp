@@ -1,0 +1,113 @@
+// netconnect-host check end to end: the simulated siblings pass, and each back-end that
+// is wrong in one way fails exactly the check meant for its fault, with the run going on.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "tests/host/run_host.h"
+
+namespace netconnect::test {
+namespace {
+
+struct CheckRun {
+  HostResult result;
+  std::set<std::string> failed;  // "role/check"
+  std::map<std::string, std::string> reasons;
+  int total = 0;
+  bool closed = false;  // the closing count arrived
+};
+
+CheckRun Check(const std::vector<std::string>& bindings) {
+  std::vector<std::string> args = {"check", "--json", "--timeout", "2"};
+  for (const auto& b : bindings) args.insert(args.end(), {"--backend", b});
+  CheckRun run;
+  run.result = RunHost(NC_TEST_HOST, args);
+  for (const auto& line : run.result.OutLines()) {
+    const auto object = nlohmann::json::parse(line);
+    if (object.contains("failed") && !object.contains("check")) {
+      run.closed = true;
+      EXPECT_EQ(object["passed"].get<int>() + object["failed"].get<int>(), run.total);
+      continue;
+    }
+    ++run.total;
+    const std::string name = object["role"].get<std::string>() + "/" + object["check"].get<std::string>();
+    run.reasons[name] = object["reason"].get<std::string>();
+    if (!object["passed"].get<bool>()) run.failed.insert(name);
+  }
+  return run;
+}
+
+std::string Broken(const std::string& role, const std::string& library) {
+  return role + "=" + std::string(NC_TEST_BROKEN_DIR) + "/lib" + library + ".so";
+}
+
+struct BrokenCase {
+  const char* library;
+  const char* role;
+  const char* check;       // the one check that must fail; empty: none
+  const char* reasonPart;  // a piece of its reason
+};
+
+const BrokenCase kBroken[] = {
+    {"broken_none", "wlan", "", ""},
+    {"broken_late_call", "wlan", "no-call-after-unregister", "after its UnRegisterNetConnectEvent had returned"},
+    {"broken_endless_event_set", "wlan", "events", "the event's record set never ends"},
+    {"broken_endless_set", "wlan", "status-walk", "the set never ends"},
+    {"broken_double_free", "wlan", "status-release", "while releasing status set 1"},
+    {"broken_unknown_id", "wlan", "unknown-interface", "answers true for an unknown id"},
+    {"broken_hanging_connect", "wlan", "connect", "while calling Connect(null, 1) (hung; killed)"},
+    {"broken_sim_none", "sim", "", ""},
+    {"broken_imsi_past_end", "sim", "imsi-buffer", "outside its 24-byte buffer, at byte 24"},
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.library; }
+
+class BrokenBackend : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
+  const BrokenCase& c = GetParam();
+  const CheckRun run = Check({Broken(c.role, c.library)});
+  ASSERT_TRUE(run.closed) << "the run stopped early\n" << run.result.err;
+  const std::string meant = std::string(c.role) + "/" + c.check;
+  const std::set<std::string> expected = *c.check ? std::set<std::string>{meant} : std::set<std::string>{};
+  EXPECT_EQ(run.failed, expected) << run.result.out;
+  EXPECT_EQ(run.result.exitCode, *c.check ? 1 : 0);
+  if (*c.check) {
+    EXPECT_NE(run.reasons.at(meant).find(c.reasonPart), std::string::npos) << run.reasons.at(meant);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BrokenBackend, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.library); });
+
+TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
+  std::vector<std::string> args = {"check", "--timeout", "2"};
+  const HostResult result = RunHost(NC_TEST_HOST, args);
+  const auto lines = result.OutLines();
+  ASSERT_FALSE(lines.empty());
+  const std::regex checkLine(R"((PASS|FAIL) (dialup|wlan|ndis|devicemgr|sim|netinfo)/[a-z-]+: .+)");
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_TRUE(std::regex_match(lines[i], checkLine)) << lines[i];
+    EXPECT_EQ(lines[i].rfind("PASS", 0), 0u) << lines[i];
+  }
+  EXPECT_EQ(lines.back(), std::to_string(lines.size() - 1) + " passed, 0 failed");
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  for (const char* role : {"dialup/", "wlan/", "ndis/", "devicemgr/", "sim/", "netinfo/"}) {
+    EXPECT_NE(result.out.find(std::string("PASS ") + role + "entry-points"), std::string::npos) << role;
+  }
+}
+
+TEST(CheckCommand, ChecksOnlyTheBoundRolesAndRefusesABadTimeout) {
+  const CheckRun run = Check({Broken("sim", "broken_sim_none")});
+  ASSERT_TRUE(run.closed);
+  for (const auto& [name, reason] : run.reasons) EXPECT_EQ(name.rfind("sim/", 0), 0u) << name;
+  EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--timeout", "0"}).exitCode, 2);
+  EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--backend", "sim=/nonexistent/lib.so", "--timeout", "2"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace netconnect::test
