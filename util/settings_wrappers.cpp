@@ -2,9 +2,17 @@
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/util/common_wrappers.h>
 
+#include <climits>
+
 #include "util/zeroed_buffer.h"
 
 using netconnect::Utf16String;
+
+namespace {
+// Another process may grow the value between sizing and filling; a value that keeps
+// growing faster than it can be read gives up after this many reads.
+constexpr int kReadAttempts = 8;
+}  // namespace
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value is the exported signature.
 bool SetSetting(Utf16String first, Utf16String second, Utf16String value) {
@@ -13,7 +21,21 @@ bool SetSetting(Utf16String first, Utf16String second, Utf16String value) {
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): by value is the exported signature.
 Utf16String MyGetSetting(Utf16String first, Utf16String second) {
-  return netconnect::detail::SizeThenFill<Utf16String>([&](unsigned short* buffer, int size) {
+  auto get = [&](unsigned short* buffer, int size) {
     return CGlobalFunction::GetSetting(first.c_str(), second.c_str(), buffer, size);
-  });
+  };
+  int size = get(nullptr, 0);
+  Utf16String value;
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    int whole = size;
+    value = netconnect::detail::CallWithZeroedBuffer<Utf16String>(size, [&](unsigned short* buffer, int room) {
+      whole = get(buffer, room);
+      return whole;
+    });
+    // A filling answer above the room given is the length of a value that grew since
+    // it was sized: read again with room for it rather than keep a cut value.
+    if (whole <= size) break;
+    size = whole;
+  }
+  return value;
 }

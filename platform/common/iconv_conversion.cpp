@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/common/utf16_le.h"
+
 namespace netconnect::common {
 
 namespace {
@@ -60,11 +62,6 @@ class Converter {
   iconv_t m_cd;
 };
 
-void AppendUnit(std::string& out, Utf16Char unit) {
-  out.push_back(static_cast<char>(unit & 0xFF));
-  out.push_back(static_cast<char>(unit >> 8));
-}
-
 bool IsHigh(Utf16Char unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(Utf16Char unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -76,25 +73,18 @@ std::optional<Utf16String> DecodeToUtf16(std::string_view bytes, const std::stri
   std::vector<char> input(bytes.begin(), bytes.end());
   std::string raw;
   const bool done = converter.Run(input, raw, [](std::size_t, std::string& out) {
-    AppendUnit(out, 0xFFFD);
+    static constexpr Utf16Char kReplacement = 0xFFFD;
+    out += PackUtf16Le(Utf16View(&kReplacement, 1));
     return std::size_t{1};
   });
   if (!done) return std::nullopt;
-  Utf16String units;
-  units.reserve(raw.size() / 2);
-  for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
-    units.push_back(
-        static_cast<Utf16Char>(static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8)));
-  }
-  return units;
+  return UnpackUtf16Le(raw.data(), raw.size());
 }
 
 std::optional<std::string> EncodeFromUtf16(Utf16View units, const std::string& charset) {
   Converter converter(charset.c_str(), kUtf16);
   if (!converter.Valid()) return std::nullopt;
-  std::string le;
-  le.reserve(units.size() * 2);
-  for (Utf16Char unit : units) AppendUnit(le, unit);
+  const std::string le = PackUtf16Le(units);
   std::vector<char> input(le.begin(), le.end());
   std::string out;
   const bool done = converter.Run(input, out, [&units](std::size_t offset, std::string& text) {

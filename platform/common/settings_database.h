@@ -5,28 +5,33 @@
 // each column the UTF-16 units in little-endian byte order, so every unit sequence
 // (unpaired surrogates included) comes back exactly as it was stored.
 //
-// Every call opens its own connection and closes it before returning: no connection
-// is shared between threads or carried across fork(), and the file named by the
-// environment is the one used, call by call.
+// Calls go through the calling thread's kept connection (settings_connection.h).
 #include <netconnect/utf16_string.h>
 
-#include <optional>
 #include <string>
+
+#include "platform/common/settings_report.h"
 
 namespace netconnect::common {
 
-// How long a call waits for another process's write lock before giving up.
-inline constexpr int kBusyTimeoutMs = 10000;
+struct SettingRead {
+  SettingsReport report;
+  netconnect::Utf16String value;  // when report.outcome is kDone
+};
 
-// The stored value; nullopt when the file is missing, unreadable or no sound
-// settings database, or when the setting is not there. Never creates the file.
-std::optional<netconnect::Utf16String> ReadSetting(const std::string& file, netconnect::Utf16View section,
-                                                   netconnect::Utf16View name);
+// The stored value. Never creates a file. Where the normal open cannot work (a
+// read-only folder or mount, a full disk: a reader must make the log's index file),
+// the file is read through a read-only open instead.
+SettingRead ReadSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name);
 
 // Stores the value, creating the file when it does not exist. The write is on disk
-// (WAL journal, synchronous=FULL) when true is answered. A file that is not a sound
-// settings database is left exactly as it is, and false is answered.
-bool WriteSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name,
-                  netconnect::Utf16View value);
+// (WAL journal, synchronous=FULL) when kDone is answered. A file that is not a sound
+// settings database is left exactly as it is, and kDamaged is answered; the whole
+// file is checked once per connection and again whenever its size changed.
+SettingsReport WriteSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name,
+                            netconnect::Utf16View value);
+
+// Decodes a stored column; false for a byte count no stored text has.
+bool FromBytes(const void* data, int size, netconnect::Utf16String& text);
 
 }  // namespace netconnect::common

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/common/settings_report.h"
 #include "tests/common/data_dir_fixture.h"
 #include "tests/common/settings_helpers.h"
 
@@ -52,6 +53,7 @@ class SettingsFailure : public netconnect::test::DataDirTest {
   // A sound database holding group/item, closed, so all of it is in the main file.
   void MakeSoundDatabase() {
     ASSERT_TRUE(Store(U(u"group"), U(u"item"), U(u"stored before the damage")));
+    netconnect::common::CloseSettingsConnection();
     ASSERT_TRUE(fs::exists(SettingsFile()));
     ASSERT_FALSE(fs::exists(SettingsFile().string() + "-wal")) << "log not folded back on close";
   }
@@ -97,6 +99,7 @@ TEST_F(SettingsFailure, DamageAwayFromTheWrittenRowStillRefusesTheWrite) {
     const std::string key = "k" + std::to_string(10000 + i);
     ASSERT_TRUE(Store(U(u"bulk"), netconnect::FromUtf8(key), Utf16String(1000, 'v')));
   }
+  netconnect::common::CloseSettingsConnection();
   const std::string content = ReadFile(SettingsFile());
   const auto pageSize = static_cast<std::size_t>((static_cast<unsigned char>(content[16]) << 8) |
                                                  static_cast<unsigned char>(content[17]));

@@ -93,7 +93,8 @@ TEST_F(SettingsStore, FillingCallWritesAtMostSizeAndTerminatesWhenThereIsRoom) {
   ASSERT_TRUE(Store(U(u"g"), U(u"n"), U(u"DialUp")));
   std::vector<unsigned short> buffer(10, netconnect::test::kUntouched);
 
-  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 3), 3);
+  // The answer is the whole length, above the room given: the caller can tell it was cut.
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 3), 6);
   EXPECT_EQ(Utf16String(buffer.data(), 4), U(u"Dia") + Utf16String(1, netconnect::test::kUntouched));
 
   buffer.assign(10, netconnect::test::kUntouched);
@@ -102,7 +103,7 @@ TEST_F(SettingsStore, FillingCallWritesAtMostSizeAndTerminatesWhenThereIsRoom) {
   EXPECT_EQ(buffer[7], netconnect::test::kUntouched);
 
   buffer.assign(10, netconnect::test::kUntouched);
-  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 0), 0);
+  EXPECT_EQ(CGlobalFunction::GetSetting(U(u"g").c_str(), U(u"n").c_str(), buffer.data(), 0), 6);
   EXPECT_EQ(buffer[0], netconnect::test::kUntouched);
 }
 

@@ -54,8 +54,11 @@ COMMON_API std::uint32_t VELK_wcslen(const unsigned short* text);
 class COMMON_API CGlobalFunction {
  public:
   // buffer null and size 0: the value's length in units, without terminator.
-  // Otherwise writes at most size units of the value into buffer. A missing setting,
-  // or a database that is missing, unreadable or damaged, answers 0 and writes nothing.
+  // Otherwise writes at most size units of the value into buffer and answers, unlike
+  // the rule above, the value's whole length: an answer above size tells that the
+  // value grew since it was sized. A missing setting, or a database that is missing,
+  // unreadable or damaged, answers 0 and writes nothing (which of these it was:
+  // netconnect::common::LastSettingsReport in our libCommon).
   static int GetSetting(const unsigned short* first, const unsigned short* second, unsigned short* buffer, int size);
   // Stores the value durably (on disk when true is answered), creating the directory
   // and the database when missing. False when it cannot be stored, among others when

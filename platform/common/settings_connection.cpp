@@ -1,0 +1,76 @@
+// The per-thread settings connection and its renewal after fork().
+#include "platform/common/settings_connection.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+namespace netconnect::common {
+
+namespace {
+
+// Counts the forks this process has been the child of; a connection opened under
+// another count belongs to an ancestor process.
+std::atomic<unsigned> g_forkGeneration{0};
+
+void CountFork() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+[[maybe_unused]] const int kForkHandlerRegistered = pthread_atfork(nullptr, nullptr, CountFork);
+
+// The parent's connection is closed without its checkpoint on close: the child holds
+// none of the parent's locks, so it must not fold or remove a log others still use.
+void Abandon(CachedConnection& connection) {
+  if (connection.db) sqlite3_db_config(connection.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  connection.select.reset();
+  connection.upsert.reset();
+  connection.db.reset();
+}
+
+thread_local std::unique_ptr<CachedConnection> t_connection;
+
+}  // namespace
+
+std::string DescribeFailure(sqlite3* db) {
+  if (db == nullptr) return "out of memory";
+  std::string text = sqlite3_errmsg(db);
+  if (const int system = sqlite3_system_errno(db); system != 0) text += std::string(" (") + std::strerror(system) + ")";
+  return text;
+}
+
+CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& identity, int flags, int& error,
+                                   std::string& why) {
+  const unsigned generation = g_forkGeneration.load(std::memory_order_relaxed);
+  if (t_connection) {
+    if (t_connection->forkGeneration != generation) {
+      Abandon(*t_connection);
+      t_connection.reset();
+    } else if (t_connection->file == file && t_connection->identity == identity) {
+      return t_connection.get();
+    } else {
+      t_connection.reset();
+    }
+  }
+  sqlite3* raw = nullptr;
+  // One thread uses the connection, so SQLite's own per-connection mutex is not needed.
+  error = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  Connection db(raw);
+  if (error != SQLITE_OK) {
+    why = DescribeFailure(db.get());
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  auto connection = std::make_unique<CachedConnection>();
+  connection->file = file;
+  connection->identity = identity;
+  connection->db = std::move(db);
+  connection->forkGeneration = generation;
+  t_connection = std::move(connection);
+  return t_connection.get();
+}
+
+void DropThreadConnection() { t_connection.reset(); }
+
+}  // namespace netconnect::common

@@ -1,0 +1,50 @@
+#pragma once
+// The settings table's statements and how texts are bound to them.
+#include <netconnect/utf16_string.h>
+
+#include <string>
+
+#include "platform/common/sqlite_handles.h"
+#include "platform/common/utf16_le.h"
+
+namespace netconnect::common {
+
+inline constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " section BLOB NOT NULL, name BLOB NOT NULL, value BLOB NOT NULL,"
+    " PRIMARY KEY (section, name)) WITHOUT ROWID";
+inline constexpr const char* kSelect = "SELECT value FROM settings WHERE section = ?1 AND name = ?2";
+inline constexpr const char* kUpsert =
+    "INSERT INTO settings (section, name, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (section, name) DO UPDATE SET value = excluded.value";
+
+// Binds the text's little-endian bytes; SQLite keeps its own copy.
+inline bool BindText(sqlite3_stmt* statement, int index, netconnect::Utf16View text) {
+  const std::string bytes = PackUtf16Le(text);
+  // A zero-length blob still needs a non-null pointer, or SQLite binds NULL.
+  return sqlite3_bind_blob64(statement, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT) ==
+         SQLITE_OK;
+}
+
+// Resets a kept statement on every way out, so it holds no read lock between calls.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* m_statement;
+};
+
+// Whether a result code says the file is no sound database.
+inline bool IsDamage(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+}  // namespace netconnect::common
