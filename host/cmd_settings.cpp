@@ -2,7 +2,10 @@
 #include <netconnect/utf16_string.h>
 #include <netconnect/util/common_wrappers.h>
 
+#include <cstdio>
+
 #include "host/commands.h"
+#include "platform/common/settings_report.h"
 
 namespace netconnect::host {
 
@@ -10,24 +13,40 @@ namespace {
 
 std::string DataDirectory() { return netconnect::ToUtf8(MyGetUserDataPath()); }
 
+using netconnect::common::SettingsOutcome;
+
+// The wrappers answer a string or a bool; the common library says which case it met.
 int Get(Context& ctx, const std::string& first, const std::string& second) {
   const std::string value = netconnect::ToUtf8(MyGetSetting(netconnect::FromUtf8(first), netconnect::FromUtf8(second)));
-  // A person (or a shell's $(...)) wants the value alone; a missing setting reads as empty.
+  const auto report = netconnect::common::LastSettingsReport();
+  if (report.outcome != SettingsOutcome::kDone && report.outcome != SettingsOutcome::kMissing) {
+    std::fprintf(stderr, "settings get: %s\n", report.reason.c_str());
+    return kExitError;
+  }
+  const bool found = report.outcome == SettingsOutcome::kDone;
+  if (!found) std::fprintf(stderr, "settings get: no value is stored under '%s' '%s'\n", first.c_str(), second.c_str());
+  // A person (or a shell's $(...)) wants the value alone.
   if (!ctx.Out().Json()) {
     std::fprintf(ctx.Out().Stream(), "%s\n", value.c_str());
-    return kExitOk;
+    return found ? kExitOk : kExitFalse;
   }
   ctx.Out().Record({{"operation", std::string("get")},
                     {"first", first},
                     {"second", second},
+                    {"found", found},
                     {"value", value},
                     {"data_dir", DataDirectory()}});
-  return kExitOk;
+  return found ? kExitOk : kExitFalse;
 }
 
 int Set(Context& ctx, const std::string& first, const std::string& second, const std::string& value) {
   const bool stored =
       SetSetting(netconnect::FromUtf8(first), netconnect::FromUtf8(second), netconnect::FromUtf8(value));
+  if (!stored) {
+    const auto report = netconnect::common::LastSettingsReport();
+    std::fprintf(stderr, "settings set: not stored: %s\n",
+                 report.reason.empty() ? "the common library refused the write" : report.reason.c_str());
+  }
   ctx.Out().Record({{"operation", std::string("set")},
                     {"first", first},
                     {"second", second},

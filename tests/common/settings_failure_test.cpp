@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/common/settings_report.h"
+#include "tests/common/child_process.h"
 #include "tests/common/data_dir_fixture.h"
 #include "tests/common/settings_helpers.h"
 
@@ -27,27 +28,79 @@ std::set<std::string> Listing(const fs::path& dir) {
   return names;
 }
 
+using netconnect::common::LastSettingsReport;
+using netconnect::common::SettingsOutcome;
+
+std::string OutcomeName(SettingsOutcome outcome) {
+  switch (outcome) {
+    case SettingsOutcome::kDone:
+      return "done";
+    case SettingsOutcome::kMissing:
+      return "missing";
+    case SettingsOutcome::kUnreadable:
+      return "unreadable";
+    case SettingsOutcome::kDamaged:
+      return "damaged";
+    case SettingsOutcome::kNotStored:
+      return "not stored";
+  }
+  return "?";
+}
+
+// Empty when both reads answer nothing and report `read` with a reason, and both writes
+// fail reporting `write` with a reason; otherwise what went wrong. Free of the test
+// framework so a child running as another user can run it too.
+std::string EmptyAnswersAndRefusedWrites(SettingsOutcome read, SettingsOutcome write) {
+  std::string wrong;
+  auto expect = [&wrong](bool ok, const std::string& what) {
+    if (!ok) wrong += what + "; ";
+  };
+  auto expectReport = [&](SettingsOutcome outcome, const std::string& call) {
+    const auto report = LastSettingsReport();
+    expect(report.outcome == outcome,
+           call + " reported " + OutcomeName(report.outcome) + ", not " + OutcomeName(outcome));
+    expect(!report.reason.empty(), call + " gave no reason");
+  };
+  expect(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0) == 0,
+         "sizing answered a length");
+  expectReport(read, "the sizing read");
+  std::vector<unsigned short> buffer(8, netconnect::test::kUntouched);
+  expect(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), buffer.data(), 8) == 0,
+         "filling answered a length");
+  expect(buffer[0] == netconnect::test::kUntouched, "wrote into the buffer on failure");
+  expectReport(read, "the filling read");
+  expect(!Store(U(u"group"), U(u"item"), U(u"new value")), "stored over an existing row");
+  expectReport(write, "the first write");
+  expect(!Store(U(u"other"), U(u"item"), U(u"new value")), "stored a new row");
+  expectReport(write, "the second write");
+  return wrong;
+}
+
 class SettingsFailure : public netconnect::test::DataDirTest {
  protected:
   // Whatever answers GetSetting gives, and whether SetSetting succeeds, the file must
   // keep every byte and the directory must gain no file.
-  void ExpectEmptyAnswersAndUntouchedFile() {
-    const fs::path file = SettingsFile();
-    const bool isFile = fs::is_regular_file(file);
-    const std::string before = isFile ? ReadFile(file) : std::string();
-    const auto listing = Listing(DataDir());
+  void ExpectEmptyAnswersAndUntouchedFile(SettingsOutcome read = SettingsOutcome::kDamaged,
+                                          SettingsOutcome write = SettingsOutcome::kDamaged) {
+    const Snapshot before = Take();
+    EXPECT_EQ(EmptyAnswersAndRefusedWrites(read, write), "");
+    ExpectUnchanged(before);
+  }
 
-    EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
-    std::vector<unsigned short> buffer(8, netconnect::test::kUntouched);
-    EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), buffer.data(), 8), 0);
-    EXPECT_EQ(buffer[0], netconnect::test::kUntouched) << "wrote into the buffer on failure";
-    EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"new value")));
-    EXPECT_FALSE(Store(U(u"other"), U(u"item"), U(u"new value")));
-
-    if (isFile) {
-      EXPECT_EQ(ReadFile(file), before) << "the damaged file was changed";
+  struct Snapshot {
+    bool isFile = false;
+    std::string content;
+    std::set<std::string> listing;
+  };
+  Snapshot Take() {
+    const bool isFile = fs::is_regular_file(SettingsFile());
+    return {isFile, isFile ? ReadFile(SettingsFile()) : std::string(), Listing(DataDir())};
+  }
+  void ExpectUnchanged(const Snapshot& before) {
+    if (before.isFile) {
+      EXPECT_EQ(ReadFile(SettingsFile()), before.content) << "the damaged file was changed";
     }
-    EXPECT_EQ(Listing(DataDir()), listing);
+    EXPECT_EQ(Listing(DataDir()), before.listing);
   }
 
   // A sound database holding group/item, closed, so all of it is in the main file.
@@ -68,6 +121,7 @@ class SettingsFailure : public netconnect::test::DataDirTest {
 
 TEST_F(SettingsFailure, MissingDatabaseReadsEmptyAndCreatesNothing) {
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+  EXPECT_EQ(LastSettingsReport().outcome, SettingsOutcome::kMissing);
   EXPECT_FALSE(fs::exists(DataDir()));
 }
 
@@ -111,28 +165,41 @@ TEST_F(SettingsFailure, DamageAwayFromTheWrittenRowStillRefusesTheWrite) {
   const std::string before = ReadFile(SettingsFile());
 
   EXPECT_FALSE(Store(U(u"zzzz"), U(u"zzzz"), U(u"written into a damaged file")));
+  EXPECT_EQ(LastSettingsReport().outcome, SettingsOutcome::kDamaged);
   EXPECT_EQ(ReadFile(SettingsFile()), before);
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"bulk").c_str(), U(u"k10100").c_str(), nullptr, 0), 0);
 }
 
 TEST_F(SettingsFailure, DatabasePathIsADirectory) {
   fs::create_directories(SettingsFile());
-  ExpectEmptyAnswersAndUntouchedFile();
+  ExpectEmptyAnswersAndUntouchedFile(SettingsOutcome::kUnreadable, SettingsOutcome::kNotStored);
   EXPECT_TRUE(fs::is_directory(SettingsFile()));
 }
 
 TEST_F(SettingsFailure, DatabaseWithoutReadPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   MakeSoundDatabase();
+  // The child runs as an unprivileged user who owns the folders but may not read the file.
+  for (const fs::path& path : {Root(), DataDir(), SettingsFile()}) {
+    ASSERT_EQ(chown(path.c_str(), netconnect::test::kNobody, netconnect::test::kNobody), 0) << path;
+  }
   fs::permissions(SettingsFile(), fs::perms::none);
-  ExpectEmptyAnswersAndUntouchedFile();
+  const Snapshot before = Take();
+  const auto child = netconnect::test::InChild(netconnect::test::ChildSetup::kUnprivileged, [] {
+    return EmptyAnswersAndRefusedWrites(SettingsOutcome::kUnreadable, SettingsOutcome::kNotStored);
+  });
+  if (child.skipped) GTEST_SKIP() << child.failure;
+  EXPECT_EQ(child.failure, "");
+  ExpectUnchanged(before);
   fs::permissions(SettingsFile(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(SettingsFailure, DataDirectoryIsAFile) {
   WriteFile(DataDir(), "a file where the directory should be");
   EXPECT_EQ(CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0), 0);
+  EXPECT_EQ(LastSettingsReport().outcome, SettingsOutcome::kMissing);
   EXPECT_FALSE(Store(U(u"group"), U(u"item"), U(u"v")));
+  EXPECT_EQ(LastSettingsReport().outcome, SettingsOutcome::kNotStored);
+  EXPECT_NE(LastSettingsReport().reason.find("not a folder"), std::string::npos) << LastSettingsReport().reason;
   EXPECT_EQ(ReadFile(DataDir()), "a file where the directory should be");
 }
 

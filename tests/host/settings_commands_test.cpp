@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "tests/common/data_dir_fixture.h"
@@ -59,6 +61,60 @@ TEST_F(SettingsCommands, RefusedStoreExitsOneAndMissingSettingPrintsEmpty) {
   EXPECT_EQ(set.code, 1);
   EXPECT_EQ(nlohmann::json::parse(set.out)["result"], false);
   EXPECT_EQ(ReadFile(SettingsFile()), "not a database");
+}
+
+// What a failed settings command wrote to stderr, with its exit code.
+HostRun HostErrors(const std::string& arguments, const std::filesystem::path& errFile) {
+  const HostRun run = Host(arguments + " 2>'" + errFile.string() + "'");
+  return {run.code, netconnect::test::DataDirTest::ReadFileText(errFile)};
+}
+
+struct FailureCase {
+  const char* name;
+  const char* arguments;
+  int code;
+  const char* stderrHas;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class SettingsCommandFailure : public netconnect::test::DataDirTest,
+                               public ::testing::WithParamInterface<FailureCase> {};
+
+// Each case starts from a data directory holding a file that is no database.
+TEST_P(SettingsCommandFailure, ExitCodeAndReasonTellWhatHappened) {
+  WriteFile(SettingsFile(), "not a database, though it is where the database belongs");
+  const HostRun run = HostErrors(GetParam().arguments, Root() / "stderr.txt");
+  EXPECT_EQ(run.code, GetParam().code) << run.out;
+  EXPECT_NE(run.out.find(GetParam().stderrHas), std::string::npos) << run.out;
+}
+
+const FailureCase kFailureCases[] = {
+    {"DamagedDatabaseOnGet", "settings get a b", 4, "is damaged"},
+    {"DamagedDatabaseOnSet", "settings set a b c", 1, "is damaged"},
+    {"DamagedDatabaseOnJsonGet", "--json settings get a b", 4, "is damaged"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsCommandFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(SettingsCommands, MissingSettingExitsOneAndSaysSo) {
+  const HostRun text = HostErrors("settings get never set", Root() / "stderr.txt");
+  EXPECT_EQ(text.code, 1);
+  EXPECT_NE(text.out.find("no value is stored"), std::string::npos) << text.out;
+  const HostRun json = Host("--json settings get never set");
+  EXPECT_EQ(json.code, 1);
+  EXPECT_EQ(nlohmann::json::parse(json.out)["found"], false);
+  ASSERT_EQ(Host("settings set never set now").code, 0);
+  const HostRun found = Host("--json settings get never set");
+  EXPECT_EQ(found.code, 0);
+  EXPECT_EQ(nlohmann::json::parse(found.out)["found"], true);
+}
+
+TEST_F(SettingsCommands, RefusedStoreSaysWhy) {
+  WriteFile(DataDir(), "a file where the data directory belongs");
+  const HostRun set = HostErrors("settings set a b c", Root() / "stderr.txt");
+  EXPECT_EQ(set.code, 1);
+  EXPECT_NE(set.out.find("is not a folder"), std::string::npos) << set.out;
 }
 
 TEST_F(SettingsCommands, BadUsageExitsTwo) {

@@ -57,7 +57,12 @@ using netconnect::test::fakecommon::Text;
 
 int CGlobalFunction::GetSetting(const unsigned short* first, const unsigned short* second, unsigned short* buffer,
                                 int size) {
-  return Serve<unsigned short>("GetSetting", {Text(first), Text(second)}, buffer, size, 'v');
+  const int answer = Serve<unsigned short>("GetSetting", {Text(first), Text(second)}, buffer, size, 'v');
+  if (buffer == nullptr) return answer;
+  if (State().growsOnEveryFill) return size + 1;
+  if (State().grownTo < 0) return answer;
+  for (int i = State().grownTo; i < size; ++i) buffer[i] = 0;
+  return State().grownTo;
 }
 
 bool CGlobalFunction::SetSetting(const unsigned short* first, const unsigned short* second,

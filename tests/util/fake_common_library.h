@@ -21,6 +21,10 @@ struct Script {
   int sizeAnswer = 0;         // what a sizing call answers
   bool fillWholeSize = true;  // a filling call writes `size` non-zero elements, no terminator
   bool setAnswer = true;
+  // GetSetting only: when >= 0, the value's length by the time a filling call comes (it
+  // grew after sizing): a fill writes min(size, grownTo) units and answers grownTo.
+  int grownTo = -1;
+  bool growsOnEveryFill = false;  // each fill answers one more than the room it was given
   std::vector<Call> calls;
 };
 

@@ -35,6 +35,32 @@ TEST_F(WrapperBuffers, GetSettingSizesThenFillsAZeroedLongerBuffer) {
   for (const auto& call : State().calls) EXPECT_EQ(call.texts, (std::vector<std::u16string>{u"group", u"item"}));
 }
 
+TEST_F(WrapperBuffers, ValueThatGrewAfterSizingIsReadAgainWithRoomForIt) {
+  State().sizeAnswer = 5;
+  State().grownTo = 9;
+  EXPECT_EQ(MyGetSetting(U(u"group"), U(u"item")), U(u"vvvvvvvvv"));
+  ASSERT_EQ(State().calls.size(), 3u);
+  EXPECT_EQ(State().calls[1].size, 5);
+  EXPECT_EQ(State().calls[2].size, 9);
+  EXPECT_TRUE(State().calls[2].zeroedThroughExtraElement);
+}
+
+TEST_F(WrapperBuffers, ValueThatShrankAfterSizingIsReadOnce) {
+  State().sizeAnswer = 9;
+  State().grownTo = 4;
+  EXPECT_EQ(MyGetSetting(U(u"group"), U(u"item")), U(u"vvvv"));
+  EXPECT_EQ(State().calls.size(), 2u);
+}
+
+TEST_F(WrapperBuffers, ValueThatKeepsGrowingEndsAfterBoundedReads) {
+  State().sizeAnswer = 1;
+  State().growsOnEveryFill = true;
+  const Utf16String value = MyGetSetting(U(u"group"), U(u"item"));
+  EXPECT_LE(State().calls.size(), 10u);
+  EXPECT_GE(State().calls.size(), 3u);
+  EXPECT_EQ(value, Utf16String(value.size(), 'v'));
+}
+
 TEST_F(WrapperBuffers, EmptySettingStillCallsTwice) {
   State().sizeAnswer = 0;
   EXPECT_TRUE(MyGetSetting(U(u"group"), U(u"item")).empty());
