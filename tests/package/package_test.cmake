@@ -59,6 +59,11 @@ run("the installed tour" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env} ${pre
 if(NOT RUN_OUT MATCHES "Office WLAN")
   message(FATAL_ERROR "the installed tour did not reach the simulated WLAN back-end:\n${RUN_OUT}")
 endif()
+run("the installed check of every installed sibling" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env}
+    ${prefix}/bin/netconnect-host check)
+if(NOT RUN_OUT MATCHES " passed, 0 failed")
+  message(FATAL_ERROR "the installed check did not pass every sibling:\n${RUN_OUT}")
+endif()
 
 # 2. Every installed header compiles on its own: nothing it needs was left behind.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
