@@ -2,16 +2,10 @@
 
 #include <cstring>
 
-namespace {
+#include "parameter/hex_digit.h"
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+using netconnect::param::HexDigitValue;
+using netconnect::param::kNotHexDigit;
 
 int BINARY::TypeId() { return 1; }
 
@@ -36,9 +30,9 @@ bool BINARY::FromString(const std::string& text) {
   if (!IsEmpty()) Empty();
   const std::size_t count = text.size() / 2;
   for (std::size_t i = 0; i < count; ++i) {
-    const int high = HexDigit(text[2 * i]);
-    const int low = HexDigit(text[2 * i + 1]);
-    if (high < 0 || low < 0) {
+    const std::uint8_t high = HexDigitValue(text[2 * i]);
+    const std::uint8_t low = HexDigitValue(text[2 * i + 1]);
+    if (high == kNotHexDigit || low == kNotHexDigit) {
       // Zero what this call wrote: an empty value keeps a zeroed buffer, on which a
       // later SetData relies when it copies without clearing.
       std::memset(m_byData, 0, i);

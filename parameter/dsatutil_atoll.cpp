@@ -1,30 +1,56 @@
 #include <netconnect/parameter/dsatutil_atoll.h>
 
-#include <array>
-#include <cstddef>
+#include "parameter/hex_digit.h"
 
 namespace {
 
-// One load per character instead of a chain of range tests; 0xFF ends the reading.
-constexpr auto kDigitValues = [] {
-  std::array<unsigned char, 256> table{};
-  table.fill(0xFF);
-  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
-  for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
-  return table;
-}();
+using netconnect::param::HexDigitValue;
+using netconnect::param::kNotHexDigit;
+
+// Horner's rule modulo 2^64. The NUL maps to kNotHexDigit, so one test ends the reading
+// at the end of the text and at a stray character alike. The two common bases are known
+// at compile time, which turns the multiplications into shifts and adds; kBase 0 takes
+// the base given.
+template <std::uint64_t kBase>
+std::uint64_t Accumulate(const unsigned char* text, std::uint64_t given) {
+  const std::uint64_t base = kBase != 0 ? kBase : given;
+  std::uint64_t accumulator = 0;
+  if constexpr (kBase == 10) {
+    // acc * 10 + d is two address computations: one digit a step is the shortest chain.
+    for (std::uint8_t digit; (digit = HexDigitValue(*text)) != kNotHexDigit; ++text) {
+      accumulator = accumulator * base + digit;
+    }
+  } else {
+    // Two digits a step: acc * base^2 + (d0 * base + d1) is the same number modulo 2^64
+    // and halves the chain of dependent operations on acc. The second character is only
+    // read after a first that is a digit, so never past the NUL.
+    const std::uint64_t baseSquared = base * base;
+    for (;; text += 2) {
+      const std::uint8_t first = HexDigitValue(text[0]);
+      if (first == kNotHexDigit) break;
+      const std::uint8_t second = HexDigitValue(text[1]);
+      if (second == kNotHexDigit) return accumulator * base + first;
+      accumulator = accumulator * baseSquared + (first * base + second);
+    }
+  }
+  return accumulator;
+}
 
 }  // namespace
 
 void dsatutil_atoll(std::uint64_t* result, const unsigned char* text, std::uint32_t base) {
   std::uint64_t accumulator = 0;
   if (text != nullptr) {
-    for (; *text != 0; ++text) {
-      const unsigned char digit = kDigitValues[*text];
-      if (digit == 0xFF) break;
-      // Unsigned arithmetic: wraps modulo 2^64 by design.
-      accumulator = accumulator * base + static_cast<std::uint64_t>(digit);
+    switch (base) {
+      case 16:
+        accumulator = Accumulate<16>(text, base);
+        break;
+      case 10:
+        accumulator = Accumulate<10>(text, base);
+        break;
+      default:
+        accumulator = Accumulate<0>(text, base);
+        break;
     }
   }
   if (result != nullptr) *result = accumulator;
