@@ -11,7 +11,7 @@ int HEX::TypeId() { return 6; }
 std::string HEX::ToString() {
   if (IsEmpty()) return {};
   IntegerArea area;
-  return std::string(IntegerText(area, GetNumValue(), 16));
+  return std::string(IntegerText<16>(area, GetNumValue()));
 }
 
 bool HEX::FromString(const std::string& text) {
@@ -30,13 +30,13 @@ bool HEX::SetData(const unsigned char* source, std::uint32_t /*length*/) {
 bool HEX::GetData(unsigned char* destination, std::uint32_t capacity) {
   if (IsEmpty()) return false;
   IntegerArea area;
-  return CopyText(IntegerText(area, GetNumValue(), 16), destination, capacity);
+  return CopyText(IntegerText<16>(area, GetNumValue()), destination, capacity);
 }
 
 HEX& HEX::operator=(std::uint64_t value) {
   StoreRaw(m_byData, value);
   IntegerArea area;
-  m_nLength = TextLength(IntegerText(area, value, 16).size());
+  m_nLength = TextLength(IntegerText<16>(area, value).size());
   return *this;
 }
 

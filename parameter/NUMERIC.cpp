@@ -11,7 +11,7 @@ int NUMERIC::TypeId() { return 3; }
 std::string NUMERIC::ToString() {
   if (IsEmpty()) return {};
   IntegerArea area;
-  return std::string(IntegerText(area, GetNumValue(), 10));
+  return std::string(IntegerText<10>(area, GetNumValue()));
 }
 
 bool NUMERIC::FromString(const std::string& text) {
@@ -28,13 +28,13 @@ bool NUMERIC::SetData(const unsigned char* source, std::uint32_t /*length*/) {
 bool NUMERIC::GetData(unsigned char* destination, std::uint32_t capacity) {
   if (IsEmpty()) return false;
   IntegerArea area;
-  return CopyText(IntegerText(area, GetNumValue(), 10), destination, capacity);
+  return CopyText(IntegerText<10>(area, GetNumValue()), destination, capacity);
 }
 
 NUMERIC& NUMERIC::operator=(std::uint64_t value) {
   StoreRaw(m_byData, value);
   IntegerArea area;
-  m_nLength = TextLength(IntegerText(area, value, 10).size());
+  m_nLength = TextLength(IntegerText<10>(area, value).size());
   return *this;
 }
 

@@ -24,8 +24,8 @@ std::string RANGE::ToString() {
   const auto range = LoadRaw<RangeType>(m_byData);
   IntegerArea begin;
   IntegerArea end;
-  const std::string_view beginText = IntegerText(begin, Widened(range.nBegin), 10);
-  const std::string_view endText = IntegerText(end, Widened(range.nEnd), 10);
+  const std::string_view beginText = IntegerText<10>(begin, Widened(range.nBegin));
+  const std::string_view endText = IntegerText<10>(end, Widened(range.nEnd));
   std::string text;
   text.reserve(beginText.size() + endText.size() + 3);
   text += '(';

@@ -5,12 +5,6 @@
 
 namespace netconnect::param {
 
-std::string_view IntegerText(IntegerArea& area, std::uint64_t value, int base) {
-  // 20 decimal digits at most: to_chars cannot run out of room.
-  const auto result = std::to_chars(area, area + kIntegerArea, value, base);
-  return {area, static_cast<std::size_t>(result.ptr - area)};
-}
-
 std::string_view RealText(RealArea& area, double value, int significant) {
   // The general format trims trailing zeros, so even 992 requested digits give at
   // most a double's 767 exact significant digits: the area always suffices.

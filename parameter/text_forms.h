@@ -2,6 +2,7 @@
 // Internal to the parameter family: the local work areas in which text forms are
 // built, and the capacity-checked copy behind GetData.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -27,7 +28,15 @@ constexpr std::uint32_t TextLength(std::size_t size) {
 }
 
 // value as unsigned text in base 10 or 16 (lower-case digits), no sign, no prefix.
-std::string_view IntegerText(IntegerArea& area, std::uint64_t value, int base);
+// Inline with the base fixed, so ToString forms its text in place and only the
+// returned string is built on top.
+template <int kBase>
+inline std::string_view IntegerText(IntegerArea& area, std::uint64_t value) {
+  static_assert(kBase == 10 || kBase == 16);
+  // 20 decimal digits at most: to_chars cannot run out of room.
+  const auto result = std::to_chars(area, area + kIntegerArea, value, kBase);
+  return {area, static_cast<std::size_t>(result.ptr - area)};
+}
 
 // value in general floating-point notation with the given number of significant
 // digits (1 to kRealTextDigits), the form of printf's "%.*g" in the C locale.
