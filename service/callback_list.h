@@ -75,7 +75,8 @@ class CallbackList {
    public:
     explicit WalkScope(CallbackList& list) : m_list(list) { ++m_list.m_walkDepth; }
     ~WalkScope() {
-      if (--m_list.m_walkDepth == 0 && m_list.m_hasMarks) m_list.Compact();
+      if (--m_list.m_walkDepth == 0 && m_list.m_hasMarks) [[unlikely]]
+        m_list.Compact();
     }
     WalkScope(const WalkScope&) = delete;
     WalkScope& operator=(const WalkScope&) = delete;
@@ -84,7 +85,9 @@ class CallbackList {
     CallbackList& m_list;
   };
 
-  void Compact() noexcept {
+  // Out of line and cold: only a walk during which entries were removed gets here, and
+  // keeping it out of ForEach lets the walk's end inline to a decrement and a test.
+  [[gnu::noinline, gnu::cold]] void Compact() noexcept {
     std::erase(m_entries, T{});
     m_hasMarks = false;
   }
