@@ -1,7 +1,10 @@
 // Flat-record enumeration through the handle table, against walking the same merged
-// set with its own getters, and the table's lookup of a saved but inactive handle,
-// against a bare std::map find with the same keys.
+// set with its own getters and filling the same record, and the table's lookup of a
+// saved but inactive handle, against a std::map find behind one indirect call (the
+// virtual call a caller makes to reach EnumNextHandle). Both scale with the size of
+// the set and of the table.
 #include <benchmark/benchmark.h>
+#include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
 #include <algorithm>
@@ -21,19 +24,20 @@
 
 namespace {
 
+using NETCONNECT_DATA::_EN_NETCONNECT_HANDLE;
 using NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS;
 
 constexpr std::size_t kBackends = 3;
-constexpr std::size_t kRecordsPerBackend = 1000;
 
-// A merged status set over three back-ends of 1,000 records each, as GetConnectStatus
-// builds it. The merged set is heap-made because its Release deletes it.
+// A merged status set over three back-ends sharing `records` records between them, as
+// GetConnectStatus builds it. The merged set is heap-made because its Release deletes it.
 class MergedStatus {
  public:
-  MergedStatus() {
+  explicit MergedStatus(std::size_t records) {
     for (std::size_t b = 0; b < kBackends; ++b) {
+      const std::size_t share = records / kBackends + (b < records % kBackends ? 1 : 0);
       m_backends.push_back(std::make_unique<netconnect::bench::VectorStatusSet>(
-          netconnect::bench::MakeStatusRows(kRecordsPerBackend, static_cast<int>(b))));
+          netconnect::bench::MakeStatusRows(share, static_cast<int>(b))));
     }
     m_merged = new CNetConnectStatusImpl;
     for (auto& set : m_backends) m_merged->AddNetConnectStatus(set.get());
@@ -49,10 +53,16 @@ class MergedStatus {
   CNetConnectStatusImpl* m_merged = nullptr;
 };
 
+void CheckRecords(benchmark::State& state, std::size_t records, std::size_t perWalk) {
+  if (records != static_cast<std::size_t>(state.iterations()) * perWalk) state.SkipWithError("walk lost records");
+  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+}
+
 // One whole walk per iteration: EnumInitHandle, then EnumNextHandle until it stops
 // answering 1. Callers hold the service through its interface, so the calls are virtual.
 void BM_Enumerate_EnumNextHandle(benchmark::State& state) {
-  MergedStatus merged;
+  const auto perWalk = static_cast<std::size_t>(state.range(0));
+  MergedStatus merged(perWalk);
   CNetConnectServiceImpl service;
   INetConnectService* api = &service;
   api->SaveHandle(merged.get(), NETCONNECT_HANDLE_STATUS);
@@ -68,15 +78,15 @@ void BM_Enumerate_EnumNextHandle(benchmark::State& state) {
       }
     }
   }
-  if (records != static_cast<std::size_t>(state.iterations()) * kBackends * kRecordsPerBackend)
-    state.SkipWithError("walk lost records");
-  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+  CheckRecords(state, records, perWalk);
 }
-BENCHMARK(BM_Enumerate_EnumNextHandle);
+BENCHMARK(BM_Enumerate_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(3000)->Arg(100000);
 
-// The same walk and the same flat record, with the merged set's own getters.
+// The floor: the same walk and the same flat record with the merged set's own getters,
+// the lengths taken with VELK_wcslen as the record's filling rules require.
 void BM_Enumerate_MergedGetters(benchmark::State& state) {
-  MergedStatus merged;
+  const auto perWalk = static_cast<std::size_t>(state.range(0));
+  MergedStatus merged(perWalk);
   INetConnectStatus* set = merged.get();
   _ST_NETCONNECT_STATUS record;
   std::size_t records = 0;
@@ -87,18 +97,15 @@ void BM_Enumerate_MergedGetters(benchmark::State& state) {
       const int signal = set->GetSignalStrength();
       const unsigned short* device = set->GetDeviceName();
       const unsigned short* profile = set->GetProfileName();
-      netconnect::bench::FillStatusFloor(record, connectState, type, signal, device,
-                                         netconnect::Utf16Traits::length(device), profile,
-                                         netconnect::Utf16Traits::length(profile));
+      netconnect::bench::FillStatusFloor(record, connectState, type, signal, device, VELK_wcslen(device), profile,
+                                         VELK_wcslen(profile));
       benchmark::DoNotOptimize(record);
       ++records;
     }
   }
-  if (records != static_cast<std::size_t>(state.iterations()) * kBackends * kRecordsPerBackend)
-    state.SkipWithError("walk lost records");
-  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+  CheckRecords(state, records, perWalk);
 }
-BENCHMARK(BM_Enumerate_MergedGetters);
+BENCHMARK(BM_Enumerate_MergedGetters)->Arg(3000);
 
 // N distinct handle addresses, saved in a shuffled order (as sets come and go), and
 // a long shuffled sequence of lookups among them. Both sides use the same two orders.
@@ -120,43 +127,85 @@ struct HandleKeys {
   std::vector<const void*> lookups;
 };
 
+// A table of N saved handles, made once per program and size: a million of them take
+// too long to save again for every repetition.
+template <typename Table>
+Table& Cached(std::size_t count) {
+  static std::map<std::size_t, std::unique_ptr<Table>> tables;
+  auto& table = tables[count];
+  if (!table) table = std::make_unique<Table>(count);
+  return *table;
+}
+
+struct ServiceTable {
+  explicit ServiceTable(std::size_t count) : keys(count) {
+    for (const void* key : keys.saveOrder) service.SaveHandle(const_cast<void*>(key), NETCONNECT_HANDLE_STATUS);
+  }
+  HandleKeys keys;
+  CNetConnectServiceImpl service;
+};
+
 // A saved handle whose walk is not active: EnumNextHandle finds its entry and answers 3.
 void BM_HandleLookup_EnumNextHandle(benchmark::State& state) {
-  const HandleKeys keys(static_cast<std::size_t>(state.range(0)));
-  CNetConnectServiceImpl service;
-  INetConnectService* api = &service;
-  for (const void* key : keys.saveOrder) api->SaveHandle(const_cast<void*>(key), NETCONNECT_HANDLE_STATUS);
+  ServiceTable& table = Cached<ServiceTable>(static_cast<std::size_t>(state.range(0)));
+  INetConnectService* api = &table.service;
   _ST_NETCONNECT_STATUS record;
   std::size_t i = 0;
   std::int64_t notActive = 0;
   for (auto _ : state) {
     const int result =
-        api->EnumNextHandle(keys.lookups[i++ & (HandleKeys::kLookups - 1)], NETCONNECT_HANDLE_STATUS, &record);
+        api->EnumNextHandle(table.keys.lookups[i++ & (HandleKeys::kLookups - 1)], NETCONNECT_HANDLE_STATUS, &record);
     notActive += result == ENUM_NEXT_NOT_ACTIVE ? 1 : 0;
     benchmark::DoNotOptimize(notActive);
   }
   if (notActive != state.iterations()) state.SkipWithError("a saved handle was not found inactive");
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HandleLookup_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_HandleLookup_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
 
-// The floor: find in a std::map with the same keys, inserted in the same order, and
-// the same test of the entry's kind and state.
+// The floor: the same test behind one indirect call, as a caller reaches EnumNextHandle.
+class Lookup {
+ public:
+  virtual int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) = 0;
+
+ protected:
+  ~Lookup() = default;
+};
+
+class MapLookup final : public Lookup {
+ public:
+  explicit MapLookup(std::size_t count) : keys(count) {
+    _ST_NETCONNECT_HANDLE saved{};
+    saved.eHandleType = NETCONNECT_HANDLE_STATUS;
+    for (const void* key : keys.saveOrder) m_table.try_emplace(key, saved);
+  }
+  int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
+    if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
+    const auto it = m_table.find(handle);
+    if (it == m_table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
+    return ENUM_NEXT_BAD_KIND;  // never reached: every handle is inactive
+  }
+  HandleKeys keys;
+
+ private:
+  std::map<const void*, _ST_NETCONNECT_HANDLE> m_table;
+};
+
 void BM_HandleLookup_StdMapFind(benchmark::State& state) {
-  const HandleKeys keys(static_cast<std::size_t>(state.range(0)));
-  std::map<const void*, _ST_NETCONNECT_HANDLE> table;
-  _ST_NETCONNECT_HANDLE saved{};
-  saved.eHandleType = NETCONNECT_HANDLE_STATUS;
-  for (const void* key : keys.saveOrder) table.try_emplace(key, saved);
+  MapLookup& table = Cached<MapLookup>(static_cast<std::size_t>(state.range(0)));
+  Lookup* lookup = &table;
+  benchmark::DoNotOptimize(lookup);  // the call stays indirect, as through the interface
+  _ST_NETCONNECT_STATUS record;
   std::size_t i = 0;
   std::int64_t notActive = 0;
   for (auto _ : state) {
-    const auto it = table.find(keys.lookups[i++ & (HandleKeys::kLookups - 1)]);
-    const bool inactive =
-        it == table.end() || it->second.eHandleType != NETCONNECT_HANDLE_STATUS || !it->second.bEnumActive;
-    notActive += inactive ? 1 : 0;
+    const int result =
+        lookup->Next(table.keys.lookups[i++ & (HandleKeys::kLookups - 1)], NETCONNECT_HANDLE_STATUS, &record);
+    notActive += result == ENUM_NEXT_NOT_ACTIVE ? 1 : 0;
     benchmark::DoNotOptimize(notActive);
   }
   if (notActive != state.iterations()) state.SkipWithError("a saved handle was not found inactive");
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HandleLookup_StdMapFind)->Arg(10)->Arg(1000)->Arg(10000);
 

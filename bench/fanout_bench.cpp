@@ -1,64 +1,33 @@
-// The fan-out of one connection state to N callbacks: SendCallBackFuns (re-entrancy
-// safe, under the service's mutex) against a bare loop over a vector of the same
-// function pointers, and against Boost.Signals2 with the same N; one thread, and four
-// threads firing at once.
+// The fan-out of one connection state to N callbacks in one thread: SendCallBackFuns
+// against the floor that does the same required work (lock the same JMutex, call the
+// same function pointers in a loop, unlock), and against Boost.Signals2 with the same
+// N. The bare loop, a plain recursive mutex and the library's own CallbackList walk
+// compiled into this program are reference lines: they show where the time goes.
+// Threads fire in a program of their own (fanout_threads_bench.cpp).
 #include <benchmark/benchmark.h>
+#include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
-#include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "bench/alloc_counter.h"
-#include "bench/callbacks.h"
-#include "service/CNetConnectServiceImpl.h"
+#include "bench/fanout_receivers.h"
+#include "service/callback_list.h"
 
 namespace {
 
-// A status record as a back-end reports it: all 1036 bytes, texts of typical length.
-_ST_NETCONNECT_STATUS MakeRecord() {
-  _ST_NETCONNECT_STATUS record;
-  std::memset(&record, 0, sizeof record);
-  const auto device = netconnect::FromUtf8("Mobile Broadband Modem 0");
-  const auto profile = netconnect::FromUtf8("Operator profile 0");
-  std::memcpy(record.szDeviceName, device.data(), device.size() * sizeof(unsigned short));
-  std::memcpy(record.szProfileName, profile.data(), profile.size() * sizeof(unsigned short));
-  record.nConnectState = 2;
-  record.nConnectType = 1;
-  record.nSignalStrength = 80;
-  return record;
-}
-
-using Signal = boost::signals2::signal<bool(int, void*)>;
-
-// The three ways of holding N callbacks, built alike.
-struct Receivers {
-  explicit Receivers(std::size_t n) : functions(netconnect::bench::Callbacks(n)) {
-    for (NetConnectCallBackFun f : functions) {
-      service.RegisterNetConnectEvent(f);
-      signal.connect(f);
-    }
-  }
-  std::vector<NetConnectCallBackFun> functions;
-  CNetConnectServiceImpl service;
-  Signal signal;
-};
-
-// Fails the benchmark unless every callback ran once per event in this thread.
-void CheckCalls(benchmark::State& state, std::uint64_t before, std::size_t n) {
-  const std::uint64_t expected = static_cast<std::uint64_t>(state.iterations()) * n;
-  if (netconnect::bench::t_callbackCalls - before != expected)
-    state.SkipWithError("not every callback ran for every event");
-}
+using netconnect::bench::CheckCalls;
+using netconnect::bench::MakeRecord;
+using netconnect::bench::Receivers;
+using netconnect::bench::t_callbackCalls;
 
 void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
+  const std::uint64_t before = t_callbackCalls;
   {
     netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
@@ -67,14 +36,60 @@ void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
   }
   CheckCalls(state, before, n);
 }
-BENCHMARK(BM_FanOut_SendCallBackFuns)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_FanOut_SendCallBackFuns)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
-// The floor: the same function pointers called in a loop, nothing else.
+// The floor: what any walk must do that holds the service's lock for the whole walk.
+void BM_FanOut_JMutexLoop(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Receivers receivers(n);
+  JMutex mutex;
+  mutex.Init();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  const std::uint64_t before = t_callbackCalls;
+  for (auto _ : state) {
+    mutex.Lock();
+    for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
+    mutex.Unlock();
+  }
+  CheckCalls(state, before, n);
+}
+BENCHMARK(BM_FanOut_JMutexLoop)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
+
+// Reference: the library's CallbackList walk and its per-callback catch, compiled here
+// under the same JMutex. Beside SendCallBackFuns it shows what the library's own build
+// of the same code costs.
+void BM_FanOut_CallbackListHere(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  netconnect::CallbackList<NetConnectCallBackFun> list;
+  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
+  JMutex mutex;
+  mutex.Init();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  void* data = &record;
+  const std::uint64_t before = t_callbackCalls;
+  for (auto _ : state) {
+    bool allReturned = true;
+    mutex.Lock();
+    list.ForEach([&](NetConnectCallBackFun callback) {
+      try {
+        callback(NETCONNECT_EVENT_STATE, data);
+      } catch (...) {
+        allReturned = false;
+      }
+    });
+    mutex.Unlock();
+    benchmark::DoNotOptimize(allReturned);
+  }
+  CheckCalls(state, before, n);
+}
+BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
+
+// Reference: the same function pointers called in a loop, nothing else.
 void BM_FanOut_BareLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
+  const std::uint64_t before = t_callbackCalls;
   for (auto _ : state) {
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
     benchmark::ClobberMemory();
@@ -83,27 +98,27 @@ void BM_FanOut_BareLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_BareLoop)->Arg(1)->Arg(8)->Arg(64);
 
-// Reference, no goal: the bare loop under a plain std::recursive_mutex, the least any
-// walk costs that holds a recursive lock as the service must.
+// Reference: the bare loop under a plain std::recursive_mutex, without the call into
+// the common library that JMutex adds.
 void BM_FanOut_RecursiveMutexLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   std::recursive_mutex mutex;
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
+  const std::uint64_t before = t_callbackCalls;
   for (auto _ : state) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
   }
   CheckCalls(state, before, n);
 }
-BENCHMARK(BM_FanOut_RecursiveMutexLoop)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_FanOut_RecursiveMutexLoop)->Arg(8)->Arg(64);
 
 void BM_FanOut_Signals2(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
+  const std::uint64_t before = t_callbackCalls;
   {
     netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) {
@@ -112,44 +127,6 @@ void BM_FanOut_Signals2(benchmark::State& state) {
   }
   CheckCalls(state, before, n);
 }
-BENCHMARK(BM_FanOut_Signals2)->Arg(1)->Arg(8)->Arg(64);
-
-// Four threads firing at once into one service, or one signal: each thread reports its
-// own event, as back-ends do from their own threads. The receivers are shared, made
-// once (thread-safe static) for all runs.
-constexpr std::size_t kThreadedCallbacks = 8;
-
-Receivers& SharedReceivers() {
-  static Receivers receivers(kThreadedCallbacks);
-  return receivers;
-}
-
-void BM_FanOutThreads_SendCallBackFuns(benchmark::State& state) {
-  Receivers& receivers = SharedReceivers();
-  _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, kThreadedCallbacks);
-}
-BENCHMARK(BM_FanOutThreads_SendCallBackFuns)->Threads(4)->UseRealTime();
-
-void BM_FanOutThreads_Signals2(benchmark::State& state) {
-  Receivers& receivers = SharedReceivers();
-  _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = netconnect::bench::t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.signal(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, kThreadedCallbacks);
-}
-BENCHMARK(BM_FanOutThreads_Signals2)->Threads(4)->UseRealTime();
+BENCHMARK(BM_FanOut_Signals2)->Arg(8)->Arg(64);
 
 }  // namespace

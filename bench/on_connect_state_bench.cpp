@@ -1,11 +1,15 @@
-// OnConnectState end to end (record set, flat record, callbacks) against filling the
-// same record with memcpy-level copies straight from the row and calling the same
-// callback in a bare loop.
+// OnConnectState end to end (record set, flat record, callbacks) against the floor that
+// does the same required work: the getters through the interface, VELK_wcslen, zeroing
+// and copying into the record, the callbacks under a JMutex. Filling the record with
+// memcpy-level copies straight from the row and a bare call is a reference line.
 #include <benchmark/benchmark.h>
+#include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -37,6 +41,43 @@ void BM_OnConnectState_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_OnConnectState_Service);
 
+void CopyField(unsigned short (&field)[256], const unsigned short* text) {
+  if (text == nullptr) return;
+  std::memcpy(field, text, std::min<std::size_t>(VELK_wcslen(text), 255) * sizeof(unsigned short));
+}
+
+// What a back-end's call must do at least, out of line as the library's own is.
+[[gnu::noipa]] void FloorOnConnectState(INetConnectStatus* status, JMutex& mutex,
+                                        const std::vector<NetConnectCallBackFun>& callbacks) {
+  if (status == nullptr || !status->MoveFirst()) return;
+  _ST_NETCONNECT_STATUS record;
+  std::memset(&record, 0, sizeof record);
+  record.nConnectState = status->GetConnectState();
+  if (record.nConnectState == -1) return;
+  record.nConnectType = status->GetConnectType();
+  record.nSignalStrength = status->GetSignalStrength();
+  CopyField(record.szDeviceName, status->GetDeviceName());
+  CopyField(record.szProfileName, status->GetProfileName());
+  mutex.Lock();
+  for (NetConnectCallBackFun f : callbacks) f(NETCONNECT_EVENT_STATE, &record);
+  mutex.Unlock();
+}
+
+void BM_OnConnectState_Floor(benchmark::State& state) {
+  netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
+  const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);
+  JMutex mutex;
+  mutex.Init();
+  INetConnectStatus* status = &set;
+  const std::uint64_t before = netconnect::bench::t_callbackCalls;
+  for (auto _ : state) FloorOnConnectState(status, mutex, callbacks);
+  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+    state.SkipWithError("not every event reached the callback");
+  }
+}
+BENCHMARK(BM_OnConnectState_Floor);
+
+// Reference: the row copied straight into the record, the callback called bare.
 void BM_OnConnectState_MemcpyFill(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);

@@ -52,7 +52,26 @@ BENCHMARK(BM_Text_NUMERIC_ToString);
 void BM_Text_HEX_ToString(benchmark::State& state) { IntegerToString<HEX>(state); }
 BENCHMARK(BM_Text_HEX_ToString);
 
-// The floor: std::to_chars of the same values into a local buffer; range(0) is the base.
+// The floor: what ToString must do at least, the text formed by std::to_chars in a
+// stack buffer and one std::string built from it; the base is fixed, as each class's is.
+template <int kBase>
+void ToCharsString(benchmark::State& state) {
+  const auto values = MixedWidthValues();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    char area[64];
+    const auto result = std::to_chars(area, area + sizeof area, values[i++ % kPool], kBase);
+    std::string text(area, result.ptr);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+
+void BM_Text_ToCharsString_Decimal(benchmark::State& state) { ToCharsString<10>(state); }
+BENCHMARK(BM_Text_ToCharsString_Decimal);
+void BM_Text_ToCharsString_Hex(benchmark::State& state) { ToCharsString<16>(state); }
+BENCHMARK(BM_Text_ToCharsString_Hex);
+
+// Reference: std::to_chars alone into a local buffer, no string; range(0) is the base.
 void BM_Text_ToChars(benchmark::State& state) {
   const auto values = MixedWidthValues();
   const int base = static_cast<int>(state.range(0));

@@ -1,5 +1,7 @@
-// The UTF-16 equality tests on 255-unit texts, against std::equal over the same units.
-// The texts are equal, so every side compares all units.
+// The UTF-16 equality tests on 255-unit texts, against the floor that does the same
+// required work: a function out of line with the same by-value signature (so the caller
+// copies both strings) and std::equal inside. std::equal over the caller's strings, with
+// no copies, is a reference line. The texts are equal, so every side compares all units.
 #include <benchmark/benchmark.h>
 #include <netconnect/utf16_string.h>
 #include <netconnect/util/string_helpers.h>
@@ -43,6 +45,35 @@ void BM_Utf16_VELK_wcscmp(benchmark::State& state) {
 }
 BENCHMARK(BM_Utf16_VELK_wcscmp);
 
+// The floors: what an exported by-value comparison must do at least.
+[[gnu::noipa]] bool FloorWcscmp(netconnect::Utf16String a, netconnect::Utf16String b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+[[gnu::noipa]] bool FloorWcsncmp(netconnect::Utf16String a, netconnect::Utf16String b, std::uint32_t count) {
+  if (count > std::min(a.size(), b.size())) return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  return std::equal(a.begin(), a.begin() + count, b.begin());
+}
+
+void BM_Utf16_FloorByValue(benchmark::State& state) {
+  const Texts t;
+  for (auto _ : state) {
+    bool equal = FloorWcscmp(t.a, t.b);
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_FloorByValue);
+
+void BM_Utf16_FloorByValueCounted(benchmark::State& state) {
+  const Texts t;
+  for (auto _ : state) {
+    bool equal = FloorWcsncmp(t.a, t.b, static_cast<std::uint32_t>(kUnits));
+    benchmark::DoNotOptimize(equal);
+  }
+}
+BENCHMARK(BM_Utf16_FloorByValueCounted);
+
+// Reference: the comparison alone, on the caller's own strings.
 void BM_Utf16_StdEqual(benchmark::State& state) {
   const Texts t;
   for (auto _ : state) {

@@ -12,6 +12,9 @@
 //   {"name": "...", "kind": "reference", "subject": B1, "baseline": B2}
 //       subject time / baseline time with no goal, printed "NAME: R× (reference)": what
 //       limits a goal on this machine
+//   {"name": "...", "kind": "per_item", "subject": B1, "unit": "callback"}
+//       nanoseconds per item of B1 (from its items_per_second) with no goal, printed
+//       "NAME: T ns per callback (scaling)": how a cost grows with the size of its input
 // optionally with "time": "real" (default "cpu"). B1 and B2 are run names as Google
 // Benchmark prints them. Each run contributes its median: the "median" aggregate of a
 // run with repetitions, otherwise the median of its iteration entries.
@@ -146,6 +149,11 @@ Line Compare(const json& c, const Runs& runs) {
     if (!value) return {name + ": not measured (" + why + ")", false, false};
     line.met = *value <= goal;
     line.text = name + ": " + FormatNumber(*value) + " (goal ≤ " + FormatGoal(c.at("goal")) + ")";
+  } else if (kind == "per_item") {
+    const auto rate = Lookup(runs, c.at("subject"), "items_per_second", why);
+    if (!rate) return {name + ": not measured (" + why + ")", false, false};
+    if (*rate <= 0) return {name + ": not measured (no items)", false, false};
+    return {name + ": " + FormatNumber(1e9 / *rate) + " ns per " + c.value("unit", "item") + " (scaling)", true, true};
   } else if (kind == "reference") {
     const auto subject = Lookup(runs, c.at("subject"), field, why);
     const auto baseline = subject ? Lookup(runs, c.at("baseline"), field, why) : std::nullopt;
@@ -211,7 +219,7 @@ int main(int argc, char** argv) {
       const Line line = Compare(c, runs);
       ++total;
       computed += line.computed ? 1 : 0;
-      if (c.at("kind") != "reference") {
+      if (c.at("kind") != "reference" && c.at("kind") != "per_item") {
         ++goals;
         met += line.met ? 1 : 0;
       }
