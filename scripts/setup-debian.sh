@@ -16,9 +16,10 @@ packages=(
   nlohmann-json3-dev   # netconnect-host's scenarios and --json
   libnl-3-dev          # the network-interface back-end (rtnetlink)
   libnl-route-3-dev
+  pkg-config           # finds libnl for the back-ends; the package test's pkg-config consumer
   # tests
   libgtest-dev
-  pkg-config           # the package test's pkg-config consumer
+  iproute2             # ip: the back-end tests' veth pairs in a network namespace
   dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
   # benchmarks
   libbenchmark-dev
