@@ -1,0 +1,109 @@
+#include "backends/modem/at_fields.h"
+
+#include <netconnect/parameter/NUMERIC.h>
+#include <netconnect/parameter/RANGE.h>
+#include <netconnect/parameter/STRING.h>
+
+#include <algorithm>
+
+namespace netconnect::backends {
+
+namespace {
+
+constexpr std::size_t kLongestLine = 1023;
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "(a-b)" or "(a)" with unsigned decimal bounds: the form RANGE reads.
+bool IsRange(std::string_view text) {
+  if (text.size() < 3 || text.front() != '(' || text.back() != ')') return false;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  const auto dash = inner.find('-');
+  if (dash == std::string_view::npos) return AllDigits(inner) && inner.size() <= 9;
+  const auto begin = inner.substr(0, dash), end = inner.substr(dash + 1);
+  return AllDigits(begin) && AllDigits(end) && begin.size() <= 9 && end.size() <= 9;
+}
+
+AtField FieldOf(std::string_view text) {
+  AtField field;
+  field.raw = std::string(TrimAt(text));
+  const std::string_view raw = field.raw;
+  if (raw.empty()) {
+    field.kind = AtField::Kind::Empty;
+  } else if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+    field.kind = AtField::Kind::Text;
+  } else if (AllDigits(raw)) {
+    field.kind = AtField::Kind::Number;
+  } else if (IsRange(raw)) {
+    field.kind = AtField::Kind::Range;
+  } else {
+    field.kind = AtField::Kind::Word;
+  }
+  return field;
+}
+
+}  // namespace
+
+std::string_view TrimAt(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::uint32_t> AtField::Number() const {
+  // More than ten digits cannot fit; NUMERIC would read them modulo 2^64.
+  if (kind != Kind::Number || raw.size() > 10) return std::nullopt;
+  NUMERIC number;
+  number.FromString(raw);
+  const std::uint64_t value = number;
+  if (value > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+std::string AtField::Text() const {
+  if (kind != Kind::Text) return raw;
+  STRING text;
+  // The quotes go; a quoted field is at most a line long, which STRING holds.
+  if (!text.FromString(raw.substr(1, raw.size() - 2))) return {};
+  return text.ToString();
+}
+
+std::optional<std::pair<std::int32_t, std::int32_t>> AtField::Range() const {
+  if (kind != Kind::Range) return std::nullopt;
+  RANGE range;
+  range.FromString(raw);
+  // "(5)" reads as begin 5, end 0: a single value is a range of one.
+  if (raw.find('-') == std::string::npos) return std::make_pair(range.GetRangeBegin(), range.GetRangeBegin());
+  return std::make_pair(range.GetRangeBegin(), range.GetRangeEnd());
+}
+
+std::optional<AtLine> ReadAtLine(std::string_view text) {
+  text = TrimAt(text);
+  if (text.size() > kLongestLine) return std::nullopt;
+  AtLine line;
+  std::string_view rest = text;
+  const auto colon = text.find(':');
+  if (colon != std::string_view::npos && text.find('"') > colon) {
+    line.prefix = std::string(TrimAt(text.substr(0, colon)));
+    rest = text.substr(colon + 1);
+  }
+  bool quoted = false;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    const char c = i < rest.size() ? rest[i] : ',';
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '(') ++depth;
+    if (!quoted && c == ')' && depth > 0) --depth;
+    if ((c == ',' && !quoted && depth == 0) || i == rest.size()) {
+      line.fields.push_back(FieldOf(rest.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return line;
+}
+
+}  // namespace netconnect::backends

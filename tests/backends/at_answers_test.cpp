@@ -1,0 +1,245 @@
+// The AT answer readers on tables of answers as modems send them: quoted and unquoted,
+// optional fields present or not, odd spacing, vendor noise.
+#include "backends/modem/at_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/modem/at_fields.h"
+#include "tests/backends/case_label.h"
+
+namespace netconnect::test {
+namespace {
+
+using namespace netconnect::backends;
+using Kind = FinalResult::Kind;
+
+struct FinalCase {
+  const char* label;
+  const char* line;
+  std::optional<Kind> kind;  // nullopt: not a final result code
+  int code = -1;
+};
+
+class FinalResults : public ::testing::TestWithParam<FinalCase> {};
+
+TEST_P(FinalResults, AreToldFromEverythingElse) {
+  const auto& c = GetParam();
+  const auto result = FinalResultOf(c.line);
+  ASSERT_EQ(result.has_value(), c.kind.has_value()) << c.line;
+  if (!result) return;
+  EXPECT_EQ(result->kind, *c.kind);
+  EXPECT_EQ(result->code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FinalResults,
+                         ::testing::Values(FinalCase{"ok", "OK", Kind::Ok}, FinalCase{"ok_blanks", "  OK\r", Kind::Ok},
+                                           FinalCase{"error", "ERROR", Kind::Error},
+                                           FinalCase{"cme_numeric", "+CME ERROR: 10", Kind::CmeError, 10},
+                                           FinalCase{"cme_no_blank", "+CME ERROR:30", Kind::CmeError, 30},
+                                           FinalCase{"cme_verbose", "+CME ERROR: SIM not inserted", Kind::CmeError, -1},
+                                           FinalCase{"cms", "+CMS ERROR: 500", Kind::CmsError, 500},
+                                           FinalCase{"no_carrier", "NO CARRIER", Kind::NoCarrier},
+                                           FinalCase{"busy", "BUSY", Kind::Busy},
+                                           FinalCase{"no_answer", "NO ANSWER", Kind::NoAnswer},
+                                           FinalCase{"no_dialtone", "NO DIALTONE", Kind::NoDialtone},
+                                           FinalCase{"no_dial_tone", "NO DIAL TONE", Kind::NoDialtone},
+                                           FinalCase{"connect", "CONNECT", Kind::Connect},
+                                           FinalCase{"connect_speed", "CONNECT 150000000", Kind::Connect},
+                                           FinalCase{"okay_is_not_ok", "OKAY", std::nullopt},
+                                           FinalCase{"connected_is_not_connect", "CONNECTED", std::nullopt},
+                                           FinalCase{"registration", "+CREG: 0,1", std::nullopt},
+                                           FinalCase{"ring", "RING", std::nullopt},
+                                           FinalCase{"empty", "", std::nullopt},
+                                           FinalCase{"cme_huge_code", "+CME ERROR: 99999999999", Kind::CmeError, -1}),
+                         CaseLabel{});
+
+struct ImsiCase {
+  const char* label;
+  std::vector<std::string> lines;
+  std::optional<std::string> imsi;
+};
+
+class Imsis : public ::testing::TestWithParam<ImsiCase> {};
+
+TEST_P(Imsis, AreTheFirstLineOfDigits) { EXPECT_EQ(ImsiOf(GetParam().lines), GetParam().imsi); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Imsis,
+    ::testing::Values(ImsiCase{"bare", {"232030123456789"}, "232030123456789"},
+                      ImsiCase{"prefixed", {"+CIMI: 232030123456789"}, "232030123456789"},
+                      ImsiCase{"quoted", {"\"262011234567890\""}, "262011234567890"},
+                      ImsiCase{"blanks", {"  310260000000000  "}, "310260000000000"},
+                      ImsiCase{"after_vendor_noise", {"^BOOT:1,0,0", "262011234567890"}, "262011234567890"},
+                      ImsiCase{"too_long", {"1234567890123456"}, std::nullopt},
+                      ImsiCase{"too_short", {"1234"}, std::nullopt},
+                      ImsiCase{"letters", {"23203A123456789"}, std::nullopt}, ImsiCase{"none", {}, std::nullopt}),
+    CaseLabel{});
+
+struct OperatorCase {
+  const char* label;
+  const char* line;
+  bool read;
+  int mode = 0;
+  std::optional<int> format = {};
+  std::string oper = {};
+  std::optional<int> act = {};
+  std::optional<std::string> code = {};
+};
+
+class Operators : public ::testing::TestWithParam<OperatorCase> {};
+
+TEST_P(Operators, ReadModeFormatNameAndTechnology) {
+  const auto& c = GetParam();
+  const auto answer = OperatorOf(c.line);
+  ASSERT_EQ(answer.has_value(), c.read) << c.line;
+  if (!answer) return;
+  EXPECT_EQ(answer->mode, c.mode);
+  EXPECT_EQ(answer->format, c.format);
+  EXPECT_EQ(answer->oper, c.oper);
+  EXPECT_EQ(answer->act, c.act);
+  EXPECT_EQ(OperatorCodeOf(*answer), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Operators,
+    ::testing::Values(OperatorCase{"numeric", "+COPS: 0,2,\"23203\",7", true, 0, 2, "23203", 7, "23203"},
+                      OperatorCase{"long_name", "+COPS: 0,0,\"Magenta\",2", true, 0, 0, "Magenta", 2},
+                      OperatorCase{"no_operator", "+COPS: 0", true, 0},
+                      OperatorCase{"six_digits_no_act", "+COPS: 1,2,\"310260\"", true, 1, 2, "310260", {}, "310260"},
+                      OperatorCase{"unquoted_no_blanks", "+COPS:0,2,23207,7", true, 0, 2, "23207", 7, "23207"},
+                      OperatorCase{"comma_in_name", "+COPS: 0,0,\"Vodafone, UK\",7", true, 0, 0, "Vodafone, UK", 7},
+                      OperatorCase{"odd_spacing", "+COPS:  0 , 2 , \"26201\" , 7 ", true, 0, 2, "26201", 7, "26201"},
+                      OperatorCase{"code_too_short", "+COPS: 0,2,\"2320\",7", true, 0, 2, "2320", 7},
+                      OperatorCase{"mode_out_of_range", "+COPS: 9,2,\"23203\"", false},
+                      OperatorCase{"empty_fields", "+COPS: ,,", false},
+                      OperatorCase{"other_prefix", "+CREG: 0,2,\"23203\"", false}),
+    CaseLabel{});
+
+struct RegistrationCase {
+  const char* label;
+  const char* line;
+  bool read;
+  bool solicited = false;
+  int stat = 0;
+  std::string lac = {}, ci = {};
+  std::optional<int> act = {};
+};
+
+class Registrations : public ::testing::TestWithParam<RegistrationCase> {};
+
+TEST_P(Registrations, ReadBothTheAnswerAndTheUnsolicitedForm) {
+  const auto& c = GetParam();
+  const auto r = RegistrationOf(c.line);
+  ASSERT_EQ(r.has_value(), c.read) << c.line;
+  if (!r) return;
+  EXPECT_EQ(r->solicited, c.solicited);
+  EXPECT_EQ(r->stat, c.stat);
+  EXPECT_EQ(r->lac, c.lac);
+  EXPECT_EQ(r->ci, c.ci);
+  EXPECT_EQ(r->act, c.act);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Registrations,
+    ::testing::Values(
+        RegistrationCase{"home", "+CREG: 0,1", true, true, 1},
+        RegistrationCase{"roaming_location", "+CREG: 2,5,\"00C3\",\"0000A13B\",2", true, true, 5, "00C3", "0000A13B",
+                         2},
+        RegistrationCase{"lte_location", "+CEREG: 2,1,\"1A2B\",\"01A2B3C4\",7", true, true, 1, "1A2B", "01A2B3C4", 7},
+        RegistrationCase{"lte_psm_fields", "+CEREG: 4,1,\"1A2B\",\"01A2B3C4\",7,,,\"00000001\",\"00111000\"", true,
+                         true, 1, "1A2B", "01A2B3C4", 7},
+        RegistrationCase{"urc_stat_only", "+CREG: 1", true, false, 1},
+        RegistrationCase{"urc_location", "+CREG: 5,\"00C3\",\"A13B\"", true, false, 5, "00C3", "A13B"},
+        RegistrationCase{"odd_spacing", "+CREG:  0 , 2 ", true, true, 2},
+        RegistrationCase{"packet_denied", "+CGREG: 0,3", true, true, 3},
+        RegistrationCase{"unquoted_hex", "+CREG: 2,1,00C3,0000A13B", true, true, 1, "00C3", "0000A13B"},
+        RegistrationCase{"stat_out_of_range", "+CREG: 12", false}, RegistrationCase{"not_a_number", "+CREG: x", false},
+        RegistrationCase{"other_prefix", "+COPS: 0,1", false}),
+    CaseLabel{});
+
+TEST(Registrations, TheAnswerIsTakenOverAnUnsolicitedLineBeforeIt) {
+  const auto r = SolicitedRegistrationOf({"+CREG: 1,\"00C3\",\"A13B\"", "+CREG: 2,5,\"00C3\",\"A13B\""});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->stat, 5);
+  EXPECT_TRUE(r->Roaming());
+  EXPECT_FALSE(SolicitedRegistrationOf({"+CREG: 1"}));
+}
+
+struct SignalCase {
+  const char* label;
+  const char* line;
+  bool read;
+  int rssi = 99;
+  int percent = -1;
+};
+
+class Signals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(Signals, MapRssiToPercentWith99Unknown) {
+  const auto& c = GetParam();
+  const auto s = SignalOf(c.line);
+  ASSERT_EQ(s.has_value(), c.read) << c.line;
+  if (!s) return;
+  EXPECT_EQ(s->rssi, c.rssi);
+  EXPECT_EQ(SignalPercent(s->rssi), c.percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Signals,
+                         ::testing::Values(SignalCase{"middle", "+CSQ: 21,99", true, 21, 68},
+                                           SignalCase{"unknown", "+CSQ: 99,99", true, 99, -1},
+                                           SignalCase{"strongest", "+CSQ:31,0", true, 31, 100},
+                                           SignalCase{"weakest", "+CSQ: 0,7", true, 0, 0},
+                                           SignalCase{"out_of_range", "+CSQ: 32,99", true, 32, -1},
+                                           SignalCase{"one_field", "+CSQ: 21", false},
+                                           SignalCase{"too_big", "+CSQ: 100,0", false}),
+                         CaseLabel{});
+
+struct PinCase {
+  const char* label;
+  const char* line;
+  std::optional<std::string> state;
+};
+
+class PinStates : public ::testing::TestWithParam<PinCase> {};
+
+TEST_P(PinStates, AreTheCodeAfterThePrefix) { EXPECT_EQ(PinStateOf(GetParam().line), GetParam().state); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PinStates,
+    ::testing::Values(PinCase{"ready", "+CPIN: READY", "READY"}, PinCase{"pin", "+CPIN: SIM PIN", "SIM PIN"},
+                      PinCase{"puk", "+CPIN: SIM PUK", "SIM PUK"}, PinCase{"quoted", "+CPIN: \"READY\"", "READY"},
+                      PinCase{"no_blank", "+CPIN:READY", "READY"}, PinCase{"empty", "+CPIN: ", std::nullopt},
+                      PinCase{"other", "+CPINX: READY", std::nullopt}),
+    CaseLabel{});
+
+TEST(AtFields, RangesAreReadAsRangesAndListsStayWords) {
+  const auto line = ReadAtLine("+CREG: (0-2)");
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->fields.size(), 1u);
+  EXPECT_EQ(line->fields[0].Range(), std::make_pair(0, 2));
+  const auto single = ReadAtLine("+CEREG: (5)");
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->fields[0].Range(), std::make_pair(5, 5));
+  const auto lists = ReadAtLine("+CSQ: (0-31,99),(0-7,99)");
+  ASSERT_TRUE(lists);
+  ASSERT_EQ(lists->fields.size(), 2u);
+  EXPECT_EQ(lists->fields[0].kind, AtField::Kind::Word);
+  EXPECT_FALSE(lists->fields[0].Range());
+}
+
+TEST(AtFields, NumbersBeyond32BitsAndOverlongLinesAreRefused) {
+  const auto line = ReadAtLine("+X: 4294967295,4294967296,01");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->fields[0].Number(), 4294967295u);
+  EXPECT_FALSE(line->fields[1].Number());
+  EXPECT_EQ(line->fields[2].Number(), 1u);
+  EXPECT_FALSE(ReadAtLine("+X: " + std::string(2000, '1')));
+  EXPECT_EQ(ReadAtLine("+X: \"unterminated, quote")->fields.size(), 1u);
+}
+
+}  // namespace
+}  // namespace netconnect::test

@@ -1,0 +1,113 @@
+#include "tests/backends/modem_emulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace netconnect::test {
+
+ModemEmulator::ModemEmulator(ModemScript script) : m_script(std::move(script)), m_echo(m_script.echo) {
+  m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0 || pipe2(m_stop, O_CLOEXEC) != 0) return;
+  char name[128] = {};
+  if (ptsname_r(m_master, name, sizeof name) != 0) return;
+  m_port = name;
+  m_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios tio{};
+  if (m_slave >= 0 && tcgetattr(m_slave, &tio) == 0) {
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+  }
+  m_thread = std::thread([this] { Run(); });
+}
+
+ModemEmulator::~ModemEmulator() {
+  if (m_stop[1] >= 0) (void)!write(m_stop[1], "x", 1);
+  if (m_thread.joinable()) m_thread.join();
+  for (int fd : {m_master, m_slave, m_stop[0], m_stop[1]}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::vector<std::string> ModemEmulator::Received() const {
+  std::lock_guard lock(m_mutex);
+  return m_received;
+}
+
+bool ModemEmulator::Sleep(std::chrono::milliseconds delay) {
+  if (delay.count() <= 0) return true;
+  pollfd fd{m_stop[0], POLLIN, 0};
+  return poll(&fd, 1, static_cast<int>(delay.count())) == 0;
+}
+
+bool ModemEmulator::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void ModemEmulator::Run() {
+  std::string buffer;
+  for (;;) {
+    pollfd fds[2] = {{m_master, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents != 0 || m_master < 0) return;
+    char chunk[256];
+    const ssize_t n = read(m_master, chunk, sizeof chunk);
+    if (n <= 0) {
+      if (!Sleep(std::chrono::milliseconds(5))) return;
+      continue;
+    }
+    buffer.append(chunk, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = buffer.find('\r')) != std::string::npos;) {
+      std::string command = buffer.substr(0, end);
+      buffer.erase(0, end + 1);
+      command.erase(std::remove(command.begin(), command.end(), '\n'), command.end());
+      if (command.empty()) continue;
+      {
+        std::lock_guard lock(m_mutex);
+        m_received.push_back(command);
+      }
+      Answer(command);
+      if (m_master < 0) return;
+    }
+  }
+}
+
+void ModemEmulator::Answer(const std::string& command) {
+  if (m_echo) Send(command + "\r");
+  if (command == "ATE0" && !m_script.stickyEcho) m_echo = false;
+  if (command == "ATE1") m_echo = true;
+  if (command.rfind("AT+COPS=3,", 0) == 0) m_copsFormat = command.substr(10);
+  const auto find = [&](const std::string& name) {
+    return std::find_if(m_script.rules.begin(), m_script.rules.end(),
+                        [&](const ModemRule& r) { return r.command == name; });
+  };
+  auto rule = command == "AT+COPS?" ? find("AT+COPS?#" + m_copsFormat) : m_script.rules.end();
+  if (rule == m_script.rules.end()) rule = find(command);
+  if (rule == m_script.rules.end()) {
+    const bool ok = command == "AT" || command == "ATE0" || command == "ATE1" || command == "ATH";
+    Send(ok ? "\r\nOK\r\n" : "\r\nERROR\r\n");
+    return;
+  }
+  const ModemRule chosen = *rule;
+  if (!Sleep(chosen.delay)) return;
+  if (chosen.action == ModemRule::Action::Silent) return;
+  for (const auto& line : chosen.reply) Send("\r\n" + line + "\r\n");
+  if (chosen.action == ModemRule::Action::HangUp) {
+    close(m_master);
+    m_master = -1;
+    close(m_slave);
+    m_slave = -1;
+  }
+}
+
+}  // namespace netconnect::test

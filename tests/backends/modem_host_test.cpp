@@ -1,0 +1,107 @@
+// netconnect-host --real with the AT modem on an emulated port: imsi, roaming, ready and
+// status answer as the modem's script says, and a modem that fails ends in a failure.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/backends/case_label.h"
+#include "tests/backends/modem_emulator.h"
+#include "tests/host/run_host.h"
+
+namespace netconnect::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<ModemRule> Registered(const std::string& imsi, const std::string& network, const char* stat) {
+  return {
+      {"AT+CIMI", {imsi, "OK"}},
+      {"AT+CPIN?", {"+CPIN: READY", "OK"}},
+      {"AT+CREG?", {std::string("+CREG: 0,") + stat, "OK"}},
+      {"AT+CEREG?", {"ERROR"}},
+      {"AT+COPS=3,0", {"OK"}},
+      {"AT+COPS=3,2", {"OK"}},
+      {"AT+COPS?#0", {"+COPS: 0,0,\"Operator " + network + "\",2", "OK"}},
+      {"AT+COPS?#2", {"+COPS: 0,2,\"" + network + "\",2", "OK"}},
+      {"AT+CSQ", {"+CSQ: 31,99", "OK"}},
+  };
+}
+
+HostResult RunReal(const ModemEmulator& modem, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--real", "--json"});
+  return RunHost(NC_TEST_HOST, args,
+                 {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=300",
+                  "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+}
+
+nlohmann::json Json(const HostResult& result) {
+  const auto lines = result.OutLines();
+  return lines.empty() ? nlohmann::json() : nlohmann::json::parse(lines.back(), nullptr, false);
+}
+
+TEST(RealModemHost, ImsiIsTheModemsAnswer) {
+  ModemEmulator modem({Registered("232030123456789", "23203", "1")});
+  const HostResult result = RunReal(modem, {"imsi"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Json(result)["imsi"], "232030123456789");
+}
+
+struct RoamingCase {
+  const char* label;
+  const char* imsi;
+  const char* network;
+  const char* stat;
+  bool roaming;
+};
+
+class RealModemRoaming : public ::testing::TestWithParam<RoamingCase> {};
+
+TEST_P(RealModemRoaming, ComparesTheSimsHomeWithTheRegisteredNetwork) {
+  const auto& c = GetParam();
+  ModemEmulator modem({Registered(c.imsi, c.network, c.stat)});
+  const HostResult result = RunReal(modem, {"roaming"});
+  ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+  EXPECT_EQ(Json(result)["roaming"], c.roaming) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RealModemRoaming,
+                         ::testing::Values(RoamingCase{"home", "232030123456789", "23203", "1", false},
+                                           RoamingCase{"national_pair", "232030123456789", "23207", "1", false},
+                                           RoamingCase{"roaming", "232030123456789", "26201", "5", true}),
+                         CaseLabel{});
+
+TEST(RealModemHost, ReadyAndStatusFollowTheRegistration) {
+  ModemEmulator modem({Registered("232030123456789", "26201", "5")});
+  const HostResult ready = RunReal(modem, {"ready", "--type", "dialup"});
+  EXPECT_EQ(ready.exitCode, 0) << ready.err << ready.out;
+  const HostResult status = RunReal(modem, {"status"});
+  ASSERT_EQ(status.exitCode, 0) << status.err;
+  bool found = false;
+  const nlohmann::json answer = Json(status);
+  for (const auto& record : answer["status"]) {
+    if (record["device"] != modem.Port()) continue;
+    found = true;
+    EXPECT_EQ(record["profile"], "Operator 26201");
+    EXPECT_EQ(record["state"], 3) << "registered, roaming";
+    EXPECT_EQ(record["type"], 0);
+    EXPECT_EQ(record["signal"], 100);
+  }
+  EXPECT_TRUE(found) << status.out;
+}
+
+TEST(RealModemHost, AModemThatNeverAnswersEndsInFailureWithinTheTimeout) {
+  ModemEmulator modem({{{"ATE0", {}, 0ms, ModemRule::Action::Silent}}});
+  const auto start = std::chrono::steady_clock::now();
+  const HostResult imsi = RunReal(modem, {"imsi"});
+  EXPECT_EQ(imsi.exitCode, 1) << imsi.err << imsi.out;
+  const HostResult ready = RunReal(modem, {"ready", "--type", "dialup"});
+  EXPECT_EQ(ready.exitCode, 1) << ready.err << ready.out;
+  // Two runs of one command timeout each, and the host's own start.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+}  // namespace
+}  // namespace netconnect::test
