@@ -88,8 +88,8 @@ RoamingReason ExplainRoaming(IPluginContainer& container, const Report& sim, con
 }
 
 // The library lets the plugins' exceptions through: not an answer, so stderr and exit code 4.
-int Threw(const char* who, const std::exception& e) {
-  std::fprintf(stderr, "netconnect-host: %s threw, and the library lets it through: %s\n", who, e.what());
+int Threw(Output& out, const char* who, const std::exception& e) {
+  out.Error(std::string(who) + " threw, and the library lets it through: " + e.what(), kExitError);
   return kExitError;
 }
 
@@ -116,7 +116,7 @@ int RunImsi(Context& ctx) {
   try {
     imsi = CNetConnectLogic::GetIMSINumber(static_cast<unsigned int>(length));
   } catch (const std::exception& e) {
-    return Threw("the SIM plugin's GetIMSI", e);
+    return Threw(ctx.Out(), "the SIM plugin's GetIMSI", e);
   }
   std::vector<Field> fields = {{"imsi", imsi}};
   if (askedLength) fields.push_back({"length", length});
@@ -152,7 +152,8 @@ int RunRoaming(Context& ctx) {
   } catch (const std::exception& e) {
     const bool simThrew = ReportOf(mark, "sim", "GetIMSI", "imsi=").kind == Report::Kind::Threw;
     const bool netThrew = ReportOf(mark, "netinfo", "GetRegisteredNetwork", "code=").kind == Report::Kind::Threw;
-    return Threw(simThrew   ? "the SIM plugin's GetIMSI"
+    return Threw(ctx.Out(),
+                 simThrew   ? "the SIM plugin's GetIMSI"
                  : netThrew ? "the network-information plugin's GetRegisteredNetwork"
                             : "a plugin call",
                  e);

@@ -90,13 +90,18 @@ int RunConvert(Context& ctx) {
     back = MyWideCharToMultiByte(units.c_str(), code);
   }
   const bool roundTrip = back == input;
+  // Bytes of another encoding are shown in hex only: raw, they could upset a terminal,
+  // and they are not text JSON can carry.
+  const std::string backAsUtf8 = netconnect::ToUtf8(netconnect::FromUtf8(back));
+  const bool backIsUtf8 = backAsUtf8 == back;
+  FieldValue backText = backAsUtf8;
+  if (!backIsUtf8) backText = ctx.Out().Human() ? FieldValue(std::string("(not UTF-8: see back_hex)")) : nullptr;
   ctx.Out().Record({{"selector", static_cast<long long>(code)},
                     {"input_hex", Hex(input)},
                     {"units", Units(units)},
                     {"unit_count", static_cast<long long>(units.size())},
                     {"text", netconnect::ToUtf8(units)},
-                    // Shown as UTF-8, so bytes of another encoding cannot upset a terminal.
-                    {"back", netconnect::ToUtf8(netconnect::FromUtf8(back))},
+                    {"back", backText},
                     {"back_hex", Hex(back)},
                     {"round_trip", roundTrip}});
   return roundTrip ? kExitOk : kExitFalse;

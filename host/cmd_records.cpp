@@ -19,8 +19,41 @@ using Rows = std::vector<Row>;
 
 long long Number(int value) { return static_cast<long long>(value); }
 
+// What the records hold, read in this order; the names are added beside the state and type.
 const std::vector<std::string> kStatusColumns = {"profile", "device", "state", "type", "signal"};
 const std::vector<std::string> kDeviceColumns = {"device", "device_type", "mac", "state", "type"};
+
+// The columns with "state_name" after "state" and "type_name" after "type".
+std::vector<std::string> NamedColumns(const std::vector<std::string>& columns) {
+  std::vector<std::string> named;
+  for (const auto& c : columns) {
+    named.push_back(c);
+    if (c == "state" || c == "type") named.push_back(c + "_name");
+  }
+  return named;
+}
+
+Rows WithNames(const Rows& rows, const std::vector<std::string>& columns, const SessionOptions& options) {
+  std::size_t stateAt = 0;
+  std::size_t typeAt = 0;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c] == "state") stateAt = c;
+    if (columns[c] == "type") typeAt = c;
+  }
+  Rows named;
+  named.reserve(rows.size());
+  for (const auto& row : rows) {
+    const auto state = static_cast<int>(std::get<long long>(row[stateAt]));
+    const auto type = static_cast<int>(std::get<long long>(row[typeAt]));
+    named.emplace_back();
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      named.back().push_back(row[c]);
+      if (c == stateAt) named.back().push_back(StateName(type, state, options.backends));
+      if (c == typeAt) named.back().push_back(ConnectTypeName(type));
+    }
+  }
+  return named;
+}
 
 Row RowOf(INetConnectStatus& set) {
   return {Utf8OrEmpty(set.GetProfileName()), Utf8OrEmpty(set.GetDeviceName()), Number(set.GetConnectState()),
@@ -76,23 +109,23 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
   INetConnectService& service = ctx.Service();
   Set* set = (service.*query)();
   if (set == nullptr) {
-    std::fprintf(stderr, "netconnect-host: the service answered no %s set\n", name);
+    ctx.Out().Error(std::string("the service answered no ") + name + " set", kExitFalse);
     return kExitFalse;
   }
   if (!viaHandles) {
     const Rows rows = WalkSet(set);
-    ctx.Out().Table(name, columns, rows);
-    ctx.Out().Say(std::to_string(rows.size()) + " record(s), read with MoveFirst and MoveNext");
+    ctx.Out().Table(name, NamedColumns(columns), WithNames(rows, columns, ctx.Options()));
+    ctx.Out().Note(std::to_string(rows.size()) + " record(s), read with MoveFirst and MoveNext");
     return kExitOk;
   }
   int last = ENUM_NEXT_INVALID_ARG;
   const Rows rows = WalkHandles<Record>(service, set, kind, last);
-  ctx.Out().Table(name, columns, rows);
-  ctx.Out().Say(std::to_string(rows.size()) + " record(s), read with EnumNextHandle (last result " +
-                std::to_string(last) + ")");
+  ctx.Out().Table(name, NamedColumns(columns), WithNames(rows, columns, ctx.Options()));
+  ctx.Out().Note(std::to_string(rows.size()) + " record(s), read with EnumNextHandle (last result " +
+                 std::to_string(last) + ")");
   // A walk ends with 3 after its last record, or with 2 when there was none.
   if (last != ENUM_NEXT_NOT_ACTIVE && last != ENUM_NEXT_EMPTY) {
-    std::fprintf(stderr, "netconnect-host: EnumNextHandle ended with result %d\n", last);
+    ctx.Out().Error("EnumNextHandle ended with result " + std::to_string(last), kExitFalse);
     return kExitFalse;
   }
   return kExitOk;

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "host/commands.h"
+#include "host/signals.h"
 #include "host/tour_data_dir.h"
 
 namespace netconnect::host {
@@ -62,12 +63,16 @@ const std::vector<Step>& TourSteps() {
 
 int RunTour(Context& ctx) {
   const TourDataDirectory dataDir;
-  Output& out = ctx.Out();
-  out.Say(
-      "netconnect-host tour: every command on the built-in scenario (scenarios/default.json), whose\n"
-      "simulated siblings are a dial-up modem, a Wi-Fi manager with two profiles, an NDIS modem, a SIM\n"
-      "at home and a few events. Each step shows its command line: type it again to repeat the step,\n"
-      "add --json for scripts or --trace to see every call between the plugin and its siblings.");
+  // The tour's own lines; -f and -t are for the steps' results, not for these.
+  Output own(ctx.Out().Json(), ctx.Out().Stream(), "tour");
+  const bool human = ctx.Out().Human();
+  if (human) {
+    own.Say(
+        "netconnect-host tour: every command on the built-in scenario (scenarios/default.json), whose\n"
+        "simulated siblings are a dial-up modem, a Wi-Fi manager with two profiles, an NDIS modem, a SIM\n"
+        "at home and a few events. Each step shows its command line: type it again to repeat the step,\n"
+        "add --json for scripts or --trace to see every call between the plugin and its siblings.");
+  }
   int failures = 0;
   long long index = 1;
   for (const auto& step : TourSteps()) {
@@ -79,21 +84,24 @@ int RunTour(Context& ctx) {
     for (const auto& w : words) {
       line += " " + (w.find_first_of(" ()<>|&;*?$") == std::string::npos ? w : "\"" + w + "\"");
     }
-    if (out.Json()) {
-      out.Record({{"step", index}, {"story", std::string(step.story)}, {"command_line", line}});
-    } else {
-      std::printf("\n[%lld] %s\n$ %s\n", index, step.story, line.c_str());
-      std::fflush(stdout);
+    if (own.Json()) {
+      own.Record({{"step", index}, {"story", std::string(step.story)}, {"command_line", line}});
+    } else if (human) {
+      own.Say("\n[" + std::to_string(index) + "] " + step.story + "\n$ " + line);
     }
     ++index;
     const int code = RunCommandLine(words);
+    // Lost output or a signal ends the whole tour; the data folder goes with it.
+    if (code == kExitOutput) return code;
+    if (RunStopToken().stop_requested()) return kExitSignalBase + ReceivedSignal();
     // Exit code 1 is an answer the step wants to show, not a failure of the tour.
     if (code > kExitFalse) ++failures;
   }
-  if (out.Json()) {
-    out.Record({{"steps", static_cast<long long>(TourSteps().size())}, {"failed", static_cast<long long>(failures)}});
-  } else {
-    std::printf("\nTour finished: %zu steps, %d failed.\n", TourSteps().size(), failures);
+  if (own.Json()) {
+    own.Record({{"steps", static_cast<long long>(TourSteps().size())}, {"failed", static_cast<long long>(failures)}});
+  } else if (human) {
+    own.Say("\nTour finished: " + std::to_string(TourSteps().size()) + " steps, " + std::to_string(failures) +
+            " failed.");
   }
   return failures == 0 ? kExitOk : kExitFalse;
 }

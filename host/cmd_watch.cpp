@@ -8,14 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "host/commands.h"
+#include "host/signals.h"
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
 
@@ -25,7 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr long long kDefaultTimeoutSeconds = 10;
-// How often the waiting thread looks at Ctrl-C and at the timeline between arrivals.
+// The longest --timeout: in nanoseconds past the clock's now it still fits the clock's 64 bits.
+constexpr long long kMaxTimeoutSeconds = 2147483647;
+// How often the waiting thread looks at the timeline between arrivals.
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 long long Number(int value) { return static_cast<long long>(value); }
@@ -45,27 +48,6 @@ const char* EndText(End end) {
   }
   return "";
 }
-
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
-
-// Ctrl-C ends the watch cleanly (registrations undone) instead of killing the process.
-class InterruptScope {
- public:
-  InterruptScope() {
-    g_interrupted = 0;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &m_previous);
-  }
-  ~InterruptScope() { sigaction(SIGINT, &m_previous, nullptr); }
-  InterruptScope(const InterruptScope&) = delete;
-  InterruptScope& operator=(const InterruptScope&) = delete;
-
- private:
-  struct sigaction m_previous {};
-};
 
 // What one watch shares with the back-end threads that report to it.
 class Watch {
@@ -92,17 +74,19 @@ class Watch {
     m_arrived.notify_all();
   }
 
-  End Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline) {
+  // Waits for the count, the deadline, the end of the timeline or a stop request (a signal).
+  End Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline,
+           const std::stop_token& stop) {
     std::unique_lock lock(m_mutex);
     for (;;) {
       if (m_limit && m_printed >= *m_limit) return End::Count;
-      if (g_interrupted) return End::Interrupted;
+      if (stop.stop_requested()) return End::Interrupted;
       // Reports are synchronous: once the timeline is played, every arrival is printed.
       if (timeline != nullptr && timeline->Finished()) return End::Played;
       const auto now = Clock::now();
       if (deadline && now >= *deadline) return End::Timeout;
       const auto wake = now + kPollInterval;
-      m_arrived.wait_until(lock, deadline ? std::min(*deadline, wake) : wake);
+      m_arrived.wait_until(lock, stop, deadline ? std::min(*deadline, wake) : wake, [] { return false; });
     }
   }
 
@@ -120,7 +104,7 @@ class Watch {
   const std::optional<long long> m_limit;
   Clock::time_point m_start;
   mutable std::mutex m_mutex;
-  std::condition_variable m_arrived;
+  std::condition_variable_any m_arrived;
   long long m_printed = 0;
 };
 
@@ -228,32 +212,33 @@ int RunWatch(Context& ctx) {
   const auto count = ctx.Args().Number("--count");
   const auto timeout = ctx.Args().Number("--timeout").value_or(kDefaultTimeoutSeconds);
   if (count && *count < 1) throw UsageError("--count needs a number of events of at least 1");
-  if (timeout < 0) throw UsageError("--timeout needs a number of seconds of at least 0 (0: no limit)");
+  if (timeout < 0 || timeout > kMaxTimeoutSeconds) {
+    throw UsageError("--timeout needs a number of seconds from 0 (no limit) to " + std::to_string(kMaxTimeoutSeconds));
+  }
 
   INetConnectService& service = ctx.Service();
-  InterruptScope interrupt;
   Watch watch(ctx.Out(), count);
   End end = End::Timeout;
   {
     WatchScope scope(service, watch);
     if (!scope.Register()) {
-      std::fprintf(stderr, "netconnect-host: the service refused the callback or the listener\n");
+      ctx.Out().Error("the service refused the callback or the listener", kExitFalse);
       return kExitFalse;
     }
-    ctx.Out().Say("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
-                  (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
-                  " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
+    ctx.Out().Note("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
+                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
+                   " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
     const bool simulated = AllBackendsSimulated();
     watch.Restart();
     scope.Timeline().Start();
     std::optional<Clock::time_point> deadline;
     if (timeout > 0) deadline = Clock::now() + std::chrono::seconds(timeout);
-    end = watch.Wait(deadline, simulated ? &scope.Timeline() : nullptr);
+    end = watch.Wait(deadline, simulated ? &scope.Timeline() : nullptr, RunStopToken());
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", watch.Seconds());
-  ctx.Out().Say(std::to_string(watch.Printed()) + " arrivals in " + seconds + " s; stopped because " + EndText(end) +
-                ". Callback and listener unregistered, timeline stopped.");
+  ctx.Out().Note(std::to_string(watch.Printed()) + " arrivals in " + seconds + " s; stopped because " + EndText(end) +
+                 ". Callback and listener unregistered, timeline stopped.");
   // A count that was asked for and not reached is an answer of "not all events came".
   return count && end != End::Count && end != End::Interrupted ? kExitFalse : kExitOk;
 }

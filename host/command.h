@@ -8,6 +8,7 @@
 
 #include "host/command_line.h"
 #include "host/command_model.h"
+#include "host/connection_names.h"
 #include "host/host_session.h"
 #include "host/output.h"
 
@@ -31,6 +32,7 @@ class Context {
   // Starts the session; throws LoadError when a library cannot be loaded.
   HostSession& Session();
   INetConnectService& Service() { return *Session().Service(); }
+  const SessionOptions& Options() const { return m_options; }
 
  private:
   const Arguments& m_args;
@@ -45,11 +47,13 @@ struct LoadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs one command line (without the program name) as main would; used by the tour.
+// Runs one command line (without the program name); used by the tour and by main.
 int RunCommandLine(const std::vector<std::string>& words);
+// What main runs: the command line, then the check that all output was written, and
+// the exit code of a signal that asked the run to stop.
+int RunProgram(const std::vector<std::string>& words);
 
 // Reads a connection type: dialup, wlan, ndis, dialup-alt, or a number.
 int ParseConnectType(const std::string& text);
-std::string ConnectTypeName(int type);
 
 }  // namespace netconnect::host

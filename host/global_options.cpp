@@ -5,7 +5,14 @@ namespace netconnect::host {
 
 const std::vector<OptionSpec>& GlobalOptions() {
   static const std::vector<OptionSpec> options = {
-      {"--json", "", "one JSON object per result, one per line (see docs/json-output.md)"},
+      {"--json", "", "one JSON object per result, one per line (see docs/json-output.md); errors too, on stderr"},
+      {"--terse",
+       "",
+       "values only, separated by ':' (a ':' or '\\' in a value is escaped with '\\'), one line\n"
+       "per record or row; no headers, no remarks",
+       {},
+       't'},
+      {"--fields", "LIST", "only these fields, comma-separated, in this order (e.g. -f profile,state)", {}, 'f'},
       {"--scenario", "FILE",
        "run the simulated siblings on this scenario (JSON, see docs/scenario-format.md)\n"
        "instead of the built-in scenarios/default.json"},

@@ -2,8 +2,11 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/signals.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
-  return netconnect::host::RunCommandLine(words);
+  // Before any thread exists, so every thread leaves the signals to the watcher.
+  const netconnect::host::SignalWatcher signals;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  return netconnect::host::RunProgram(words);
 }

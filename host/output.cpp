@@ -3,7 +3,9 @@
 #include <netconnect/utf16_string.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -37,7 +39,36 @@ ordered_json ToJson(const FieldValue& value) {
 ordered_json Object(const std::string& command) {
   ordered_json object = ordered_json::object();
   if (!command.empty()) object["command"] = command;
+  object["schema"] = kJsonSchemaVersion;
   return object;
+}
+
+std::string FieldList(const std::vector<std::string>& keys) {
+  std::string list;
+  for (const auto& key : keys) list += (list.empty() ? "" : ", ") + key;
+  return list;
+}
+
+// The positions of the -f fields among `keys`, in the order -f named them.
+std::vector<std::size_t> Pick(const std::vector<std::string>& wanted, const std::vector<std::string>& keys) {
+  std::vector<std::size_t> picked;
+  if (wanted.empty()) {
+    for (std::size_t i = 0; i < keys.size(); ++i) picked.push_back(i);
+    return picked;
+  }
+  for (const auto& name : wanted) {
+    const auto at = std::find(keys.begin(), keys.end(), name);
+    if (at == keys.end()) throw FieldError("unknown field '" + name + "' (fields: " + FieldList(keys) + ")");
+    picked.push_back(static_cast<std::size_t>(at - keys.begin()));
+  }
+  return picked;
+}
+
+std::vector<std::string> KeysOf(const std::vector<Field>& fields) {
+  std::vector<std::string> keys;
+  keys.reserve(fields.size());
+  for (const auto& f : fields) keys.push_back(f.key);
+  return keys;
 }
 
 // Display width in code points; good enough for aligned columns of UTF-8 text.
@@ -67,7 +98,30 @@ std::mutex g_lineMutex;
 
 }  // namespace
 
+OutputError::OutputError(int errorNumber)
+    : std::runtime_error(std::string("cannot write the output: ") + std::strerror(errorNumber)), error(errorNumber) {}
+
+void WriteCheckedLine(std::FILE* out, const std::string& line) {
+  errno = 0;
+  if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF ||
+      std::fflush(out) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    std::clearerr(out);
+    throw OutputError(error);
+  }
+}
+
 std::string JsonEscape(const std::string& text) { return Dump(ordered_json(text)); }
+
+std::string TerseText(const FieldValue& value) {
+  if (std::holds_alternative<std::nullptr_t>(value)) return {};
+  std::string out;
+  for (char c : ToText(value)) {
+    if (c == ':' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::string ToText(const FieldValue& value) {
   return std::visit(
@@ -90,12 +144,24 @@ std::string ToText(const FieldValue& value) {
 
 void Output::WriteLine(const std::string& line) {
   std::lock_guard lock(g_lineMutex);
-  std::fprintf(m_out, "%s\n", line.c_str());
-  std::fflush(m_out);
+  WriteCheckedLine(m_out, line);
 }
 
-void Output::Record(const std::vector<Field>& fields) {
-  if (m_json) {
+std::vector<Field> Output::Selected(const std::vector<Field>& all) const {
+  std::vector<Field> fields;
+  for (std::size_t i : Pick(m_options.fields, KeysOf(all))) fields.push_back(all[i]);
+  return fields;
+}
+
+void Output::Record(const std::vector<Field>& all) {
+  const std::vector<Field> fields = Selected(all);
+  if (m_options.terse) {
+    std::string line;
+    for (const auto& f : fields) line += (&f == &fields.front() ? "" : ":") + TerseText(f.value);
+    WriteLine(line);
+    return;
+  }
+  if (m_options.json) {
     ordered_json object = Object(m_command);
     for (const auto& f : fields) object[f.key] = ToJson(f.value);
     WriteLine(Dump(object));
@@ -112,11 +178,12 @@ void Output::Record(const std::vector<Field>& fields) {
   WriteLine(text);
 }
 
-void Output::StreamItem(const std::vector<Field>& fields) {
-  if (m_json) {
-    Record(fields);
+void Output::StreamItem(const std::vector<Field>& all) {
+  if (!Human()) {
+    Record(all);
     return;
   }
+  const std::vector<Field> fields = Selected(all);
   std::string line;
   for (const auto& f : fields) {
     if (!line.empty()) line += "  ";
@@ -128,9 +195,26 @@ void Output::StreamItem(const std::vector<Field>& fields) {
   WriteLine(line);
 }
 
-void Output::Table(const std::string& name, const std::vector<std::string>& columns,
-                   const std::vector<std::vector<FieldValue>>& rows) {
-  if (m_json) {
+void Output::Table(const std::string& name, const std::vector<std::string>& allColumns,
+                   const std::vector<std::vector<FieldValue>>& allRows) {
+  const std::vector<std::size_t> picked = Pick(m_options.fields, allColumns);
+  std::vector<std::string> columns;
+  for (std::size_t c : picked) columns.push_back(allColumns[c]);
+  std::vector<std::vector<FieldValue>> rows;
+  rows.reserve(allRows.size());
+  for (const auto& row : allRows) {
+    rows.emplace_back();
+    for (std::size_t c : picked) rows.back().push_back(c < row.size() ? row[c] : FieldValue(nullptr));
+  }
+  if (m_options.terse) {
+    for (const auto& row : rows) {
+      std::string line;
+      for (std::size_t c = 0; c < row.size(); ++c) line += (c == 0 ? "" : ":") + TerseText(row[c]);
+      WriteLine(line);
+    }
+    return;
+  }
+  if (m_options.json) {
     ordered_json list = ordered_json::array();
     for (const auto& row : rows) {
       ordered_json item = ordered_json::object();
@@ -168,8 +252,25 @@ void Output::Table(const std::string& name, const std::vector<std::string>& colu
 }
 
 void Output::Say(const std::string& text) {
-  if (m_json) return;
-  WriteLine(text);
+  if (Human()) WriteLine(text);
+}
+
+void Output::Note(const std::string& text) {
+  if (!Human()) return;
+  std::lock_guard lock(g_lineMutex);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void Output::Error(const std::string& text, int exitCode, const std::string& hint) {
+  std::lock_guard lock(g_lineMutex);
+  if (m_options.json) {
+    ordered_json object = Object(m_command);
+    object["error"] = text;
+    object["exit_code"] = exitCode;
+    std::fprintf(stderr, "%s\n", Dump(object).c_str());
+  } else {
+    std::fprintf(stderr, "netconnect-host: %s\n%s", text.c_str(), hint.empty() ? "" : (hint + "\n").c_str());
+  }
 }
 
 std::string Utf8OrEmpty(const unsigned short* text) {

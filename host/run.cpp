@@ -1,6 +1,7 @@
 // Reading the command line and running one command.
 #include <netconnect/netconnect.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "host/man_page.h"
 #include "host/real_backends.h"
 #include "host/scenario_loader.h"
+#include "host/signals.h"
 #include "host/version.h"
 #include "platform/siblings/sim_world.h"
 
@@ -51,21 +53,6 @@ int ParseConnectType(const std::string& text) {
                      std::to_string(INT32_MAX) + ")");
   }
   throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
-}
-
-std::string ConnectTypeName(int type) {
-  switch (type) {
-    case 0:
-      return "dialup";
-    case 1:
-      return "wlan";
-    case 2:
-      return "ndis";
-    case 4:
-      return "dialup-alt";
-    default:
-      return "none";
-  }
 }
 
 namespace {
@@ -118,8 +105,26 @@ int PrintVersion(Context& ctx) {
   return kExitOk;
 }
 
-int Run(const std::vector<std::string>& words) {
-  const CommandLine line = ReadCommandLine(words);
+OutputOptions OutputOptionsOf(const Arguments& global) {
+  OutputOptions options;
+  options.json = global.Flag("--json");
+  options.terse = global.Flag("--terse");
+  if (options.json && options.terse) throw UsageError("--json and --terse exclude each other");
+  for (const auto& list : global.Values("--fields")) {
+    std::size_t start = 0;
+    for (;;) {
+      const auto comma = list.find(',', start);
+      const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (name.empty()) throw UsageError("--fields needs names separated by commas, not '" + list + "'");
+      options.fields.push_back(name);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return options;
+}
+
+int Run(const CommandLine& line) {
   const Arguments& global = line.global;
   // Hidden: the manual page, printed from the same model as --help.
   if (global.Flag("--man")) {
@@ -141,34 +146,65 @@ int Run(const std::vector<std::string>& words) {
   // Read in full before anything is loaded: a bad file leaves the world untouched.
   netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
   const bool version = global.Flag("--version");
-  Output out(global.Flag("--json"), stdout, version ? "version" : command->name);
+  Output out(OutputOptionsOf(global), stdout, version ? "version" : command->name);
   Context ctx(line.args, out, options, global.AsWords());
   if (version) return PrintVersion(ctx);
   return command->run(ctx);
 }
 
+// Errors are told the way the results would be: --json asks for JSON on stderr too.
+// Read from the words themselves, since the line may be what could not be read.
+Output ErrorOutput(const std::vector<std::string>& words) {
+  bool json = false;
+  std::string command;
+  for (const auto& word : words) {
+    if (word == "--") break;
+    json = json || word == "--json";
+    if (command.empty() && FindCommand(word) != nullptr) command = word;
+  }
+  return Output(json, stderr, command);
+}
+
 }  // namespace
 
 int RunCommandLine(const std::vector<std::string>& words) {
+  const auto fail = [&words](const std::string& text, int code) {
+    ErrorOutput(words).Error(text, code, code == kExitUsage ? "(see netconnect-host --help)" : "");
+    return code;
+  };
   try {
-    return Run(words);
+    return Run(ReadCommandLine(words));
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "netconnect-host: %s\n(see netconnect-host --help)\n", e.what());
-    return kExitUsage;
+    return fail(e.what(), kExitUsage);
+  } catch (const FieldError& e) {
+    return fail(e.what(), kExitUsage);
   } catch (const ScenarioError& e) {
-    std::fprintf(stderr, "netconnect-host: %s\n", e.what());
+    ErrorOutput(words).Error(e.what(), kExitUsage);
     return kExitUsage;
   } catch (const LoadError& e) {
-    std::fprintf(stderr, "netconnect-host: %s\n", e.what());
-    return kExitLoadFailure;
+    return fail(e.what(), kExitLoadFailure);
+  } catch (const OutputError& e) {
+    // A closed pipe is the reader's choice to stop, as with ls | head: end quietly.
+    return e.error == EPIPE ? kExitOutput : fail(e.what(), kExitOutput);
   } catch (const std::exception& e) {
     // An exception out of the plugin or a sibling is not an answer of the operation.
-    std::fprintf(stderr, "netconnect-host: an exception came out of the call: %s\n", e.what());
-    return kExitError;
+    return fail(std::string("an exception came out of the call: ") + e.what(), kExitError);
   } catch (...) {
-    std::fprintf(stderr, "netconnect-host: an exception of unknown type came out of the call\n");
-    return kExitError;
+    return fail("an exception of unknown type came out of the call", kExitError);
   }
+}
+
+int RunProgram(const std::vector<std::string>& words) {
+  int code = RunCommandLine(words);
+  // What stdio still holds (help, the tour's lines) must reach the file as well.
+  errno = 0;
+  if (code != kExitOutput && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    const int error = errno != 0 ? errno : EIO;
+    if (error != EPIPE) ErrorOutput(words).Error(OutputError(error).what(), kExitOutput);
+    code = kExitOutput;
+  }
+  if (const int signal = ReceivedSignal()) return kExitSignalBase + signal;
+  return code;
 }
 
 }  // namespace netconnect::host

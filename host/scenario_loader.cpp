@@ -455,7 +455,16 @@ netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
   if (std::filesystem::is_directory(path, ec)) throw ScenarioError(path + ": is a folder, not a scenario file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioError(path + ": cannot open the scenario file");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in pieces up to the limit: a device or a pipe without end must not fill the memory.
+  std::string text;
+  char piece[65536];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScenarioBytes) {
+      throw ScenarioError(path + ": larger than the " + std::to_string(kMaxScenarioBytes >> 20) +
+                          " MiB a scenario file may have");
+    }
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) throw ScenarioError(path + ": cannot read the scenario file");
   std::string name = path;
   if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);

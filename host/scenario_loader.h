@@ -7,6 +7,7 @@
 // names the origin (the file), then "LINE:COLUMN" for text that is not JSON or
 // the JSON Pointer of the offending value, then what was expected there.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct ScenarioError : std::runtime_error {
 // without a "name" takes `defaultName`. Throws ScenarioError.
 netconnect::sim::Scenario ParseScenario(std::string_view text, const std::string& origin,
                                         const std::string& defaultName = "");
+
+// The largest scenario file read; a larger one (or a device without end) is refused.
+inline constexpr std::size_t kMaxScenarioBytes = std::size_t{64} << 20;
 
 // Reads and parses a file; its name without folder and extension is the default name.
 netconnect::sim::Scenario LoadScenarioFile(const std::string& path);

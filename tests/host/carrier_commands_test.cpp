@@ -56,19 +56,19 @@ struct RoamingCase {
 TEST(CarrierCommands, RoamingShowsTheLibrarysDecisionAndItsReason) {
   const RoamingCase cases[] = {
       {"default", "", nullptr, 0,
-       R"({"command":"roaming","home_code":"26201","network_code":"26201","roaming":false,"reason":"same network"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"26201","roaming":false,"reason":"same network"})"},
       {"roaming.json", "", "roaming.json", 0,
-       R"({"command":"roaming","home_code":"26201","network_code":"20801","roaming":true,"reason":"different networks"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"20801","roaming":true,"reason":"different networks"})"},
       {"no-backends.json", "", "no-backends.json", 1,
-       R"({"command":"roaming","home_code":"","network_code":"","roaming":false,"reason":"no SIM plugin"})"},
+       R"({"command":"roaming","schema":1,"home_code":"","network_code":"","roaming":false,"reason":"no SIM plugin"})"},
       {"national pair", R"({"sim":{"imsi":"232071234567890"},"netinfo":{"network_code":"23203"}})", nullptr, 0,
-       R"({"command":"roaming","home_code":"23207","network_code":"23203","roaming":false,"reason":"national roaming pair 23203/23207"})"},
+       R"({"command":"roaming","schema":1,"home_code":"23207","network_code":"23203","roaming":false,"reason":"national roaming pair 23203/23207"})"},
       {"short IMSI", R"({"sim":{"imsi":"2620"},"netinfo":{"network_code":"20801"}})", nullptr, 1,
-       R"({"command":"roaming","home_code":"2620","network_code":"20801","roaming":false,"reason":"IMSI shorter than 5 characters"})"},
+       R"({"command":"roaming","schema":1,"home_code":"2620","network_code":"20801","roaming":false,"reason":"IMSI shorter than 5 characters"})"},
       {"network false",
        R"({"sim":{"imsi":"262019876543210"},"netinfo":{"network_code":"20801","faults":{"GetRegisteredNetwork":"fail"}}})",
        nullptr, 1,
-       R"({"command":"roaming","home_code":"26201","network_code":"","roaming":false,"reason":"the network-information plugin's GetRegisteredNetwork answered false"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"","roaming":false,"reason":"the network-information plugin's GetRegisteredNetwork answered false"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,15 +99,16 @@ TEST(CarrierCommands, ExceptionsFromThePluginsAreNoAnswer) {
 }
 
 TEST(CarrierCommands, ImsiWholeCutOrEmptyWithItsReason) {
-  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","imsi":"262019876543210"})"
+  EXPECT_EQ(RunHost({"--json", "imsi"}).out, R"({"command":"imsi","schema":1,"imsi":"262019876543210"})"
                                              "\n");
-  EXPECT_EQ(RunHost({"--json", "imsi", "--length", "5"}).out, R"({"command":"imsi","imsi":"26201","length":5})"
-                                                              "\n");
+  EXPECT_EQ(RunHost({"--json", "imsi", "--length", "5"}).out,
+            R"({"command":"imsi","schema":1,"imsi":"26201","length":5})"
+            "\n");
   const HostRun tooLong = RunHost({"--json", "imsi", "--length", "16"});
   EXPECT_EQ(tooLong.code, 1);
   EXPECT_EQ(
       tooLong.out,
-      R"({"command":"imsi","imsi":"","length":16,"reason":"the IMSI has 15 characters, fewer than the 16 asked for"})"
+      R"({"command":"imsi","schema":1,"imsi":"","length":16,"reason":"the IMSI has 15 characters, fewer than the 16 asked for"})"
       "\n");
   EXPECT_EQ(RunHost({"imsi", "--length", "-1"}).code, 2);
   EXPECT_EQ(RunHost({"imsi", "--length", "4294967296"}).code, 2);
@@ -115,11 +116,11 @@ TEST(CarrierCommands, ImsiWholeCutOrEmptyWithItsReason) {
 
 TEST(CarrierCommands, FeaturesLastForTheRunOnly) {
   const HostRun listed = RunHost({"--json", "--feature", "Roam", "--feature", "", "features"});
-  EXPECT_EQ(listed.out, R"({"command":"features","features":[{"name":""},{"name":"Roam"}]})"
+  EXPECT_EQ(listed.out, R"({"command":"features","schema":1,"features":[{"name":""},{"name":"Roam"}]})"
                         "\n");
   const HostRun exact = RunHost({"--json", "--feature", "Roam", "features", "--check", "Roam"});
   EXPECT_EQ(exact.code, 0);
-  EXPECT_EQ(exact.out, R"({"command":"features","feature":"Roam","enabled":true})"
+  EXPECT_EQ(exact.out, R"({"command":"features","schema":1,"feature":"Roam","enabled":true})"
                        "\n");
   EXPECT_EQ(RunHost({"--feature", "Roam", "features", "--check", "roam"}).code, 1);
   EXPECT_EQ(RunHost({"--feature", "", "features", "--check", ""}).code, 1);

@@ -60,13 +60,19 @@ TEST_P(CommandOnDefaultScenario, PrintsOneJsonObjectAndItsExitCode) {
 }
 
 const json kDefaultStatus = json::parse(R"([
-  {"profile":"Office WLAN","device":"Wireless Adapter","state":2,"type":1,"signal":78},
-  {"profile":"Guest WLAN","device":"Wireless Adapter","state":0,"type":1,"signal":40},
-  {"profile":"LTE Data","device":"NDIS Modem","state":1,"type":2,"signal":64}])");
+  {"profile":"Office WLAN","device":"Wireless Adapter","state":2,"state_name":"connected","type":1,"type_name":"wlan",
+   "signal":78},
+  {"profile":"Guest WLAN","device":"Wireless Adapter","state":0,"state_name":"disconnected","type":1,
+   "type_name":"wlan","signal":40},
+  {"profile":"LTE Data","device":"NDIS Modem","state":1,"state_name":"connecting","type":2,"type_name":"ndis",
+   "signal":64}])");
 const json kDefaultDevices = json::parse(R"([
-  {"device":"Mobile Broadband Modem","device_type":"WCDMA","mac":"","state":0,"type":0},
-  {"device":"Wireless Adapter","device_type":"WLAN","mac":"00:1A:2B:3C:4D:5E","state":2,"type":1},
-  {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"type":2}])");
+  {"device":"Mobile Broadband Modem","device_type":"WCDMA","mac":"","state":0,"state_name":"disconnected","type":0,
+   "type_name":"dialup"},
+  {"device":"Wireless Adapter","device_type":"WLAN","mac":"00:1A:2B:3C:4D:5E","state":2,"state_name":"connected",
+   "type":1,"type_name":"wlan"},
+  {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"state_name":"connecting",
+   "type":2,"type_name":"ndis"}])");
 
 const CommandCase kCommandCases[] = {
     CommandCase{{"identity"},

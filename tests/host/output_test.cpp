@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -57,6 +58,7 @@ TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
   ASSERT_EQ(lines.size(), 1u) << "one object, one line";
   const json object = json::parse(lines[0]);
   const json expected = {{"command", "probe"},
+                         {"schema", 1},
                          {"quote", "say \"hi\"\\ \n\t\x01 end"},
                          {"bad_utf8",
                           "a\xef\xbf\xbd\xef\xbf\xbd"
@@ -68,7 +70,7 @@ TEST(JsonOutput, RecordParsesBackToItsFieldsWithTheCommandFirst) {
                          {"real", 2.5},
                          {"nan", nullptr}};
   EXPECT_EQ(object, expected);
-  EXPECT_EQ(lines[0].rfind("{\"command\":\"probe\",\"quote\":", 0), 0u);
+  EXPECT_EQ(lines[0].rfind("{\"command\":\"probe\",\"schema\":1,\"quote\":", 0), 0u);
 }
 
 TEST(JsonOutput, TableIsOneObjectHoldingAnArrayAndProseIsDropped) {
@@ -79,9 +81,10 @@ TEST(JsonOutput, TableIsOneObjectHoldingAnArrayAndProseIsDropped) {
   o.Table("devices", {"device"}, {});
   const auto lines = out.Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(json::parse(lines[0]), json::parse(R"({"command":"status","status":[{"profile":"Office","state":2},
+  EXPECT_EQ(json::parse(lines[0]),
+            json::parse(R"({"command":"status","schema":1,"status":[{"profile":"Office","state":2},
                                                     {"profile":null,"state":-1}]})"));
-  EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"command":"status","devices":[]})"));
+  EXPECT_EQ(json::parse(lines[1]), json::parse(R"({"command":"status","schema":1,"devices":[]})"));
 }
 
 TEST(JsonOutput, StreamItemsFromSeveralThreadsNeverShareALine) {
@@ -141,6 +144,68 @@ TEST(HumanOutput, StreamItemIsOneLineQuotingTextsThatNeedIt) {
                    {"empty", std::string()},
                    {"state", 2LL}});
   EXPECT_EQ(out.Text(), "backend=wlan  message=\"Authenticating with \\\"Office\\\"\"  empty=\"\"  state=2\n");
+}
+
+}  // namespace
+
+namespace {
+
+using netconnect::host::OutputOptions;
+
+struct ScriptForm {
+  const char* name;
+  OutputOptions options;
+  std::string expected;  // the table of two rows, then one record
+};
+
+void PrintTo(const ScriptForm& c, std::ostream* os) { *os << c.name; }
+
+class ScriptOutput : public ::testing::TestWithParam<ScriptForm> {};
+
+TEST_P(ScriptOutput, SelectsAndEscapesFieldsAlike) {
+  Captured out;
+  netconnect::host::Output o(GetParam().options, out.File(), "x");
+  o.Table("rows", {"name", "mac", "n"}, {{std::string("a:b\\c"), std::string("00:1A"), 1LL}, {nullptr, nullptr, 2LL}});
+  o.Record({{"name", std::string("r")}, {"mac", nullptr}, {"n", 3LL}});
+  o.Say("prose for people");
+  EXPECT_EQ(out.Text(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ScriptOutput,
+    ::testing::Values(ScriptForm{"terse", {false, true, {}}, "a\\:b\\\\c:00\\:1A:1\n::2\nr::3\n"},
+                      ScriptForm{
+                          "terse_fields_in_their_order", {false, true, {"n", "name"}}, "1:a\\:b\\\\c\n2:\n3:r\n"},
+                      ScriptForm{"human_fields", {false, false, {"n"}}, "n\n1\n2\nn:  3\nprose for people\n"},
+                      ScriptForm{"json_fields",
+                                 {true, false, {"mac"}},
+                                 "{\"command\":\"x\",\"schema\":1,\"rows\":[{\"mac\":\"00:1A\"},{\"mac\":null}]}\n"
+                                 "{\"command\":\"x\",\"schema\":1,\"mac\":null}\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(ScriptOutput, AnUnknownFieldNamesTheFieldsThereAre) {
+  Captured out;
+  netconnect::host::Output o(OutputOptions{false, true, {"nope"}}, out.File(), "x");
+  try {
+    o.Record({{"a", 1LL}, {"b", 2LL}});
+    ADD_FAILURE() << "accepted";
+  } catch (const netconnect::host::FieldError& e) {
+    EXPECT_STREQ(e.what(), "unknown field 'nope' (fields: a, b)");
+  }
+  EXPECT_EQ(out.Text(), "");
+}
+
+TEST(CheckedOutput, AWriteThatFailsThrowsWithItsReason) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  netconnect::host::Output o(false, full, "x");
+  try {
+    o.Record({{"a", 1LL}});
+    ADD_FAILURE() << "a write to a full device was taken as written";
+  } catch (const netconnect::host::OutputError& e) {
+    EXPECT_EQ(e.error, ENOSPC);
+  }
+  std::fclose(full);
 }
 
 }  // namespace

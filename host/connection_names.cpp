@@ -1,0 +1,53 @@
+#include "host/connection_names.h"
+
+namespace netconnect::host {
+
+std::string ConnectTypeName(int type) {
+  switch (type) {
+    case 0:
+      return "dialup";
+    case 1:
+      return "wlan";
+    case 2:
+      return "ndis";
+    case 4:
+      return "dialup-alt";
+    default:
+      return "none";
+  }
+}
+
+std::string RoleOfType(int type) {
+  switch (type) {
+    case 0:
+    case 4:
+      return "dialup";
+    case 1:
+      return "wlan";
+    case 2:
+      return "ndis";
+    default:
+      return {};
+  }
+}
+
+FieldValue SimulatedStateName(int state) {
+  switch (state) {
+    case 0:
+      return std::string("disconnected");
+    case 1:
+      return std::string("connecting");
+    case 2:
+      return std::string("connected");
+    default:
+      return nullptr;
+  }
+}
+
+FieldValue StateName(int type, int state, const std::map<std::string, std::string>& backends) {
+  const std::string role = RoleOfType(type);
+  if (role.empty() || backends.count(role) != 0) return nullptr;
+  return SimulatedStateName(state);
+}
+
+}  // namespace netconnect::host
