@@ -225,7 +225,7 @@ int RunWatch(Context& ctx) {
       ctx.Out().Error("the service refused the callback or the listener", kExitFalse);
       return kExitFalse;
     }
-    ctx.Out().Note("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
+    ctx.Out().Say("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
                    (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
                    " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
     const bool simulated = AllBackendsSimulated();

@@ -32,7 +32,6 @@ class Context {
   // Starts the session; throws LoadError when a library cannot be loaded.
   HostSession& Session();
   INetConnectService& Service() { return *Session().Service(); }
-  const SessionOptions& Options() const { return m_options; }
 
  private:
   const Arguments& m_args;
