@@ -3,6 +3,7 @@
 #include <new>
 
 #include "service/CNetConnectServiceImpl.h"
+#include "service/service_retirement.h"
 
 IPluginContainer* CNetConnectPlugin::m_pIPluginContainer = nullptr;
 
@@ -75,11 +76,13 @@ bool CNetConnectPlugin::IsAllowRelease() { return true; }
 
 void CNetConnectPlugin::OnDestroy() {
   if (m_pService == nullptr) return;
+  bool everySiblingLetGo = false;
   try {
-    m_pService->OnDestroy();
+    everySiblingLetGo = netconnect::LeaveEverySibling(*m_pService);  // the service's OnDestroy
   } catch (...) {
-    // Destruction goes on: the host is shutting the plugin down either way.
+    // Shutdown goes on: the host is ending the plugin either way.
   }
-  delete m_pService;
+  // Deleted, or kept alive and inert where a back-end or a running event call still holds it.
+  netconnect::EndService(m_pService, everySiblingLetGo);
   m_pService = nullptr;
 }

@@ -15,6 +15,11 @@
 #include "service/callback_list.h"
 
 class INetConnectBase;
+class CNetConnectServiceImpl;
+
+namespace netconnect {
+void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
+}
 
 // A saved handle's entry in the handle table.
 struct _ST_NETCONNECT_HANDLE {
@@ -57,7 +62,9 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
 
   // Registers with the back-ends of the types 0, 1, 2, 1 and with the multi-device manager.
   void Init();
-  // Leaves the multi-device manager, then the back-ends in the order 0, 1, 2, 1.
+  // Leaves the multi-device manager, then the back-ends in the order 0, 1, 2, 1. The
+  // plugin then deletes the service, unless a sibling did not let go or an event call is
+  // still running: then the service is retired, alive and inert (service_retirement.h).
   void OnDestroy();
 
   // The back-end serving `type`, looked up afresh; null for types without one.
@@ -72,6 +79,9 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
   bool SendCallBackFuns(int code, void* data);
 
  private:
+  // Retiring drops every callback, under m_mutex.
+  friend void netconnect::EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
+
   // Written by Connect and Disconnect, read by the Do steps from any thread: the last
   // stored type wins, so relaxed ordering is all that is needed.
   std::atomic<NETCONNECT_DATA::_EN_CONNECT_TYPE> m_eConnectType;

@@ -4,6 +4,7 @@
 
 #include "service/CNetConnectServiceImpl.h"
 #include "service/record_fill.h"
+#include "service/service_retirement.h"
 
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
@@ -53,7 +54,7 @@ bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(INetConnectEvent* listene
 
 bool CNetConnectServiceImpl::RegisterNetConnectEvent(NetConnectCallBackFun callback) {
   try {
-    if (callback == nullptr) return false;
+    if (callback == nullptr || netconnect::IsRetired(*this)) return false;
     MutexHold hold(m_mutex);
     m_vecCallBackFuns.Add(callback);
     return true;
@@ -93,6 +94,7 @@ bool CNetConnectServiceImpl::SendCallBackFuns(int code, void* data) {
 }
 
 void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* status) {
+  const netconnect::SinkCallScope inFlight;  // the plugin does not delete a service in use
   try {
     if (status == nullptr || !status->MoveFirst()) return;
     // On the stack: the record lives for this walk only, and an event allocates nothing.
@@ -105,6 +107,7 @@ void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* status) {
 }
 
 void CNetConnectServiceImpl::OnConnectMessage(const unsigned short* text) {
+  const netconnect::SinkCallScope inFlight;
   try {
     if (text == nullptr) return;
     // The back-end's own pointer, unchanged: callbacks see exactly what it reported.

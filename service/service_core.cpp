@@ -7,6 +7,7 @@
 
 #include "logic/plugin_lookup.h"
 #include "service/CNetConnectServiceImpl.h"
+#include "service/service_retirement.h"
 
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
 
@@ -124,26 +125,32 @@ void CNetConnectServiceImpl::Init() {
   }
 }
 
-void CNetConnectServiceImpl::OnDestroy() {
+void CNetConnectServiceImpl::OnDestroy() { netconnect::LeaveEverySibling(*this); }
+
+bool netconnect::LeaveEverySibling(CNetConnectServiceImpl& service) {
   if (CNetConnectPlugin::GetPluginContainer() == nullptr) {
     std::fputs("CNetConnectServiceImpl::OnDestroy(), get m_pPluginContainer failed\n", stdout);
     std::fflush(stdout);
-    return;
+    return false;  // every back-end still holds the sink
   }
-  // The service is destroyed right after this: a sibling that fails to let go must not
-  // keep the others holding a pointer to it, so each unregistration stands on its own.
+  // A sibling that fails to let go must not keep the others holding a pointer to the
+  // service, so each unregistration stands on its own.
+  bool everyOneLetGo = true;
   try {
     if (IMultiDeviceMgrNotify* manager = LookUpDeviceManager()) {
-      manager->UnRegisterDeviceMgrEvent(static_cast<IDeviceMgrEvent*>(this));
+      manager->UnRegisterDeviceMgrEvent(static_cast<IDeviceMgrEvent*>(&service));
     }
   } catch (...) {
+    everyOneLetGo = false;
   }
   for (const auto type : kRegistrationOrder) {
     try {
-      if (INetConnectBase* backend = GetINetConnectBaseInstance(type)) {
-        backend->UnRegisterNetConnectEvent(static_cast<INetConnectEvent*>(this));
+      if (INetConnectBase* backend = service.GetINetConnectBaseInstance(type)) {
+        backend->UnRegisterNetConnectEvent(static_cast<INetConnectEvent*>(&service));
       }
     } catch (...) {
+      everyOneLetGo = false;
     }
   }
+  return everyOneLetGo;
 }

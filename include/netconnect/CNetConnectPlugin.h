@@ -3,7 +3,13 @@
 //
 // Lifecycle the host follows: CreatePlugin, SetPluginContainer, Init,
 // QueryInterface(NETCONNECT_SERVICE_INTERFACE_ID), OnDestroy, ReleasePlugin.
-// The plugin owns the service; OnDestroy destroys it, the destructor does not.
+// The plugin owns the service; OnDestroy destroys it, the destructor does not. Where a
+// back-end still holds the service, or an event call still runs in it, OnDestroy keeps
+// it alive as an inert sink instead (docs/backend-delivery-rule.md).
+//
+// One plugin per process: CreatePlugin hands out the one plugin object of the process
+// to every caller, and ReleasePlugin ends it for all of them. Two hosts in one process
+// share it, so the first to release it ends the other's service too.
 
 #include <netconnect/export.h>
 #include <netconnect/netconnect_interfaces.h>

@@ -1,0 +1,33 @@
+#pragma once
+// The end of the service when deleting it could free what somebody still uses: a
+// back-end that did not let go of the service's sink (its unregistration threw, or there
+// was no container to find it through), or an event call still running in the service
+// (a callback or listener that ends the plugin from inside its call). Such a service is
+// retired instead: it stays alive for the rest of the process as an inert sink that
+// drops every event, and the library stays loaded so the back-end's calls land in code.
+
+class CNetConnectServiceImpl;
+
+namespace netconnect {
+
+// Undoes the service's registrations (its OnDestroy); true when every sibling let go:
+// the container was there and no unregistration threw.
+bool LeaveEverySibling(CNetConnectServiceImpl& service);
+
+// Deletes the service, or retires it when a back-end may still call it or an event call
+// is still running in some service.
+void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
+
+// Whether the service was retired: it takes no callback any more.
+bool IsRetired(const CNetConnectServiceImpl& service);
+
+// Counts a call into a service's sink (an event it hears) for its lifetime.
+class SinkCallScope {
+ public:
+  SinkCallScope() noexcept;
+  ~SinkCallScope();
+  SinkCallScope(const SinkCallScope&) = delete;
+  SinkCallScope& operator=(const SinkCallScope&) = delete;
+};
+
+}  // namespace netconnect
