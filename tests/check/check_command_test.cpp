@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "host/check/check_case.h"
 #include "tests/host/run_host.h"
 
 namespace netconnect::test {
@@ -107,6 +108,16 @@ TEST(CheckCommand, ChecksOnlyTheBoundRolesAndRefusesABadTimeout) {
   for (const auto& [name, reason] : run.reasons) EXPECT_EQ(name.rfind("sim/", 0), 0u) << name;
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--timeout", "0"}).exitCode, 2);
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--backend", "sim=/nonexistent/lib.so", "--timeout", "2"}).exitCode, 1);
+}
+
+TEST(CheckCommand, TheReadmeDocumentsEveryCheck) {
+  const std::string readme = ReadAll(std::string(NC_TEST_SOURCE_DIR) + "/README.md");
+  const auto start = readme.find("### Checking your back-end");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n### ", start + 1) - start);
+  for (const auto& check : netconnect::host::check::AllChecks()) {
+    EXPECT_NE(section.find(std::string("`") + check.name + "`"), std::string::npos) << check.name;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+# Run by ctest: the example back-end (examples/backend) builds out of tree against the
+# installed package, and the installed netconnect-host's contract checks all pass on it.
+cmake_minimum_required(VERSION 3.25)
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${ARGN}\n${out}\n${err}")
+  endif()
+  set(RUN_OUT "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run("configuring the example back-end" ${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${WORK_DIR}/example -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
+run("building the example back-end" ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+run("the example's own test" ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/example ctest --output-on-failure)
+run("check on the example back-end" ${prefix}/bin/netconnect-host check --backend
+    wlan=${WORK_DIR}/example/libexample_wlan.so)
+if(NOT RUN_OUT MATCHES "\n19 passed, 0 failed\n$")
+  message(FATAL_ERROR "check did not run every back-end check on the example:\n${RUN_OUT}")
+endif()
