@@ -32,7 +32,8 @@ std::string LeakCount::Verdict(CheckContext& ctx) const {
   ctx.Step("counting leaks");
 #ifdef NC_LEAK_CHECKER
   if (__lsan_do_recoverable_leak_check() != 0) {
-    throw CheckFailed("memory is left unreachable after Release (LeakSanitizer's report is above)");
+    throw CheckFailed(
+        "memory became unreachable while the sets were made and released (LeakSanitizer's report above says where)");
   }
 #endif
   return ", none leaked";

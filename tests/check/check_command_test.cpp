@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/check/check_case.h"
+#include "tests/check/sanitizer_build.h"
 #include "tests/host/run_host.h"
 
 namespace netconnect::test {
@@ -23,7 +24,7 @@ struct CheckRun {
 };
 
 CheckRun Check(const std::vector<std::string>& bindings) {
-  std::vector<std::string> args = {"check", "--json", "--timeout", "2"};
+  std::vector<std::string> args = {"check", "--json"};
   for (const auto& b : bindings) args.insert(args.end(), {"--backend", b});
   CheckRun run;
   run.result = RunHost(NC_TEST_HOST, args);
@@ -49,8 +50,9 @@ std::string Broken(const std::string& role, const std::string& library) {
 struct BrokenCase {
   const char* library;
   const char* role;
-  const char* check;       // the one check that must fail; empty: none
-  const char* reasonPart;  // a piece of its reason
+  const char* check;             // the one check that must fail; empty: none
+  const char* reasonPart;        // a piece of its reason
+  bool leakCheckerOnly = false;  // only a sanitizer build can see this fault
 };
 
 const BrokenCase kBroken[] = {
@@ -59,6 +61,7 @@ const BrokenCase kBroken[] = {
     {"broken_endless_event_set", "wlan", "events", "the event's record set never ends"},
     {"broken_endless_set", "wlan", "status-walk", "the set never ends"},
     {"broken_double_free", "wlan", "status-release", "while releasing status set 1"},
+    {"broken_leaky_release", "wlan", "devices-release", "memory became unreachable", true},
     {"broken_unknown_id", "wlan", "unknown-interface", "answers true for an unknown id"},
     {"broken_hanging_connect", "wlan", "connect", "while calling Connect(null, 1) (hung; killed)"},
     {"broken_sim_none", "sim", "", ""},
@@ -70,7 +73,8 @@ void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.library; }
 class BrokenBackend : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
-  const BrokenCase& c = GetParam();
+  BrokenCase c = GetParam();
+  if (c.leakCheckerOnly && !kAddressSanitizer) c.check = "";
   const CheckRun run = Check({Broken(c.role, c.library)});
   ASSERT_TRUE(run.closed) << "the run stopped early\n" << run.result.err;
   const std::string meant = std::string(c.role) + "/" + c.check;
@@ -86,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, BrokenBackend, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.library); });
 
 TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
-  std::vector<std::string> args = {"check", "--timeout", "2"};
+  std::vector<std::string> args = {"check"};
   const HostResult result = RunHost(NC_TEST_HOST, args);
   const auto lines = result.OutLines();
   ASSERT_FALSE(lines.empty());

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/check/sanitizer_build.h"
+
 namespace netconnect::test {
 namespace {
 
@@ -61,7 +63,11 @@ std::string PrintsToStdout(ChildChannel&) {
 const ChildCase kCases[] = {
     {"Passes", Passes, true, "fine", 0, false},
     {"Throws", Throws, false, "the contract was broken", 0, false},
-    {"Crashes", Crashes, false, "signal 11 (Segmentation fault) while touching a bad pointer", SIGSEGV, false},
+    // AddressSanitizer reports a SIGSEGV itself and exits with code 1.
+    {"Crashes", Crashes, false,
+     kAddressSanitizer ? "exit code 1 before its verdict while touching a bad pointer"
+                       : "signal 11 (Segmentation fault) while touching a bad pointer",
+     kAddressSanitizer ? 0 : SIGSEGV, false},
     {"Aborts", Aborts, false, "signal 6", SIGABRT, false},
     {"ExitsWithoutVerdict", Exits, false, "exit code 3 before its verdict while leaving early", 0, false},
     {"Hangs", Hangs, false, "no answer within 300 ms while waiting for ever (hung; killed)", 0, true},
@@ -74,7 +80,9 @@ class ForkedRun : public ::testing::TestWithParam<ChildCase> {};
 
 TEST_P(ForkedRun, ReportsWhatBecameOfTheChild) {
   const ChildCase& c = GetParam();
-  const ForkedOutcome outcome = RunForked(c.run, std::chrono::milliseconds(300));
+  // Only the hang waits out its deadline; a sanitizer's report of a crash may take seconds.
+  const ForkedOutcome outcome =
+      RunForked(c.run, c.timedOut ? std::chrono::milliseconds(300) : std::chrono::seconds(30));
   EXPECT_EQ(outcome.passed, c.passed) << outcome.reason;
   EXPECT_NE(outcome.reason.find(c.reasonPart), std::string::npos) << outcome.reason;
   EXPECT_EQ(outcome.signal, c.signal);

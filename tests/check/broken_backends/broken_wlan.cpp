@@ -5,6 +5,7 @@
 //   BROKEN_ENDLESS_EVENT_SET  the record set of a state event never ends
 //   BROKEN_ENDLESS_SET        GetConnectStatus's record set never ends
 //   BROKEN_DOUBLE_FREE        the status set's Release frees its buffer twice
+//   BROKEN_LEAKY_RELEASE      the device set's Release frees nothing
 //   BROKEN_UNKNOWN_ID         QueryInterface answers true for an unknown interface id
 //   BROKEN_HANGING_CONNECT    Connect never returns
 #include <netconnect/contracts/host_container.h>
@@ -35,10 +36,12 @@ const unsigned short kMessage[] = {'s', 'c', 'a', 'n', 0};
 class Status final : public INetConnectStatus {
  public:
   explicit Status(bool endless) : m_endless(endless), m_buffer(static_cast<char*>(std::malloc(16))) {}
+  ~Status() { std::free(m_buffer); }
+  Status(const Status&) = delete;
+  Status& operator=(const Status&) = delete;
   void Release() override {
-    std::free(m_buffer);
 #ifdef BROKEN_DOUBLE_FREE
-    std::free(m_buffer);
+    std::free(m_buffer);  // and again in the destructor
 #endif
     delete this;
   }
@@ -62,7 +65,11 @@ class Status final : public INetConnectStatus {
 
 class Devices final : public INetConnectDeviceList {
  public:
+#ifdef BROKEN_LEAKY_RELEASE
+  void Release() override {}
+#else
   void Release() override { delete this; }
+#endif
   int GetLastError() override { return 0; }
   bool MoveFirst() override {
     m_pos = 0;
