@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
-#include "tests/parameter/atoll_cases.h"
+#include "testdata/atoll_cases.h"
+#include "testdata/integer_cases.h"
+#include "testdata/range_cases.h"
+#include "testdata/real_cases.h"
 
 namespace {
 
@@ -153,6 +156,33 @@ void BM_Read_strtoull(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Read_strtoull)->Arg(10)->Arg(16);
+
+// --- FromString over the shared case tables ----------------------------------------
+
+// Every text of a class's case table in turn, the edge cases the tests pin: a reference
+// line per class, ns per text.
+template <typename Value, typename Cases>
+void ReadTable(benchmark::State& state, const Cases& cases) {
+  std::vector<std::string> texts;
+  for (const auto& c : cases) texts.emplace_back(c.text);
+  Value value;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    value.FromString(texts[i]);
+    benchmark::DoNotOptimize(value.GetRawData()[0]);
+    if (++i == texts.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Read_NUMERIC_Table(benchmark::State& state) { ReadTable<NUMERIC>(state, netconnect::test::kNumericCases); }
+BENCHMARK(BM_Read_NUMERIC_Table);
+void BM_Read_HEX_Table(benchmark::State& state) { ReadTable<HEX>(state, netconnect::test::kHexCases); }
+BENCHMARK(BM_Read_HEX_Table);
+void BM_Read_REAL_Table(benchmark::State& state) { ReadTable<REAL>(state, netconnect::test::kRealCases); }
+BENCHMARK(BM_Read_REAL_Table);
+void BM_Read_RANGE_Table(benchmark::State& state) { ReadTable<RANGE>(state, netconnect::test::kRangeCases); }
+BENCHMARK(BM_Read_RANGE_Table);
 
 // --- REAL: the 992-digit text ------------------------------------------------------
 

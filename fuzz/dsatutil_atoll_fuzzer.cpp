@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
-#include "tests/parameter/atoll_cases.h"
+#include "testdata/atoll_cases.h"
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
+#include "testdata/integer_cases.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void CheckProperties(const std::string& text) {
+  const std::size_t size = text.size();
   HEX value;
   NC_FUZZ_CHECK(value.FromString(text));
   NC_FUZZ_CHECK(value.GetLength() == size);
@@ -39,5 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(nulTerminated), 0));
   NC_FUZZ_CHECK(fromData.GetLength() == std::string(text.c_str()).size());
   NC_FUZZ_CHECK(fromData.GetNumValue() == value.GetNumValue());
+}
+
+// The shared table's cases, once per process: their expected readings, then the properties.
+bool CheckTable() {
+  for (const auto& c : netconnect::test::kHexCases) {
+    HEX value;
+    NC_FUZZ_CHECK(value.FromString(std::string(c.text)));
+    NC_FUZZ_CHECK(value.IsEmpty() == c.empty && value.GetNumValue() == c.number && value.GetLength() == c.length);
+    NC_FUZZ_CHECK(value.ToString() == c.textOut);
+    CheckProperties(std::string(c.text));
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool tableChecked = CheckTable();
+  (void)tableChecked;
+  CheckProperties(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
+#include "testdata/range_cases.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ void CheckSet(RANGE& value) {
   NC_FUZZ_CHECK(std::memcmp(buffer, text.data(), text.size()) == 0);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+void CheckProperties(const std::string& text) {
   RANGE value;
   NC_FUZZ_CHECK(Read(value, text, false) == text.empty());
   CheckSet(value);
@@ -53,5 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RANGE fromData;
   NC_FUZZ_CHECK(Read(fromData, nulTerminated, true) == (text.c_str()[0] == '\0'));
   CheckSet(fromData);
+}
+
+// The shared table's cases, once per process: their expected readings, then the properties.
+bool CheckTable() {
+  for (const auto& c : netconnect::test::kRangeCases) {
+    RANGE value;
+    NC_FUZZ_CHECK(value.FromString(std::string(c.text)));
+    NC_FUZZ_CHECK(value.GetRangeBegin() == c.begin && value.GetRangeEnd() == c.end && value.GetLength() == 8);
+    CheckProperties(std::string(c.text));
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool tableChecked = CheckTable();
+  (void)tableChecked;
+  CheckProperties(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
+#include "testdata/real_cases.h"
 
 namespace {
 
@@ -20,10 +21,8 @@ bool Same(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+void CheckProperties(const std::string& text) {
+  const std::size_t size = text.size();
   REAL value;
   NC_FUZZ_CHECK(value.FromString(text));
   NC_FUZZ_CHECK(value.GetLength() == size);
@@ -51,5 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   NC_FUZZ_CHECK(fromData.SetData(netconnect::fuzz::Bytes(nulTerminated), static_cast<std::uint32_t>(size)));
   NC_FUZZ_CHECK(fromData.GetLength() == c.size());
   if (!fromData.IsEmpty()) NC_FUZZ_CHECK(Same(fromData.GetFloatValue(), value.GetFloatValue()));
+}
+
+// The shared table's cases, once per process: their expected readings, then the properties.
+bool CheckTable() {
+  for (const auto& c : netconnect::test::kRealCases) {
+    REAL value;
+    NC_FUZZ_CHECK(value.FromString(std::string(c.text)));
+    NC_FUZZ_CHECK(value.IsEmpty() == c.empty && Same(value.GetFloatValue(), c.number));
+    NC_FUZZ_CHECK(value.GetLength() == c.length && value.ToString() == c.textOut);
+    CheckProperties(std::string(c.text));
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool tableChecked = CheckTable();
+  (void)tableChecked;
+  CheckProperties(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

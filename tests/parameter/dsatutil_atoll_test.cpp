@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "tests/parameter/atoll_cases.h"
+#include "testdata/atoll_cases.h"
 
 namespace {
 

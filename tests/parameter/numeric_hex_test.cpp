@@ -11,23 +11,14 @@
 #include <string_view>
 
 #include "parameter/text_forms.h"
+#include "testdata/integer_cases.h"
 #include "tests/parameter/parameter_probe.h"
-
-using namespace std::string_view_literals;
 
 namespace {
 
 constexpr std::uint64_t kMax = 18446744073709551615u;
 
-struct IntegerCase {
-  std::string_view text;
-  bool empty;
-  std::uint64_t number;
-  std::uint32_t length;
-  std::string_view textOut;
-};
-
-std::ostream& operator<<(std::ostream& os, const IntegerCase& c) { return os << '"' << c.text << '"'; }
+using netconnect::test::IntegerCase;
 
 template <typename T>
 void ExpectCase(const IntegerCase& c) {
@@ -52,48 +43,12 @@ void ExpectCase(const IntegerCase& c) {
 class NumericTable : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(NumericTable, FromString) { ExpectCase<NUMERIC>(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NumericTable,
-    ::testing::Values(IntegerCase{"", true, 0, 0, ""}, IntegerCase{"abc", false, 0, 3, "0"},
-                      IntegerCase{"  42x", false, 42, 5, "42"},
-                      IntegerCase{"-1", false, kMax, 2, "18446744073709551615"}, IntegerCase{"0", false, 0, 1, "0"},
-                      IntegerCase{"+7", false, 7, 2, "7"}, IntegerCase{"\t\n\v\f\r 9", false, 9, 7, "9"},
-                      IntegerCase{"007", false, 7, 3, "7"}, IntegerCase{"12 34", false, 12, 5, "12"},
-                      IntegerCase{"1e5", false, 1, 3, "1"}, IntegerCase{"0x1F", false, 0, 4, "0"},
-                      IntegerCase{"+-5", false, 0, 3, "0"}, IntegerCase{"- 5", false, 0, 3, "0"},
-                      IntegerCase{"-", false, 0, 1, "0"},
-                      IntegerCase{"5\0"
-                                  "7"sv,
-                                  false, 5, 3, "5"},
-                      IntegerCase{"-0", false, 0, 2, "0"},
-                      // Beyond the signed 64-bit range: the reading of strtoull.
-                      IntegerCase{"9223372036854775807", false, 9223372036854775807u, 19, "9223372036854775807"},
-                      IntegerCase{"9223372036854775808", false, 9223372036854775808u, 19, "9223372036854775808"},
-                      IntegerCase{"-9223372036854775808", false, 9223372036854775808u, 20, "9223372036854775808"},
-                      IntegerCase{"-9223372036854775809", false, 9223372036854775807u, 20, "9223372036854775807"},
-                      IntegerCase{"18446744073709551615", false, kMax, 20, "18446744073709551615"},
-                      IntegerCase{"-18446744073709551615", false, 1, 21, "1"},
-                      IntegerCase{"18446744073709551616", false, kMax, 20, "18446744073709551615"},
-                      IntegerCase{"-18446744073709551616", false, kMax, 21, "18446744073709551615"},
-                      IntegerCase{"99999999999999999999999999x", false, kMax, 27, "18446744073709551615"}));
+INSTANTIATE_TEST_SUITE_P(Cases, NumericTable, ::testing::ValuesIn(netconnect::test::kNumericCases));
 
 class HexTable : public ::testing::TestWithParam<IntegerCase> {};
 TEST_P(HexTable, FromString) { ExpectCase<HEX>(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HexTable,
-    ::testing::Values(IntegerCase{"", true, 0, 0, ""}, IntegerCase{"FF", false, 255, 2, "ff"},
-                      IntegerCase{"ff", false, 255, 2, "ff"}, IntegerCase{"DeadBeef", false, 0xdeadbeef, 8, "deadbeef"},
-                      IntegerCase{"0x1F", false, 0, 4, "0"}, IntegerCase{"0", false, 0, 1, "0"},
-                      IntegerCase{" ff", false, 0, 3, "0"}, IntegerCase{"-1", false, 0, 2, "0"},
-                      IntegerCase{"abcxyz", false, 0xabc, 6, "abc"},
-                      IntegerCase{"ffffffffffffffff", false, kMax, 16, "ffffffffffffffff"},
-                      // The first of 17 digits is shifted out.
-                      IntegerCase{"12345678901234567", false, 0x2345678901234567u, 17, "2345678901234567"},
-                      IntegerCase{"0000000000000000000000ff", false, 255, 24, "ff"},
-                      IntegerCase{"1\0"
-                                  "2"sv,
-                                  false, 1, 3, "1"}));
+INSTANTIATE_TEST_SUITE_P(Cases, HexTable, ::testing::ValuesIn(netconnect::test::kHexCases));
 
 struct AssignCase {
   std::uint64_t number;

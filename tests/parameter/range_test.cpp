@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "testdata/range_cases.h"
 #include "tests/parameter/parameter_probe.h"
 
 namespace {
@@ -23,20 +24,14 @@ void ExpectGetData(RANGE& value) {
                                             std::max<std::uint32_t>(8, static_cast<std::uint32_t>(text.size())));
 }
 
-struct RangeCase {
-  std::string text;
-  std::int32_t begin;
-  std::int32_t end;
-};
-
-std::ostream& operator<<(std::ostream& os, const RangeCase& c) { return os << '"' << c.text << '"'; }
+using netconnect::test::RangeCase;
 
 class RangeTable : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(RangeTable, FromString) {
   const auto& c = GetParam();
   RANGE value;
-  EXPECT_TRUE(value.FromString(c.text));
+  EXPECT_TRUE(value.FromString(std::string(c.text)));
   EXPECT_FALSE(value.IsEmpty());
   EXPECT_EQ(value.GetLength(), 8u) << "always the size of the pair";
   EXPECT_EQ(value.GetRangeBegin(), c.begin);
@@ -45,19 +40,7 @@ TEST_P(RangeTable, FromString) {
   ExpectGetData(value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RangeTable,
-    ::testing::Values(RangeCase{"(1-5)", 1, 5}, RangeCase{"[10-200]", 10, 200}, RangeCase{"(0-255)", 0, 255},
-                      // Both bound texts are empty: the parentheses are the digits.
-                      RangeCase{"1-5", 0, 0}, RangeCase{"(5)", 5, 0}, RangeCase{"(-3-5)", 0, 3},
-                      RangeCase{"(1--5)", 1, -5}, RangeCase{"(7-)", 7, 0}, RangeCase{"(7--)", 7, 0},
-                      RangeCase{"(1-5", 1, 0}, RangeCase{"9-9", 0, 0}, RangeCase{"x", 0, 0}, RangeCase{"-", 0, 0},
-                      RangeCase{"()", 0, 0}, RangeCase{"abc", 0, 0}, RangeCase{"( 12 - 34 )", 12, 34},
-                      RangeCase{"(+5-+6)", 5, 6}, RangeCase{"(5-6)junk", 5, 6},
-                      // Bounds beyond 32 bits: the number modulo 2^32.
-                      RangeCase{"(2147483647-2147483648)", kMax, kMin}, RangeCase{"(4294967296-4294967297)", 0, 1},
-                      RangeCase{"(18446744073709551615-2)", -1, 2}, RangeCase{"(0-18446744071562067968)", 0, kMin},
-                      RangeCase{"(99999999999999999999999-1)", -159383553, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, RangeTable, ::testing::ValuesIn(netconnect::test::kRangeCases));
 
 TEST(RangeFromString, AnEmptyTextThrowsOutOfRangeAndKeepsTheValue) {
   RANGE value;

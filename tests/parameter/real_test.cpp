@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "testdata/real_cases.h"
 #include "tests/parameter/parameter_probe.h"
 
 namespace {
@@ -34,15 +35,7 @@ bool SameDouble(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-struct RealCase {
-  std::string_view text;
-  bool empty;
-  double number;
-  std::uint32_t length;
-  std::string_view textOut;  // ToString with `length` significant digits
-};
-
-std::ostream& operator<<(std::ostream& os, const RealCase& c) { return os << '"' << c.text << '"'; }
+using netconnect::test::RealCase;
 
 class RealTable : public ::testing::TestWithParam<RealCase> {};
 
@@ -67,26 +60,7 @@ TEST_P(RealTable, FromString) {
   EXPECT_EQ(value.GetLength(), full.size()) << "GetData sets the length to its text's";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RealTable,
-    ::testing::Values(RealCase{"1.5", false, 1.5, 3, "1.5"}, RealCase{"abc", false, 0.0, 3, "0"},
-                      RealCase{"", true, 0.0, 0, ""}, RealCase{"  -2.5e3x", false, -2500.0, 9, "-2500"},
-                      RealCase{"0.1", false, 0.1, 3, "0.1"}, RealCase{"3.14159", false, 3.14159, 7, "3.14159"},
-                      RealCase{"+.5", false, 0.5, 3, "0.5"}, RealCase{"1e", false, 1.0, 2, "1"},
-                      RealCase{"1e6", false, 1e6, 3, "1e+06"}, RealCase{"1234567.0", false, 1234567.0, 9, "1234567"},
-                      RealCase{"-0", false, -0.0, 2, "-0"}, RealCase{"0x1p3", false, 0.0, 5, "0"},
-                      RealCase{"+-1", false, 0.0, 3, "0"}, RealCase{"- 1", false, 0.0, 3, "0"},
-                      RealCase{"1.23456789012345678901234567890", false, 1.23456789012345678901234567890, 31,
-                               "1.234567890123456690432135474111"},
-                      RealCase{"4.9406564584124654e-324", false, kMinSubnormal, 23, "4.9406564584124654417657e-324"},
-                      RealCase{"inf", false, kInf, 3, "inf"}, RealCase{"-Infinity", false, -kInf, 9, "-inf"},
-                      RealCase{"nan", false, kNaN, 3, "nan"}, RealCase{"-nan", false, -kNaN, 4, "-nan"},
-                      RealCase{"NaN(123)", false, kNaN, 8, "nan"},
-                      // Out of range: overflow to an infinity, underflow to a zero, with the sign.
-                      RealCase{"1e400", false, kInf, 5, "inf"}, RealCase{"-1e400", false, -kInf, 6, "-inf"},
-                      RealCase{"1e-400", false, 0.0, 6, "0"}, RealCase{"-1e-400", false, -0.0, 7, "-0"},
-                      RealCase{"1.7976931348623159e308", false, kInf, 22, "inf"},
-                      RealCase{"2.4703282292062327e-324", false, 0.0, 23, "0"}));
+INSTANTIATE_TEST_SUITE_P(Cases, RealTable, ::testing::ValuesIn(netconnect::test::kRealCases));
 
 TEST(RealAssignment, LengthIsThatOfThe992DigitText) {
   const double values[] = {1.0, 1.5, 0.1, -0.0, kMinSubnormal, 1e300, -kInf, kNaN, 123456789012345678.0};
