@@ -7,17 +7,11 @@
 #include <string>
 
 #include "host/commands.h"
+#include "parameter/hex_digit.h"
 
 namespace netconnect::host {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // "d6d0 ce c4" -> the four bytes; blanks between bytes are allowed.
 std::string FromHex(const std::string& text) {
@@ -25,8 +19,9 @@ std::string FromHex(const std::string& text) {
   int high = -1;
   for (char c : text) {
     if (c == ' ' && high < 0) continue;
-    const int digit = HexDigit(c);
-    if (digit < 0) throw UsageError("--hex takes hexadecimal bytes such as d6d0cec4, not '" + text + "'");
+    const int digit = param::HexDigitValue(c);
+    if (digit == param::kNotHexDigit)
+      throw UsageError("--hex takes hexadecimal bytes such as d6d0cec4, not '" + text + "'");
     if (high < 0) {
       high = digit;
       continue;
