@@ -2,6 +2,7 @@
 #include "platform/common/settings_connection.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
@@ -19,13 +20,21 @@ void CountFork() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 [[maybe_unused]] const int kForkHandlerRegistered = pthread_atfork(nullptr, nullptr, CountFork);
 
-// The parent's connection is closed without its checkpoint on close: the child holds
-// none of the parent's locks, so it must not fold or remove a log others still use.
+// Closed without the checkpoint on close: a child after fork holds none of the
+// parent's locks, so it must not fold or remove a log others still use, and a damaged
+// file must not be written.
 void Abandon(CachedConnection& connection) {
   if (connection.db) sqlite3_db_config(connection.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  connection.select.reset();
-  connection.upsert.reset();
-  connection.db.reset();
+}
+
+// SQLite's automatic checkpoint, done here so a writer knows when the file's size may
+// have changed under its own hand and must be taken again.
+int CheckpointAfterCommit(void* context, sqlite3* db, const char* schema, int frames) {
+  if (frames >= kCheckpointFrames) {
+    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    static_cast<CachedConnection*>(context)->checkpointed = true;
+  }
+  return SQLITE_OK;
 }
 
 thread_local std::unique_ptr<CachedConnection> t_connection;
@@ -67,10 +76,26 @@ CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& 
   connection->identity = identity;
   connection->db = std::move(db);
   connection->forkGeneration = generation;
+  sqlite3_wal_hook(connection->db.get(), CheckpointAfterCommit, connection.get());
   t_connection = std::move(connection);
   return t_connection.get();
 }
 
-void DropThreadConnection() { t_connection.reset(); }
+CachedConnection* KeptConnection(const std::string& file) {
+  if (!t_connection || t_connection->file != file ||
+      t_connection->forkGeneration != g_forkGeneration.load(std::memory_order_relaxed)) {
+    return nullptr;
+  }
+  return t_connection.get();
+}
+
+void DropThreadConnection(bool leaveFileAsIs) {
+  // An empty log folds nothing in: the usual close then only removes the files it made.
+  struct stat log {};
+  if (t_connection && leaveFileAsIs && stat((t_connection->file + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+    Abandon(*t_connection);
+  }
+  t_connection.reset();
+}
 
 }  // namespace netconnect::common

@@ -18,6 +18,9 @@ namespace netconnect::common {
 // How long a call waits for another process's write lock before giving up.
 inline constexpr int kBusyTimeoutMs = 10000;
 
+// Log frames after which a commit folds the log back (SQLite's own default).
+inline constexpr int kCheckpointFrames = 1000;
+
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
@@ -30,8 +33,12 @@ struct CachedConnection {
   Connection db;
   Statement select;  // prepared once the table exists
   Statement upsert;
-  bool writeReady = false;  // WAL journal and synchronous=FULL set, table present
-  off_t checkedSize = -1;   // the file's size when it last passed the damage check
+  Statement begin;  // BEGIN IMMEDIATE, COMMIT and ROLLBACK, prepared at the first write
+  Statement commit;
+  Statement rollback;
+  bool writeReady = false;    // WAL journal and synchronous=FULL set, table present
+  bool checkpointed = false;  // a checkpoint ran since the file's size was last taken
+  off_t checkedSize = -1;     // the file's size when it last passed the damage check
   unsigned forkGeneration = 0;
 };
 
@@ -41,8 +48,13 @@ struct CachedConnection {
 CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& identity, int flags, int& error,
                                    std::string& why);
 
-// Closes this thread's connection, if any (after damage, or on request).
-void DropThreadConnection();
+// This thread's connection to `file` as it is, without checking the file; null when
+// there is none, or it belongs to the parent of a fork.
+CachedConnection* KeptConnection(const std::string& file);
+
+// Closes this thread's connection, if any. Closing the last connection folds the log
+// into the file; `leaveFileAsIs` skips that, for a file found damaged.
+void DropThreadConnection(bool leaveFileAsIs = false);
 
 // SQLite's message for the last failure on `db`, with the system's reason when there is one.
 std::string DescribeFailure(sqlite3* db);

@@ -22,7 +22,11 @@ struct SettingRead {
 // The stored value. Never creates a file. Where the normal open cannot work (a
 // read-only folder or mount, a full disk: a reader must make the log's index file),
 // the file is read through a read-only open instead.
-SettingRead ReadSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name);
+// `fileJustChecked`: the caller's previous read checked this file's identity a moment
+// ago (a filling call right after its sizing call), so the kept connection is used as
+// it is, without looking at the file again.
+SettingRead ReadSetting(const std::string& file, netconnect::Utf16View section, netconnect::Utf16View name,
+                        bool fileJustChecked = false);
 
 // Stores the value, creating the file when it does not exist. The write is on disk
 // (WAL journal, synchronous=FULL) when kDone is answered. A file that is not a sound

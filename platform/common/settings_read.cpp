@@ -142,24 +142,28 @@ bool FromBytes(const void* data, int size, Utf16String& text) {
   return true;
 }
 
-SettingRead ReadSetting(const std::string& file, Utf16View section, Utf16View name) {
-  struct stat info {};
-  if (stat(file.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return Failure(SettingsOutcome::kMissing, {});
-    return Failure(SettingsOutcome::kUnreadable,
-                   "cannot reach the settings database " + file + ": " + std::strerror(errno));
-  }
-  if (!S_ISREG(info.st_mode)) {
-    return Failure(SettingsOutcome::kUnreadable, file + " is not a regular file, so no settings database");
-  }
+SettingRead ReadSetting(const std::string& file, Utf16View section, Utf16View name, bool fileJustChecked) {
+  CachedConnection* connection = fileJustChecked ? KeptConnection(file) : nullptr;
   int code = SQLITE_OK;
-  std::string why;
-  // No SQLITE_OPEN_CREATE: reading never makes the database. Read-write (SQLite falls
-  // back to read-only on a protected file) lets a reader join the log's shared index.
-  CachedConnection* connection = ThreadConnection(file, {info.st_dev, info.st_ino}, SQLITE_OPEN_READWRITE, code, why);
   if (connection == nullptr) {
-    SettingRead first = Failure(SettingsOutcome::kUnreadable, "cannot open the settings database " + file + ": " + why);
-    return NeedsAnotherOpen(code) ? ReadWithoutWriting(file, section, name, std::move(first)) : first;
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return Failure(SettingsOutcome::kMissing, {});
+      return Failure(SettingsOutcome::kUnreadable,
+                     "cannot reach the settings database " + file + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return Failure(SettingsOutcome::kUnreadable, file + " is not a regular file, so no settings database");
+    }
+    std::string why;
+    // No SQLITE_OPEN_CREATE: reading never makes the database. Read-write (SQLite falls
+    // back to read-only on a protected file) lets a reader join the log's shared index.
+    connection = ThreadConnection(file, {info.st_dev, info.st_ino}, SQLITE_OPEN_READWRITE, code, why);
+    if (connection == nullptr) {
+      SettingRead first =
+          Failure(SettingsOutcome::kUnreadable, "cannot open the settings database " + file + ": " + why);
+      return NeedsAnotherOpen(code) ? ReadWithoutWriting(file, section, name, std::move(first)) : first;
+    }
   }
   if (!connection->select) connection->select = PrepareSelect(connection->db.get(), code);
   Lookup lookup;
@@ -168,7 +172,7 @@ SettingRead ReadSetting(const std::string& file, Utf16View section, Utf16View na
   SettingRead read = Answer(file, connection->db.get(), lookup);
   if (read.report.outcome == SettingsOutcome::kDone || read.report.outcome == SettingsOutcome::kMissing) return read;
   // A connection that met damage or a file system it cannot use is not kept.
-  DropThreadConnection();
+  DropThreadConnection(read.report.outcome == SettingsOutcome::kDamaged);
   return NeedsAnotherOpen(lookup.code) ? ReadWithoutWriting(file, section, name, std::move(read)) : read;
 }
 

@@ -2,6 +2,7 @@
 // The settings table's statements and how texts are bound to them.
 #include <netconnect/utf16_string.h>
 
+#include <bit>
 #include <string>
 
 #include "platform/common/sqlite_handles.h"
@@ -18,12 +19,27 @@ inline constexpr const char* kUpsert =
     "INSERT INTO settings (section, name, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (section, name) DO UPDATE SET value = excluded.value";
 
-// Binds the text's little-endian bytes; SQLite keeps its own copy.
+// Binds the text's little-endian bytes. On a little-endian machine those are the
+// units' own bytes, bound without a copy: `text` must outlive the statement's use.
 inline bool BindText(sqlite3_stmt* statement, int index, netconnect::Utf16View text) {
-  const std::string bytes = PackUtf16Le(text);
   // A zero-length blob still needs a non-null pointer, or SQLite binds NULL.
-  return sqlite3_bind_blob64(statement, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT) ==
-         SQLITE_OK;
+  static constexpr char kEmpty = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const void* data = text.empty() ? static_cast<const void*>(&kEmpty) : static_cast<const void*>(text.data());
+    return sqlite3_bind_blob64(statement, index, data, text.size() * 2, SQLITE_STATIC) == SQLITE_OK;
+  } else {
+    const std::string bytes = PackUtf16Le(text);
+    return sqlite3_bind_blob64(statement, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                               SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+}
+
+// Runs a kept statement without parameters to its end and makes it ready again.
+inline bool Step(sqlite3_stmt* statement) {
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc == SQLITE_DONE;
 }
 
 // Resets a kept statement on every way out, so it holds no read lock between calls.

@@ -58,31 +58,37 @@ bool UseWriteAheadLog(sqlite3* db) {
 // Rolls back unless committed, so an error leaves no transaction open on the kept connection.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : m_db(db) {
-    // IMMEDIATE takes the write lock at once, under the busy timeout; a deferred
-    // transaction could meet a newer snapshot at its first write and fail at once.
-    m_open = Execute(db, "BEGIN IMMEDIATE");
+  explicit Transaction(CachedConnection& connection) : m_connection(connection) {
+    sqlite3* db = connection.db.get();
+    if (!connection.begin) {
+      // IMMEDIATE takes the write lock at once, under the busy timeout; a deferred
+      // transaction could meet a newer snapshot at its first write and fail at once.
+      connection.begin = Prepare(db, "BEGIN IMMEDIATE");
+      connection.commit = Prepare(db, "COMMIT");
+      connection.rollback = Prepare(db, "ROLLBACK");
+    }
+    m_open = connection.begin && connection.commit && connection.rollback && Step(connection.begin.get());
   }
   ~Transaction() {
-    if (m_open) Execute(m_db, "ROLLBACK");
+    if (m_open && !Step(m_connection.rollback.get())) Execute(m_connection.db.get(), "ROLLBACK");
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   bool Open() const { return m_open; }
   bool Commit() {
-    if (!m_open || !Execute(m_db, "COMMIT")) return false;
+    if (!m_open || !Step(m_connection.commit.get())) return false;
     m_open = false;
     return true;
   }
 
  private:
-  sqlite3* m_db;
+  CachedConnection& m_connection;
   bool m_open = false;
 };
 
 bool Upsert(CachedConnection& connection, Utf16View section, Utf16View name, Utf16View value) {
   sqlite3* db = connection.db.get();
-  Transaction transaction(db);
+  Transaction transaction(connection);
   if (!transaction.Open()) return false;
   if (!connection.writeReady && !Execute(db, kCreateTable)) return false;
   if (!connection.upsert) connection.upsert = Prepare(db, kUpsert);
@@ -101,8 +107,12 @@ bool Upsert(CachedConnection& connection, Utf16View section, Utf16View name, Utf
 SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16View name, Utf16View value) {
   struct stat before {};
   const bool existed = stat(file.c_str(), &before) == 0;
-  if (!existed && errno != ENOENT) {
+  if (!existed && errno != ENOENT && errno != ENOTDIR) {
     return {SettingsOutcome::kNotStored, "cannot reach the settings database " + file + ": " + std::strerror(errno)};
+  }
+  // An existing file vouches for its folder; only a first write makes folders.
+  if (std::string why; !existed && !MakeDirectories(DirectoryOf(file), why)) {
+    return {SettingsOutcome::kNotStored, why};
   }
   if (existed && !S_ISREG(before.st_mode)) {
     return {SettingsOutcome::kNotStored, file + " is not a regular file, so no settings database"};
@@ -118,10 +128,11 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
   sqlite3* db = connection->db.get();
   if (existed && connection->checkedSize != before.st_size) {
     if (const std::string damage = Damage(db); !damage.empty()) {
-      DropThreadConnection();
+      DropThreadConnection(true);
       return {SettingsOutcome::kDamaged,
               "the settings database " + file + " is damaged (" + damage + "); it is left as it is"};
     }
+    connection->checkedSize = before.st_size;
   }
   // FULL syncs the log at every commit, so a returned write survives a power cut,
   // not only a killed process; settings are written rarely enough to afford it.
@@ -132,8 +143,9 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
   }
   if (!Upsert(*connection, section, name, value)) {
     SettingsReport failed = NotStored(file, db);
-    if (IsDamage(sqlite3_extended_errcode(db))) failed.outcome = SettingsOutcome::kDamaged;
-    DropThreadConnection();
+    const bool damaged = IsDamage(sqlite3_extended_errcode(db));
+    if (damaged) failed.outcome = SettingsOutcome::kDamaged;
+    DropThreadConnection(damaged);
     return failed;
   }
   connection->writeReady = true;
@@ -141,11 +153,12 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
   if (!existed && !SyncDirectory(DirectoryOf(file))) {
     return {SettingsOutcome::kNotStored, "cannot make the new settings database " + file + " durable in its folder"};
   }
-  // The size after our own commit (and any checkpoint it ran) is known to be sound.
+  // The size after our own checkpoint, or of the file just made, is known to be sound.
   struct stat after {};
-  if (stat(file.c_str(), &after) == 0) {
+  if ((!existed || connection->checkpointed) && stat(file.c_str(), &after) == 0) {
     connection->identity = {after.st_dev, after.st_ino};
     connection->checkedSize = after.st_size;
+    connection->checkpointed = false;
   }
   return {SettingsOutcome::kDone, {}};
 }
