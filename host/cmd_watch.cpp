@@ -1,11 +1,7 @@
-// watch: connection events as they arrive. Every event reaches us twice: through a plain
-// callback registered with the service (its fan-out, one flat status record per state)
-// and through a listener object the service hands to the back-ends, which call it
-// themselves with their own record set.
+// watch: connection events as they arrive, by both paths of the event tap.
 #include <netconnect/netconnect.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/event_tap.h"
 #include "host/signals.h"
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
@@ -50,7 +47,7 @@ const char* EndText(End end) {
 }
 
 // What one watch shares with the back-end threads that report to it.
-class Watch {
+class Watch final : public EventReceiver {
  public:
   Watch(Output& out, std::optional<long long> limit) : m_out(out), m_limit(limit), m_start(Clock::now()) {}
 
@@ -60,7 +57,7 @@ class Watch {
   }
 
   // Prints one arrival unless the count is already reached; wakes the waiting thread.
-  void Arrive(const char* via, int code, const char* event, std::vector<Field> details) {
+  void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override {
     std::lock_guard lock(m_mutex);
     if (m_limit && m_printed >= *m_limit) return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
@@ -108,69 +105,6 @@ class Watch {
   long long m_printed = 0;
 };
 
-// Callbacks carry no context of their own: the watch in progress is reached through this.
-std::atomic<Watch*> g_watch{nullptr};
-
-std::vector<Field> StateFields(int state, int type, int signal, FieldValue device, FieldValue profile) {
-  return {{"state", Number(state)},
-          {"type", Number(type)},
-          {"signal", Number(signal)},
-          {"device", std::move(device)},
-          {"profile", std::move(profile)}};
-}
-
-bool OnCallback(int code, void* data) {
-  try {
-    Watch* watch = g_watch.load();
-    if (watch == nullptr || data == nullptr) return true;
-    if (code == NETCONNECT_EVENT_STATE) {
-      const auto& r = *static_cast<const _ST_NETCONNECT_STATUS*>(data);
-      watch->Arrive("callback", code, "state",
-                    StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8OrEmpty(r.szDeviceName),
-                                Utf8OrEmpty(r.szProfileName)));
-    } else if (code == NETCONNECT_EVENT_MESSAGE) {
-      watch->Arrive("callback", code, "message", {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
-    } else {
-      watch->Arrive("callback", code, "other", {});
-    }
-  } catch (...) {
-    // Nothing may leave a callback; an unprintable event is dropped.
-  }
-  return true;
-}
-
-// The back-ends call this object themselves, with their own record set or text.
-class WatchListener final : public INetConnectEvent {
- public:
-  void OnConnectState(INetConnectStatus* status) override {
-    try {
-      Watch* watch = g_watch.load();
-      if (watch == nullptr) return;
-      if (status == nullptr || !status->MoveFirst()) {
-        watch->Arrive("listener", NETCONNECT_EVENT_STATE, "state", StateFields(0, 0, 0, nullptr, nullptr));
-        return;
-      }
-      // The getters in the order the service reads them; the set stays the back-end's.
-      const int state = status->GetConnectState();
-      const int type = status->GetConnectType();
-      const int signal = status->GetSignalStrength();
-      FieldValue device = TextField(status->GetDeviceName());
-      FieldValue profile = TextField(status->GetProfileName());
-      watch->Arrive("listener", NETCONNECT_EVENT_STATE, "state",
-                    StateFields(state, type, signal, std::move(device), std::move(profile)));
-    } catch (...) {
-    }
-  }
-  void OnConnectMessage(const unsigned short* text) override {
-    try {
-      if (Watch* watch = g_watch.load()) {
-        watch->Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", TextField(text)}});
-      }
-    } catch (...) {
-    }
-  }
-};
-
 bool AllBackendsSimulated() {
   return netconnect::sim::FindBackend("dialup") != nullptr && netconnect::sim::FindBackend("wlan") != nullptr &&
          netconnect::sim::FindBackend("ndis") != nullptr;
@@ -179,31 +113,18 @@ bool AllBackendsSimulated() {
 // Undoes, in reverse, whatever the watch set up, also when a step throws.
 class WatchScope {
  public:
-  WatchScope(INetConnectService& service, Watch& watch) : m_service(service) { g_watch.store(&watch); }
-  ~WatchScope() {
-    // The timeline first, so nothing new arrives while the registrations are undone; each
-    // unregistration returns only once no report to it is still running.
-    m_timeline.Stop();
-    if (m_callback) m_service.UnRegisterNetConnectEvent(&OnCallback);
-    if (m_listenerRegistered) m_service.UnRegisterNetConnectEvent(&m_listener);
-    g_watch.store(nullptr);
-  }
+  WatchScope(INetConnectService& service, Watch& watch) : m_tap(service, watch) {}
+  // The timeline first, so nothing new arrives while the tap unregisters.
+  ~WatchScope() { m_timeline.Stop(); }
   WatchScope(const WatchScope&) = delete;
   WatchScope& operator=(const WatchScope&) = delete;
 
-  bool Register() {
-    m_callback = m_service.RegisterNetConnectEvent(&OnCallback);
-    m_listenerRegistered = m_service.RegisterNetConnectEvent(&m_listener);
-    return m_callback && m_listenerRegistered;
-  }
+  bool Register() { return m_tap.Register(); }
   netconnect::sim::TimelinePlayer& Timeline() { return m_timeline; }
 
  private:
-  INetConnectService& m_service;
-  WatchListener m_listener;
+  EventTap m_tap;
   netconnect::sim::TimelinePlayer m_timeline;
-  bool m_callback = false;
-  bool m_listenerRegistered = false;
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ class Context {
  public:
   Context(const Arguments& args, Output& out, SessionOptions options, std::vector<std::string> runOptions = {})
       : m_args(args), m_out(out), m_options(std::move(options)), m_runOptions(std::move(runOptions)) {}
+  // A command run inside a session that is already running (serve answers each request so).
+  Context(const Arguments& args, Output& out, HostSession& shared) : m_args(args), m_out(out), m_shared(&shared) {}
   ~Context();
   const Arguments& Args() const { return m_args; }
   Output& Out() { return m_out; }
@@ -39,6 +41,7 @@ class Context {
   SessionOptions m_options;
   std::vector<std::string> m_runOptions;
   std::unique_ptr<HostSession> m_session;
+  HostSession* m_shared = nullptr;
 };
 
 // Thrown when the plugin or a sibling cannot be loaded; main turns it into exit code 3.

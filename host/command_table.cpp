@@ -183,6 +183,16 @@ const std::vector<Command>& AllCommands() {
         {"--timeout", "SECONDS", "the time each check may take (default 5)"}},
        {},
        RunCheck},
+      {"serve",
+       "show connections, devices and events live in a browser",
+       "Serves one page and its HTTP API (docs/http-api.md) until Ctrl-C or SIGTERM, on\n"
+       "127.0.0.1 and a free port unless --listen says otherwise. Open the URL it prints: it\n"
+       "carries the access token once.\n"
+       "Example: netconnect-host serve\n"
+       "Example: netconnect-host --real serve --listen 127.0.0.1:8080",
+       {{"--listen", "ADDRESS:PORT", "where to listen (default 127.0.0.1:0, a free port)"}},
+       {},
+       RunServe},
       {"tour",
        "walk through every command on the default scenario",
        "Runs each command in turn and shows its command line, so it can be typed again.\n"

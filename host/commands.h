@@ -21,4 +21,5 @@ int RunTour(Context& ctx);
 int RunParam(Context& ctx);
 int RunHelp(Context& ctx);
 int RunCheck(Context& ctx);
+int RunServe(Context& ctx);
 }  // namespace netconnect::host

@@ -23,6 +23,7 @@ namespace netconnect::host {
 Context::~Context() = default;
 
 HostSession& Context::Session() {
+  if (m_shared != nullptr) return *m_shared;
   if (!m_session) {
     std::string error;
     m_session = HostSession::Start(m_options, error);

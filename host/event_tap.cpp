@@ -1,0 +1,95 @@
+#include "host/event_tap.h"
+
+#include <atomic>
+#include <string>
+
+namespace netconnect::host {
+
+namespace {
+
+long long Number(int value) { return static_cast<long long>(value); }
+
+// The receiver of the tap in place; the plain callback reaches it through this.
+std::atomic<EventReceiver*> g_receiver{nullptr};
+
+std::vector<Field> StateFields(int state, int type, int signal, FieldValue device, FieldValue profile) {
+  return {{"state", Number(state)},
+          {"type", Number(type)},
+          {"signal", Number(signal)},
+          {"device", std::move(device)},
+          {"profile", std::move(profile)}};
+}
+
+bool OnCallback(int code, void* data) {
+  try {
+    EventReceiver* receiver = g_receiver.load();
+    if (receiver == nullptr || data == nullptr) return true;
+    if (code == NETCONNECT_EVENT_STATE) {
+      const auto& r = *static_cast<const _ST_NETCONNECT_STATUS*>(data);
+      receiver->Arrive("callback", code, "state",
+                       StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8OrEmpty(r.szDeviceName),
+                                   Utf8OrEmpty(r.szProfileName)));
+    } else if (code == NETCONNECT_EVENT_MESSAGE) {
+      receiver->Arrive("callback", code, "message",
+                       {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
+    } else {
+      receiver->Arrive("callback", code, "other", {});
+    }
+  } catch (...) {
+    // Nothing may leave a callback; an unprintable event is dropped.
+  }
+  return true;
+}
+
+}  // namespace
+
+// The back-ends call this object themselves, with their own record set or text.
+class EventTap::Listener final : public INetConnectEvent {
+ public:
+  explicit Listener(EventReceiver& receiver) : m_receiver(receiver) {}
+  void OnConnectState(INetConnectStatus* status) override {
+    try {
+      if (status == nullptr || !status->MoveFirst()) {
+        m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state", StateFields(0, 0, 0, nullptr, nullptr));
+        return;
+      }
+      // The getters in the order the service reads them; the set stays the back-end's.
+      const int state = status->GetConnectState();
+      const int type = status->GetConnectType();
+      const int signal = status->GetSignalStrength();
+      FieldValue device = TextField(status->GetDeviceName());
+      FieldValue profile = TextField(status->GetProfileName());
+      m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state",
+                        StateFields(state, type, signal, std::move(device), std::move(profile)));
+    } catch (...) {
+    }
+  }
+  void OnConnectMessage(const unsigned short* text) override {
+    try {
+      m_receiver.Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", TextField(text)}});
+    } catch (...) {
+    }
+  }
+
+ private:
+  EventReceiver& m_receiver;
+};
+
+EventTap::EventTap(INetConnectService& service, EventReceiver& receiver)
+    : m_service(service), m_listener(std::make_unique<Listener>(receiver)) {
+  g_receiver.store(&receiver);
+}
+
+EventTap::~EventTap() {
+  if (m_callback) m_service.UnRegisterNetConnectEvent(&OnCallback);
+  if (m_listenerRegistered) m_service.UnRegisterNetConnectEvent(m_listener.get());
+  g_receiver.store(nullptr);
+}
+
+bool EventTap::Register() {
+  m_callback = m_service.RegisterNetConnectEvent(&OnCallback);
+  m_listenerRegistered = m_service.RegisterNetConnectEvent(m_listener.get());
+  return m_callback && m_listenerRegistered;
+}
+
+}  // namespace netconnect::host

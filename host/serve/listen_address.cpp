@@ -1,0 +1,62 @@
+#include "host/serve/listen_address.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+
+#include "host/command_line.h"
+
+namespace netconnect::host::serve {
+
+namespace {
+
+bool IsIpv6(const std::string& address) { return address.find(':') != std::string::npos; }
+
+}  // namespace
+
+bool ListenAddress::Loopback() const {
+  if (IsIpv6(address)) {
+    in6_addr a{};
+    return inet_pton(AF_INET6, address.c_str(), &a) == 1 && IN6_IS_ADDR_LOOPBACK(&a);
+  }
+  in_addr a{};
+  return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+std::string ListenAddress::Authority(int boundPort) const {
+  const std::string host = IsIpv6(address) ? "[" + address + "]" : address;
+  return host + ":" + std::to_string(boundPort);
+}
+
+std::vector<std::string> ListenAddress::HostNames(int boundPort) const {
+  std::vector<std::string> names = {Authority(boundPort)};
+  if (Loopback()) names.push_back("localhost:" + std::to_string(boundPort));
+  return names;
+}
+
+ListenAddress ParseListenAddress(const std::string& text) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) throw UsageError("--listen needs ADDRESS:PORT, not '" + text + "'");
+  std::string address = text.substr(0, colon);
+  const std::string port = text.substr(colon + 1);
+  if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
+    address = address.substr(1, address.size() - 2);
+    in6_addr a{};
+    if (inet_pton(AF_INET6, address.c_str(), &a) != 1) {
+      throw UsageError("--listen: '" + address + "' is not a numeric IPv6 address");
+    }
+  } else {
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1) {
+      throw UsageError("--listen: '" + address + "' is not a numeric IPv4 address (IPv6 goes in brackets)");
+    }
+  }
+  int number = -1;
+  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (port.empty() || ec != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) {
+    throw UsageError("--listen: the port must be a number from 0 to 65535, not '" + port + "'");
+  }
+  return {address, number};
+}
+
+}  // namespace netconnect::host::serve
