@@ -30,8 +30,7 @@ bool OnCallback(int code, void* data) {
                        StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8OrEmpty(r.szDeviceName),
                                    Utf8OrEmpty(r.szProfileName)));
     } else if (code == NETCONNECT_EVENT_MESSAGE) {
-      receiver->Arrive("callback", code, "message",
-                       {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
+      receiver->Arrive("callback", code, "message", {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
     } else {
       receiver->Arrive("callback", code, "other", {});
     }

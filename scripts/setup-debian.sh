@@ -34,6 +34,9 @@ packages=(
   git                  # lint lists the tracked sources; abi-update compares the baseline
   abigail-tools
   gcovr
+  # netconnect-host serve and its browser test
+  libcpp-httplib-dev
+  chromium
   # the README's commands
   man-db               # man build/release/share/man/man1/netconnect-host.1
 )

@@ -82,9 +82,8 @@ int RunServe(Context& ctx) {
     std::fprintf(stderr, "netconnect-host: %s\n", e.what());
     return kExitFalse;
   }
-  ctx.Out().Record({{"url", server.Url()},
-                    {"address", options.listen.address},
-                    {"port", static_cast<long long>(server.Port())}});
+  ctx.Out().Record(
+      {{"url", server.Url()}, {"address", options.listen.address}, {"port", static_cast<long long>(server.Port())}});
   ctx.Out().Say("Open the URL in a browser on this machine; it carries the access token once. Ctrl-C stops.");
   signals.Wait();
   server.Stop();

@@ -30,7 +30,8 @@ CommandAnswer CommandRunner::Run(const std::string& name, const std::vector<std:
     return {kExitError, {}, "an exception of unknown type came out of the call"};
   }
   answer.json = stream.Text();
-  if (answer.json.empty()) answer.error = "the command printed no result (exit code " + std::to_string(answer.exitCode) + ")";
+  if (answer.json.empty())
+    answer.error = "the command printed no result (exit code " + std::to_string(answer.exitCode) + ")";
   return answer;
 }
 

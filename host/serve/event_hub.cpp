@@ -69,8 +69,7 @@ void EventHub::Leave(const std::shared_ptr<ClientQueue>& queue) {
 
 std::optional<std::vector<HubItem>> EventHub::Subscription::Next(std::chrono::milliseconds wait) {
   std::unique_lock lock(m_hub.m_mutex);
-  m_hub.m_changed.wait_for(lock, wait,
-                           [&] { return m_hub.m_closed || m_queue->cutOff || !m_queue->items.empty(); });
+  m_hub.m_changed.wait_for(lock, wait, [&] { return m_hub.m_closed || m_queue->cutOff || !m_queue->items.empty(); });
   if (m_hub.m_closed || m_queue->cutOff) return std::nullopt;
   std::vector<HubItem> items(std::make_move_iterator(m_queue->items.begin()),
                              std::make_move_iterator(m_queue->items.end()));

@@ -9,7 +9,7 @@ namespace netconnect::host::serve {
 
 struct ListenAddress {
   std::string address = "127.0.0.1";  // numeric IPv4 or IPv6, without brackets
-  int port = 0;                        // 0: a free port chosen at start
+  int port = 0;                       // 0: a free port chosen at start
 
   bool Loopback() const;
   // "127.0.0.1:8080", "[::1]:8080": the authority of URLs that reach it on `port`.

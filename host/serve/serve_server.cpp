@@ -158,6 +158,9 @@ class ServeServer::Impl final : public EventReceiver {
       throw std::runtime_error("the service refused the event callback or the listener");
     }
     m_thread = std::thread([this] { m_http.listen_after_bind(); });
+    // A stop before the loop runs would be lost and leave it waiting in accept for good.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!m_http.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_timeline.Start();
   }
 
@@ -332,20 +335,23 @@ class ServeServer::Impl final : public EventReceiver {
       res.set_content(ErrorObject("", "too many event streams are open", -1), "application/json");
       return;
     }
-    res.set_chunked_content_provider(
-        "text/event-stream", [subscription, first = true](std::size_t, httplib::DataSink& sink) mutable {
-          std::string text;
-          if (first) text = "retry: 1000\n\n";  // a dropped page comes back within a second
-          first = false;
-          const auto items = subscription->Next(kKeepAlive);
-          if (!items) {
-            // Closed: the stream ends. Cut off: the connection drops, and the page resumes.
-            return false;
-          }
-          for (const auto& item : *items) text += "id: " + std::to_string(item.id) + "\ndata: " + item.line + "\n\n";
-          if (text.empty()) text = ": keep-alive\n\n";
-          return sink.write(text.data(), text.size());
-        });
+    res.set_chunked_content_provider("text/event-stream",
+                                     [subscription, first = true](std::size_t, httplib::DataSink& sink) mutable {
+                                       std::string text;
+                                       if (first)
+                                         text = "retry: 1000\n\n";  // a dropped page comes back within a second
+                                       first = false;
+                                       const auto items = subscription->Next(kKeepAlive);
+                                       if (!items) {
+                                         // Closed: the stream ends. Cut off: the connection drops, and the page
+                                         // resumes.
+                                         return false;
+                                       }
+                                       for (const auto& item : *items)
+                                         text += "id: " + std::to_string(item.id) + "\ndata: " + item.line + "\n\n";
+                                       if (text.empty()) text = ": keep-alive\n\n";
+                                       return sink.write(text.data(), text.size());
+                                     });
   }
 
   HostSession& m_session;

@@ -117,8 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandOnDefaultScenario, ::testing::ValuesIn
 TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
   for (const auto& command : netconnect::host::AllCommands()) {
     // The tour runs every other command, watch streams and help prints text; each has tests of its own below.
-    // check prints one object per check and has tests of its own (tests/check).
-    if (command.name == "tour" || command.name == "watch" || command.name == "help" || command.name == "check")
+    // check prints one object per check and has tests of its own (tests/check); serve runs
+    // until stopped (tests/serve).
+    if (command.name == "tour" || command.name == "watch" || command.name == "help" || command.name == "check" ||
+        command.name == "serve")
       continue;
     bool found = false;
     for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;
@@ -177,7 +179,8 @@ TEST(Tour, WalksThroughEveryCommandAndEachStepShowsItsCommandLine) {
   EXPECT_EQ(summary["steps"], expectedStep - 1);
   EXPECT_EQ(summary["failed"], 0);
   for (const auto& command : netconnect::host::AllCommands()) {
-    if (command.name == "tour" || command.name == "help") continue;
+    // serve runs until stopped, so the tour cannot take a step through it.
+    if (command.name == "tour" || command.name == "help" || command.name == "serve") continue;
     EXPECT_TRUE(visited.count(command.name)) << "the tour never runs " << command.name;
   }
 }

@@ -1,0 +1,399 @@
+// serve over real HTTP: what is refused before anything runs, that the listings are the
+// command line's own --json objects, and that the event stream keeps its promises to
+// clients that read, to clients that stop reading, and to the number of clients.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/host/run_host.h"
+#include "tests/serve/serve_fixture.h"
+
+namespace {
+
+using netconnect::test::ServeUnderTest;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+std::size_t ConnectCalls() {
+  std::size_t calls = 0;
+  for (const char* backend : {"dialup", "wlan", "ndis"}) {
+    for (const auto& call : netconnect::test::SimPlatform::Calls(backend)) calls += call.rfind("Connect(", 0) == 0;
+  }
+  return calls;
+}
+
+httplib::Result Send(ServeUnderTest& serve, const std::string& method, const std::string& path,
+                     const httplib::Headers& headers, const std::string& body = {}) {
+  httplib::Request request;
+  request.method = method;
+  request.path = path;
+  request.headers = headers;
+  request.body = body;
+  if (!body.empty()) request.set_header("Content-Type", "application/json");
+  auto client = serve.Client();
+  return client.send(request);
+}
+
+// ---- refusals: each differs from an accepted request in one way ----
+
+struct Refusal {
+  const char* name;
+  std::string method = "POST";
+  std::string path = "/api/connect";
+  // Header -> value that replaces the accepted one; "" removes it.
+  std::vector<std::pair<std::string, std::string>> change;
+  std::string body = R"({"type":"wlan"})";
+  int status;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+const Refusal kRefusals[] = {
+    {"NoToken", "POST", "/api/connect", {{"Authorization", ""}}, R"({"type":"wlan"})", 401},
+    {"WrongToken", "POST", "/api/connect", {{"Authorization", "Bearer 0123"}}, R"({"type":"wlan"})", 401},
+    {"TokenOfTheRightLengthButWrong",
+     "POST",
+     "/api/connect",
+     {{"Authorization", "Bearer " + std::string(64, 'a')}},
+     R"({"type":"wlan"})",
+     401},
+    {"TokenInTheUrlOfACommand", "POST", "/api/connect?token=x", {{"Authorization", ""}}, R"({"type":"wlan"})", 401},
+    {"CookieOfAnotherName", "POST", "/api/connect", {{"Authorization", ""}, {"Cookie", "token=x"}}, "{}", 401},
+    {"WrongHost", "POST", "/api/connect", {{"Host", "rebound.example:80"}}, R"({"type":"wlan"})", 421},
+    {"HostWithoutPort", "GET", "/api/status", {{"Host", "127.0.0.1"}}, "", 421},
+    {"CrossOriginPost", "POST", "/api/connect", {{"Origin", "http://evil.example"}}, R"({"type":"wlan"})", 403},
+    {"PostWithoutOrigin", "POST", "/api/connect", {{"Origin", ""}}, R"({"type":"wlan"})", 403},
+    {"GetOnACommand", "GET", "/api/connect", {}, "", 405},
+    {"PutOnACommand", "PUT", "/api/connect", {}, R"({"type":"wlan"})", 405},
+    {"PostOnAListing", "POST", "/api/status", {}, "{}", 405},
+    {"OversizedBody", "POST", "/api/connect", {}, R"({"type":"wlan","param":")" + std::string(8000, 'x') + "\"}", 413},
+    {"UnknownPath", "POST", "/api/reboot", {}, "{}", 404},
+    {"UnknownPathWithoutToken", "GET", "/etc/passwd", {{"Authorization", ""}}, "", 401},
+    {"FormPost", "POST", "/api/connect", {{"Content-Type", "text/plain"}}, R"({"type":"wlan"})", 415},
+    {"UnknownMember", "POST", "/api/connect", {}, R"({"type":"wlan","shell":"rm"})", 400},
+    {"NotAnObject", "POST", "/api/connect", {}, R"(["wlan"])", 400},
+    {"BadType", "POST", "/api/connect", {}, R"({"type":"carrier-pigeon"})", 400},
+    {"UnknownQueryParameter", "GET", "/api/status?all=1", {}, "", 400},
+};
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, WithItsStatusAndNothingRuns) {
+  ServeUnderTest serve;
+  netconnect::test::SimPlatform::ClearCalls();
+  httplib::Request request;
+  request.method = GetParam().method;
+  request.path = GetParam().path;
+  request.headers = serve.Allowed();
+  request.body = GetParam().body;
+  if (!request.body.empty()) request.set_header("Content-Type", "application/json");
+  for (const auto& [header, value] : GetParam().change) {
+    request.headers.erase(header);
+    if (!value.empty()) request.headers.emplace(header, value);
+  }
+  auto client = serve.Client();
+  const auto result = client.send(request);
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, GetParam().status) << result->body;
+  EXPECT_EQ(ConnectCalls(), 0u) << "a refused request reached a back-end";
+  EXPECT_FALSE(result->has_header("Set-Cookie"));
+  if (result->status == 405) {
+    EXPECT_TRUE(result->has_header("Allow"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The accepted request the refusals are measured against really does run.
+TEST(ServeCommands, AnAcceptedConnectReachesTheBackEndAndEveryStream) {
+  ServeUnderTest serve;
+  netconnect::test::SimPlatform::ClearCalls();
+  const auto result =
+      Send(serve, "POST", "/api/connect", serve.Allowed(), R"({"type":"wlan","param":"--json not an option"})");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200) << result->body;
+  EXPECT_EQ(json::parse(result->body),
+            json::parse(R"({"command":"connect","operation":"connect","type":1,"type_name":"wlan","result":true})"));
+  EXPECT_EQ(ConnectCalls(), 1u);
+  const auto calls = netconnect::test::SimPlatform::Calls("wlan");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Connect(type=1)"), calls.end());
+}
+
+TEST(ServeCommands, LocalhostIsAnotherNameForLoopback) {
+  ServeUnderTest serve;
+  auto headers = serve.Allowed();
+  headers.erase("Host");
+  headers.emplace("Host", "localhost:" + std::to_string(serve.Port()));
+  headers.erase("Origin");
+  headers.emplace("Origin", "http://localhost:" + std::to_string(serve.Port()));
+  const auto result = Send(serve, "POST", "/api/cancel", headers, "{}");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200) << result->body;
+}
+
+// The token in the printed URL buys a cookie, once, and the address loses it.
+TEST(ServeToken, UrlTokenBecomesAStrictHttpOnlyCookie) {
+  ServeUnderTest serve;
+  httplib::Headers headers = {{"Host", serve.Authority()}};
+  const auto first = Send(serve, "GET", "/?token=" + serve.Server().Token(), headers);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 303);
+  EXPECT_EQ(first->get_header_value("Location"), "/");
+  const std::string cookie = first->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
+  const auto pair = cookie.substr(0, cookie.find(';'));
+  headers.emplace("Cookie", "other=1; " + pair);
+  const auto page = Send(serve, "GET", "/", headers);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<script src=\"/app.js\""), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  for (const char* asset : {"/app.js", "/style.css"}) {
+    const auto got = Send(serve, "GET", asset, headers);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200) << asset;
+    EXPECT_FALSE(got->body.empty()) << asset;
+  }
+  // Nothing the page loads comes from elsewhere.
+  EXPECT_EQ(page->body.find("//"),
+            page->body.find("http://www.w3.org") == std::string::npos ? std::string::npos : page->body.find("//"));
+  EXPECT_EQ(page->body.find("https:"), std::string::npos);
+}
+
+TEST(ServeToken, EveryServerHasItsOwn) {
+  std::string token;
+  {
+    // One plugin session at a time in a process.
+    ServeUnderTest first;
+    token = first.Server().Token();
+  }
+  EXPECT_EQ(token.size(), 64u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  ServeUnderTest second;
+  EXPECT_NE(second.Server().Token(), token);
+}
+
+// ---- the listings are the command line's own objects ----
+
+struct Listing {
+  const char* name;
+  std::string path;
+  std::vector<std::string> args;  // after --json
+};
+
+void PrintTo(const Listing& l, std::ostream* os) { *os << l.name; }
+
+const Listing kListings[] = {
+    {"Identity", "/api/identity", {"identity"}},
+    {"Status", "/api/status", {"status"}},
+    {"StatusViaHandles", "/api/status?via=handles", {"status", "--via-handles"}},
+    {"Devices", "/api/devices", {"devices"}},
+    {"Imsi", "/api/imsi", {"imsi"}},
+    {"ImsiPrefix", "/api/imsi?length=5", {"imsi", "--length", "5"}},
+    {"Roaming", "/api/roaming", {"roaming"}},
+    {"Features", "/api/features", {"features"}},
+    {"Ready", "/api/ready?type=dialup", {"ready", "--type", "dialup"}},
+};
+
+class ListingEqualsCommandLine : public ::testing::TestWithParam<Listing> {};
+
+TEST_P(ListingEqualsCommandLine, ObjectForObject) {
+  ServeUnderTest serve;
+  std::vector<std::string> args = {"--json"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const auto line = netconnect::test::RunHost(NC_TEST_HOST, args);
+  ASSERT_EQ(line.exitCode, 0) << line.err;
+  const auto result = Send(serve, "GET", GetParam().path, serve.Allowed());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200) << result->body;
+  EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(json::parse(result->body), json::parse(line.out)) << GetParam().path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, ListingEqualsCommandLine, ::testing::ValuesIn(kListings),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// ---- the event stream ----
+
+// A client on a plain socket, so the test decides when (and whether) it reads.
+class RawStream {
+ public:
+  RawStream(ServeUnderTest& serve, int receiveBuffer = 0) {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(serve.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const std::string request = "GET /api/events HTTP/1.1\r\nHost: " + serve.Authority() +
+                                "\r\nAuthorization: Bearer " + serve.Server().Token() + "\r\n\r\n";
+    m_connected =
+        m_connected && send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+  }
+  ~RawStream() { close(m_fd); }
+  RawStream(const RawStream&) = delete;
+  RawStream& operator=(const RawStream&) = delete;
+
+  bool Connected() const { return m_connected; }
+  // Reads until `text` has arrived `count` more times, the peer closes, or `deadline` passes.
+  std::size_t ReadUntil(const std::string& text, std::size_t count, Clock::time_point deadline) {
+    std::size_t found = 0;
+    while (found < count && Clock::now() < deadline) {
+      pollfd fd{m_fd, POLLIN, 0};
+      if (poll(&fd, 1, 50) <= 0) continue;
+      char buffer[65536];
+      const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      m_received.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t at; (at = m_received.find(text, m_searched)) != std::string::npos;) {
+        ++found;
+        m_searched = at + text.size();
+      }
+      // Keep memory flat on long streams.
+      if (m_searched > (1u << 20)) {
+        m_received.erase(0, m_searched);
+        m_searched = 0;
+      }
+    }
+    return found;
+  }
+  const std::string& Received() const { return m_received; }
+
+ private:
+  int m_fd = -1;
+  bool m_connected = false;
+  std::string m_received;
+  std::size_t m_searched = 0;  // where the next search for a text begins
+};
+
+TEST(ServeStream, CarriesTheTimelineAsWatchObjectsAndResumesAfterTheLastId) {
+  ServeUnderTest serve;
+  // The default timeline: four events, each by two paths.
+  RawStream stream(serve);
+  ASSERT_TRUE(stream.Connected());
+  ASSERT_EQ(stream.ReadUntil("\n\n", 9, Clock::now() + std::chrono::seconds(10)), 9u) << stream.Received();
+  std::vector<json> objects;
+  std::size_t start = 0;
+  while ((start = stream.Received().find("data: ", start)) != std::string::npos) {
+    const auto end = stream.Received().find('\n', start);
+    objects.push_back(json::parse(stream.Received().substr(start + 6, end - start - 6)));
+    start = end;
+  }
+  ASSERT_EQ(objects.size(), 8u);
+  for (const auto& object : objects) {
+    EXPECT_EQ(object["command"], "watch");
+    for (const char* member : {"time_ms", "via", "code", "event"}) EXPECT_TRUE(object.contains(member)) << member;
+  }
+  EXPECT_EQ(objects[0]["profile"], "Office WLAN");
+  EXPECT_EQ(objects[0]["state"], 1);
+
+  // A page coming back after id 6 gets 7 and 8 only.
+  httplib::Headers headers = serve.Allowed();
+  headers.emplace("Last-Event-ID", "6");
+  std::string body;
+  auto client = serve.Client();
+  client.Get("/api/events", headers, [&](const char* data, std::size_t size) {
+    body.append(data, size);
+    return body.find("id: 8\n") == std::string::npos;
+  });
+  EXPECT_EQ(body.find("id: 6\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("id: 7\n"), std::string::npos) << body;
+}
+
+TEST(ServeStream, ASlowClientIsCutOffAndDelaysNobody) {
+  netconnect::host::serve::ServeOptions options;
+  options.limits.queue = 64;
+  ServeUnderTest serve(options);
+  RawStream slow(serve, 4096);  // connects and never reads
+  RawStream reader(serve);
+  ASSERT_TRUE(slow.Connected() && reader.Connected());
+  // Both are subscribed once the history (the default timeline) has reached the reader.
+  ASSERT_EQ(reader.ReadUntil("\nid: ", 8, Clock::now() + std::chrono::seconds(10)), 8u);
+  const std::string padding(8000, 'p');
+  // 16 MB in all: far beyond what the slow client's socket buffers hold, so its queue fills.
+  constexpr std::size_t kBatches = 100;
+  constexpr std::size_t kBatch = 20;
+  // If the slow client held delivery up, a batch would wait at least its write timeout (2 s).
+  constexpr auto kBound = std::chrono::milliseconds(1500);
+  Clock::duration worst{};
+  std::size_t received = 0;
+  for (std::size_t batch = 0; batch < kBatches; ++batch) {
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < kBatch; ++i) {
+      serve.Server().Hub().Publish(R"({"command":"watch","n":)" + std::to_string(i) + R"(,"pad":")" + padding + "\"}");
+    }
+    received += reader.ReadUntil("\nid: ", kBatch, start + std::chrono::seconds(10));
+    worst = std::max(worst, Clock::now() - start);
+  }
+  EXPECT_EQ(received, kBatches * kBatch);
+  EXPECT_LT(worst, kBound) << "a batch took " << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count()
+                           << " ms to reach the reading client";
+  EXPECT_GE(serve.Server().Hub().CutOff(), 1u) << "the client that stopped reading was never cut off";
+}
+
+TEST(ServeStream, TheNumberOfStreamsIsBounded) {
+  netconnect::host::serve::ServeOptions options;
+  options.limits.clients = 2;
+  ServeUnderTest serve(options);
+  RawStream first(serve);
+  RawStream second(serve);
+  ASSERT_EQ(first.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
+  ASSERT_EQ(second.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
+  RawStream third(serve);
+  EXPECT_EQ(third.ReadUntil("HTTP/1.1 503", 1, Clock::now() + std::chrono::seconds(10)), 1u) << third.Received();
+}
+
+// ---- the real binary: the URL first, and a clean end on SIGTERM ----
+
+TEST(ServeProcess, PrintsItsUrlAndStopsCleanlyOnSigterm) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(NC_TEST_HOST, NC_TEST_HOST, "--json", "serve", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
+    pollfd fd{out[0], POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "serve did not end within 10 s of SIGTERM";
+  }
+  close(out[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const json first = json::parse(text.substr(0, text.find('\n')));
+  EXPECT_EQ(first["command"], "serve");
+  EXPECT_EQ(first["address"], "127.0.0.1");
+  EXPECT_EQ(first["url"].get<std::string>().rfind("http://127.0.0.1:", 0), 0u);
+  EXPECT_NE(first["url"].get<std::string>().find("/?token="), std::string::npos);
+}
+
+}  // namespace
