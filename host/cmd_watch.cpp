@@ -147,8 +147,8 @@ int RunWatch(Context& ctx) {
       return kExitFalse;
     }
     ctx.Out().Say("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
-                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
-                   " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
+                  (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
+                  " (Ctrl-C stops). Each event arrives twice: via the service's callback and via the listener.");
     const bool simulated = AllBackendsSimulated();
     watch.Restart();
     scope.Timeline().Start();

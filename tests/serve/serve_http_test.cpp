@@ -124,7 +124,8 @@ TEST(ServeCommands, AnAcceptedConnectReachesTheBackEndAndEveryStream) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200) << result->body;
   EXPECT_EQ(json::parse(result->body),
-            json::parse(R"({"command":"connect","operation":"connect","type":1,"type_name":"wlan","result":true})"));
+            json::parse(
+                R"({"command":"connect","schema":1,"operation":"connect","type":1,"type_name":"wlan","result":true})"));
   EXPECT_EQ(ConnectCalls(), 1u);
   const auto calls = netconnect::test::SimPlatform::Calls("wlan");
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Connect(type=1)"), calls.end());
@@ -358,7 +359,7 @@ TEST(ServeStream, TheNumberOfStreamsIsBounded) {
 
 // ---- the real binary: the URL first, and a clean end on SIGTERM ----
 
-TEST(ServeProcess, PrintsItsUrlAndStopsCleanlyOnSigterm) {
+TEST(ServeProcess, PrintsItsUrlAndStopsOnSigterm) {
   int out[2];
   ASSERT_EQ(pipe(out), 0);
   const pid_t pid = fork();
@@ -388,7 +389,8 @@ TEST(ServeProcess, PrintsItsUrlAndStopsCleanlyOnSigterm) {
     ADD_FAILURE() << "serve did not end within 10 s of SIGTERM";
   }
   close(out[0]);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // Ended the normal way, and the exit code tells which signal asked for it.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   const json first = json::parse(text.substr(0, text.find('\n')));
   EXPECT_EQ(first["command"], "serve");
   EXPECT_EQ(first["address"], "127.0.0.1");
