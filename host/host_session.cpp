@@ -1,5 +1,6 @@
 #include "host/host_session.h"
 
+#include <dlfcn.h>
 #include <netconnect/CNetConnectPlugin.h>
 #include <netconnect/netconnect.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/container/elf_soname.h"
 
 namespace netconnect::host {
 
@@ -40,6 +43,25 @@ std::string LibDir() {
   return exe + "/../lib";
 }
 
+// The plugin library this host links: its CreatePlugin is the one of the process.
+std::string LinkedPluginPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&::CreatePlugin), &info) == 0 || info.dli_fname == nullptr) return {};
+  return info.dli_fname;
+}
+
+// One plugin per process: a second copy of the library the host links would hold
+// process-wide pointers of its own beside ours, and share nothing with the helpers the
+// host calls directly. The same file (any path to it) is the one library and is fine.
+std::string RefuseOtherCopy(const std::string& path) {
+  const std::string linked = LinkedPluginPath();
+  if (linked.empty() || netconnect::platform::SameFile(path, linked)) return {};
+  const auto soname = netconnect::platform::ElfSoname(path);
+  if (!soname || soname != netconnect::platform::ElfSoname(linked)) return {};
+  return path + " is another copy of the NetConnectPlugin library this host is linked with (" + linked +
+         "); a process holds one plugin, so load that file instead, or use the host built with this copy";
+}
+
 }  // namespace
 
 std::string DefaultPluginPath() {
@@ -54,6 +76,7 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   std::unique_ptr<HostSession> session(new HostSession());
   session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error, options.trace);
   if (!session->m_siblings) return nullptr;
+  if (error = RefuseOtherCopy(options.pluginPath); !error.empty()) return nullptr;
   session->m_pluginLib = netconnect::platform::PluginLibrary::Open(options.pluginPath, error);
   if (!session->m_pluginLib) return nullptr;
   if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {

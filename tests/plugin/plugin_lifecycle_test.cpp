@@ -5,6 +5,8 @@
 #include <netconnect/CNetConnectPlugin.h>
 #include <netconnect/netconnect.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -169,6 +171,39 @@ TEST(HostSession, MissingPluginFileIsALoadFailure) {
   netconnect::host::SessionOptions options{"/nonexistent/libNetConnectPlugin.so", netconnect::test::SiblingDir(), {}};
   EXPECT_FALSE(netconnect::host::HostSession::Start(options, error));
   EXPECT_NE(error.find("cannot load /nonexistent/libNetConnectPlugin.so"), std::string::npos) << error;
+}
+
+// One plugin per process: the host refuses a second copy of the library it links,
+// which would hold process-wide pointers of its own, and takes any path to the same file.
+TEST(HostSession, RefusesAnotherCopyOfTheLibraryItLinksButTakesAnyPathToIt) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/nc-plugin-copy-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir = pattern;
+  const fs::path copy = dir / "libNetConnectPlugin.so";
+  const fs::path link = dir / "link-to-the-linked.so";
+  fs::copy_file(netconnect::test::PluginPath(), copy);
+  fs::create_symlink(fs::canonical(netconnect::test::PluginPath()), link);
+  struct Case {
+    fs::path plugin;
+    bool refused;
+  };
+  for (const Case& c : {Case{copy, true}, Case{link, false}}) {
+    SCOPED_TRACE(c.plugin.string());
+    netconnect::sim::World::Instance().Load({});
+    std::string error;
+    netconnect::host::SessionOptions options{c.plugin.string(), netconnect::test::SiblingDir(), {}};
+    auto session = netconnect::host::HostSession::Start(options, error);
+    EXPECT_EQ(session == nullptr, c.refused) << error;
+    if (c.refused) {
+      EXPECT_NE(error.find("is another copy of the NetConnectPlugin library this host is linked with"),
+                std::string::npos)
+          << error;
+    } else if (session) {
+      session->Stop();
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
