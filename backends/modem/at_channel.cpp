@@ -2,6 +2,8 @@
 
 #include "backends/modem/at_fields.h"
 
+#include <algorithm>
+
 namespace netconnect::backends {
 
 namespace {
@@ -41,6 +43,17 @@ std::string AtReply::Describe() const {
       return "port error";
   }
   return "";
+}
+
+void AtChannel::DiscardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds most) {
+  const auto end = SerialPort::Clock::now() + most;
+  m_pending.clear();
+  for (;;) {
+    const auto deadline = std::min(end, SerialPort::Clock::now() + quiet);
+    if (m_port.Read(m_pending, deadline, -1) != PortResult::Ok || SerialPort::Clock::now() >= end) break;
+    m_pending.clear();
+  }
+  m_pending.clear();
 }
 
 AtReply AtChannel::Command(const std::string& command, std::chrono::milliseconds timeout, std::string_view answerPrefix,

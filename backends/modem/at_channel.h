@@ -36,6 +36,8 @@ class AtChannel {
   // unsolicited. `cancelFd` >= 0 ends the wait with Failure::Cancelled when readable.
   AtReply Command(const std::string& command, std::chrono::milliseconds timeout, std::string_view answerPrefix = {},
                   int cancelFd = -1);
+  // Drops what arrives until nothing has come for `quiet`, or `most` has passed.
+  void DiscardUntilQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds most);
 
  private:
   SerialPort& m_port;

@@ -40,7 +40,9 @@ class Session {
     }
     return m_last;
   }
+  void DiscardUntilQuiet() { m_channel.DiscardUntilQuiet(std::chrono::milliseconds(100), m_config.timeout); }
   bool Broken() const { return m_broken; }
+  const AtReply& Last() const { return m_last; }
   const std::string& Failure() const { return m_failure; }
   SerialPort& Port() { return *m_port; }
 
@@ -91,7 +93,14 @@ std::unique_ptr<Session> Modem::Open(const ModemConfig& config, bool pulseDtr) {
   }
   if (pulseDtr) port->PulseDtr();
   auto session = std::make_unique<Session>(std::move(port), config);
-  if (!session->Run("ATE0").Ok()) {
+  // A result code the modem gave a previous user late (a dial's NO CARRIER) may answer
+  // the first command: then everything still coming is dropped, and the command is tried
+  // once more so that every later answer is its own command's.
+  if (!session->Run("ATE0").Ok() && !session->Broken()) {
+    session->DiscardUntilQuiet();
+    session->Run("ATE0");
+  }
+  if (!session->Last().Ok()) {
     Fail(session->Failure());
     return nullptr;
   }

@@ -89,7 +89,7 @@ void ModemEmulator::Answer(const std::string& command) {
   if (command.rfind("AT+COPS=3,", 0) == 0) m_copsFormat = command.substr(10);
   const auto find = [&](const std::string& name) {
     return std::find_if(m_script.rules.begin(), m_script.rules.end(),
-                        [&](const ModemRule& r) { return r.command == name; });
+                        [&](const ModemRule& r) { return r.command == name && r.times != 0; });
   };
   auto rule = command == "AT+COPS?" ? find("AT+COPS?#" + m_copsFormat) : m_script.rules.end();
   if (rule == m_script.rules.end()) rule = find(command);
@@ -98,6 +98,7 @@ void ModemEmulator::Answer(const std::string& command) {
     Send(ok ? "\r\nOK\r\n" : "\r\nERROR\r\n");
     return;
   }
+  if (rule->times > 0) --rule->times;
   const ModemRule chosen = *rule;
   if (!Sleep(chosen.delay)) return;
   if (chosen.action == ModemRule::Action::Silent) return;

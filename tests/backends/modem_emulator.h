@@ -3,7 +3,8 @@
 // emulator answers each command line ("AT+CIMI") from its script. A rule can delay its
 // answer, put unsolicited codes or garbage before it, stay silent (a modem that never
 // answers) or hang up (the pty master closes under the plugin). Commands without a rule
-// answer ERROR, except AT, ATE0, ATE1 and ATH, which answer OK. "AT+COPS?" first looks
+// answer ERROR, except AT, ATE0, ATE1 and ATH, which answer OK. A rule that has answered
+// its `times` no longer matches, so a later rule for the same command takes over. "AT+COPS?" first looks
 // for a rule "AT+COPS?#N", N the format the last "AT+COPS=3,N" chose.
 
 #include <chrono>
@@ -20,6 +21,7 @@ struct ModemRule {
   std::vector<std::string> reply;  // lines, each sent as "\r\n<line>\r\n"
   std::chrono::milliseconds delay{0};
   Action action = Action::Answer;
+  int times = -1;  // how often the rule answers before it stops matching; -1: always
 };
 
 struct ModemScript {

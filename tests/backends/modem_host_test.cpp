@@ -103,5 +103,20 @@ TEST(RealModemHost, AModemThatNeverAnswersEndsInFailureWithinTheTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
+TEST(RealModemHost, EveryRoleOfTheModemPassesCheck) {
+  auto rules = Registered("232030123456789", "23203", "1");
+  rules.push_back({"ATD*99#", {"NO CARRIER"}, 20ms});
+  ModemEmulator modem({rules});
+  const std::string dir = NC_TEST_SIBLING_DIR;
+  const HostResult result =
+      RunHost(NC_TEST_HOST,
+              {"check", "--backend", "dialup=" + dir + "/libreal_modem_dialup.so", "--backend",
+               "sim=" + dir + "/libreal_modem_sim.so", "--backend", "netinfo=" + dir + "/libreal_modem_netinfo.so",
+               "--role", "dialup", "--role", "sim", "--role", "netinfo"},
+              {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=300"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find(" 0 failed"), std::string::npos) << result.out;
+}
+
 }  // namespace
 }  // namespace netconnect::test

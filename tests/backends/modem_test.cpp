@@ -111,6 +111,16 @@ TEST(ModemAnswers, UnsolicitedCodesBetweenCommandAndAnswerAreRoutedAway) {
   EXPECT_EQ(status->operatorCode, "") << "COPS answered ERROR: no operator";
 }
 
+TEST(ModemAnswers, AResultCodeLeftFromAnEarlierUserIsNotTakenForAnAnswer) {
+  // The first ATE0 meets a late NO CARRIER of a dial that ended before this session.
+  ModemEmulator modem({{{"ATE0", {"NO CARRIER"}, 0ms, Action::Answer, 1},
+                        {"AT+CIMI", {"232030123456789", "OK"}},
+                        {"AT+COPS=3,2", {"OK"}},
+                        {"AT+COPS?", {"+COPS: 0,2,\"23207\",7", "OK"}}}});
+  EXPECT_EQ(Modem::Instance().Imsi(ConfigFor(modem)), "232030123456789");
+  EXPECT_EQ(Modem::Instance().OperatorCode(ConfigFor(modem)), "23207");
+}
+
 struct ReadinessCase {
   const char* label;
   std::vector<ModemRule> rules;

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -104,6 +106,24 @@ TEST(RealHost, WatchPrintsALinkChangeMadeBesideIt) {
     EXPECT_LT(elapsed.count(), 1500) << line;
     std::printf("[ measured ] ip link set v0 up -> watch line in %lld ms (goal 100 ms, includes running ip)\n",
                 static_cast<long long>(elapsed.count()));
+  });
+}
+
+TEST(RealHost, TheNdisBackEndPassesCheckWhileItsLinkFlaps) {
+  NC_IN_NETWORK_NAMESPACE({
+    // Events must flow for the delivery checks to examine anything.
+    std::atomic<bool> done{false};
+    std::thread flapper([&] {
+      for (int i = 0; i < 5000 && !done; ++i) Ip(i % 2 == 0 ? "link set v0 up" : "link set v0 down");
+    });
+    const HostResult result =
+        RunHost(NC_TEST_HOST, {"check", "--backend", std::string("ndis=") + NC_TEST_SIBLING_DIR + "/libreal_ndis.so",
+                               "--role", "ndis"});
+    done = true;
+    flapper.join();
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("0 failed"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("delivery was not exercised"), std::string::npos) << result.out;
   });
 }
 
