@@ -1,8 +1,8 @@
 #include "backends/modem/at_channel.h"
 
-#include "backends/modem/at_fields.h"
-
 #include <algorithm>
+
+#include "backends/modem/at_fields.h"
 
 namespace netconnect::backends {
 

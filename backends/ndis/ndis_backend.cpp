@@ -9,14 +9,6 @@ namespace {
 
 constexpr int kNdisType = NETCONNECT_DATA::CONNECT_TYPE_NDIS;
 
-std::vector<StatusRow> StatusRows(const std::vector<LinkInfo>& links) {
-  std::vector<StatusRow> rows;
-  for (const auto& link : links) {
-    if (!link.loopback) rows.push_back({link.name, link.name, link.state, kNdisType, 0});
-  }
-  return rows;
-}
-
 }  // namespace
 
 NdisBackend::~NdisBackend() {
@@ -46,6 +38,22 @@ bool NdisBackend::SetUp(const unsigned short* name, bool up) {
   return error == kNdisOk;
 }
 
+// Runs `answer` over the links other than loopback; a failed dump or an exception gives
+// `failure` with the netlink code left for GetLastError.
+template <typename Answer, typename Result>
+Result NdisBackend::OverLinks(Answer answer, Result failure) {
+  try {
+    auto links = DumpLinks();
+    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
+    if (!links) return failure;
+    std::erase_if(*links, [](const LinkInfo& link) { return link.loopback; });
+    return answer(*links);
+  } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
+    return failure;
+  }
+}
+
 bool NdisBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) {
   try {
     return SetUp(static_cast<const unsigned short*>(param), true);
@@ -65,45 +73,27 @@ bool NdisBackend::Disconnect(const unsigned short* name) {
 }
 
 INetConnectStatus* NdisBackend::GetConnectStatus() {
-  try {
-    auto links = DumpLinks();
-    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
-    return links ? new StatusSet(StatusRows(*links)) : nullptr;
-  } catch (...) {
-    m_lastError = kNdisNetlinkFailed;
-    return nullptr;
-  }
+  return OverLinks(
+      [](const std::vector<LinkInfo>& links) -> INetConnectStatus* {
+        std::vector<StatusRow> rows;
+        for (const auto& link : links) rows.push_back({link.name, link.name, link.state, kNdisType, 0});
+        return new StatusSet(rows);
+      },
+      static_cast<INetConnectStatus*>(nullptr));
 }
 
 INetConnectDeviceList* NdisBackend::GetDeviceList() {
-  try {
-    auto links = DumpLinks();
-    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
-    if (!links) return nullptr;
-    std::vector<DeviceRow> rows;
-    for (const auto& link : *links) {
-      if (!link.loopback) rows.push_back({link.name, link.deviceType, link.mac, link.state, kNdisType});
-    }
-    return new DeviceSet(rows);
-  } catch (...) {
-    m_lastError = kNdisNetlinkFailed;
-    return nullptr;
-  }
+  return OverLinks(
+      [](const std::vector<LinkInfo>& links) -> INetConnectDeviceList* {
+        std::vector<DeviceRow> rows;
+        for (const auto& link : links) rows.push_back({link.name, link.deviceType, link.mac, link.state, kNdisType});
+        return new DeviceSet(rows);
+      },
+      static_cast<INetConnectDeviceList*>(nullptr));
 }
 
 bool NdisBackend::IsReady() {
-  try {
-    auto links = DumpLinks();
-    m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
-    if (!links) return false;
-    for (const auto& link : *links) {
-      if (!link.loopback) return true;
-    }
-    return false;
-  } catch (...) {
-    m_lastError = kNdisNetlinkFailed;
-    return false;
-  }
+  return OverLinks([](const std::vector<LinkInfo>& links) { return !links.empty(); }, false);
 }
 
 void NdisBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {

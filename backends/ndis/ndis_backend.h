@@ -51,6 +51,8 @@ class NdisBackend final : public INetConnectBase {
 
  private:
   bool SetUp(const unsigned short* name, bool up);
+  template <typename Answer, typename Result>
+  Result OverLinks(Answer answer, Result failure);
   void OnLinkEvent(const LinkEvent& event);
   // Starts the monitor when sinks are registered and none runs; stops it when none are.
   void Reconcile();

@@ -3,7 +3,6 @@
 // in a failure value within the command timeout.
 #include "backends/modem/modem.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "tests/backends/case_label.h"
 #include "tests/backends/modem_emulator.h"
 #include "tests/backends/recording_sink.h"
+#include "tests/backends/thread_count.h"
 
 namespace netconnect::test {
 namespace {
@@ -49,15 +49,6 @@ ModemConfig ConfigFor(const ModemEmulator& modem) {
   config.timeout = kTimeout;
   config.dialTimeout = 2s;
   return config;
-}
-
-std::size_t ThreadCount() {
-  std::size_t n = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return n;
 }
 
 struct EchoCase {

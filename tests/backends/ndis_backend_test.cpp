@@ -1,7 +1,6 @@
 // The network-interface back-end against real links in a namespace of the test's own.
 #include "backends/ndis/ndis_backend.h"
 
-#include <dirent.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include "backends/ndis/link_state.h"
 #include "tests/backends/network_namespace.h"
 #include "tests/backends/recording_sink.h"
+#include "tests/backends/thread_count.h"
 
 namespace netconnect::test {
 namespace {
@@ -77,20 +77,6 @@ int SettledStateOf(NdisBackend& backend, const std::string& name, int wanted) {
     state = StateOf(backend, name);
   }
   return state;
-}
-
-std::size_t ThreadCount() {
-  std::size_t n = 0;
-  if (DIR* dir = opendir("/proc/self/task")) {
-    while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return n;
-}
-
-bool WaitForThreadCount(std::size_t wanted) {
-  for (int i = 0; i < 500 && ThreadCount() != wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return ThreadCount() == wanted;
 }
 
 TEST(NdisBackend, ListsBothVethEndsWithTheMacsIpShows) {

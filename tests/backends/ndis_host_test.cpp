@@ -10,10 +10,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "tests/backends/network_namespace.h"
 #include "tests/host/run_host.h"
@@ -116,9 +116,9 @@ TEST(RealHost, TheNdisBackEndPassesCheckWhileItsLinkFlaps) {
     std::thread flapper([&] {
       for (int i = 0; i < 5000 && !done; ++i) Ip(i % 2 == 0 ? "link set v0 up" : "link set v0 down");
     });
-    const HostResult result =
-        RunHost(NC_TEST_HOST, {"check", "--backend", std::string("ndis=") + NC_TEST_SIBLING_DIR + "/libreal_ndis.so",
-                               "--role", "ndis"});
+    const HostResult result = RunHost(
+        NC_TEST_HOST,
+        {"check", "--backend", std::string("ndis=") + NC_TEST_SIBLING_DIR + "/libreal_ndis.so", "--role", "ndis"});
     done = true;
     flapper.join();
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;

@@ -1,0 +1,26 @@
+#pragma once
+// How many threads this process runs now, for tests that a back-end leaves none behind.
+#include <dirent.h>
+
+#include <chrono>
+#include <cstddef>
+#include <thread>
+
+namespace netconnect::test {
+
+inline std::size_t ThreadCount() {
+  std::size_t n = 0;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(dir)) n += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return n;
+}
+
+// A thread that was told to stop may take a moment to end; bounded at five seconds.
+inline bool WaitForThreadCount(std::size_t wanted) {
+  for (int i = 0; i < 500 && ThreadCount() != wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ThreadCount() == wanted;
+}
+
+}  // namespace netconnect::test
