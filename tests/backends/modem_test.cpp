@@ -198,7 +198,7 @@ struct DialCase {
 class ModemDial : public ::testing::TestWithParam<DialCase> {};
 
 TEST_P(ModemDial, ReportsTheResultCodeAsStateEvents) {
-  const std::size_t threads = ThreadCount();
+  const std::size_t threads = BaselineThreadCount();
   {
     ModemEmulator modem({{GetParam().dial}});
     setenv("NETCONNECT_MODEM_PORT", modem.Port().c_str(), 1);
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseLabel{});
 
 TEST(ModemDial, CancelEndsAPendingDialAtOnce) {
-  const std::size_t threads = ThreadCount();
+  const std::size_t threads = BaselineThreadCount();
   {
     ModemEmulator modem({{{"ATD*99#", {}, 0ms, Action::Silent}}});
     setenv("NETCONNECT_MODEM_PORT", modem.Port().c_str(), 1);
@@ -260,7 +260,7 @@ TEST(ModemDial, CancelEndsAPendingDialAtOnce) {
 }
 
 TEST(ModemDial, DestroyingTheBackEndMidDialEndsItsThread) {
-  const std::size_t threads = ThreadCount();
+  const std::size_t threads = BaselineThreadCount();
   {
     ModemEmulator modem({{{"ATD*99#", {}, 0ms, Action::Silent}}});
     setenv("NETCONNECT_MODEM_PORT", modem.Port().c_str(), 1);

@@ -227,7 +227,7 @@ TEST(NdisBackend, AWalkStaysReadableWhileItsLinksAreRemoved) {
 
 TEST(NdisBackend, ASinkMayLeaveFromInsideItsCallAndTheThreadEndsWithTheLastSink) {
   NC_IN_NETWORK_NAMESPACE({
-    const std::size_t before = ThreadCount();
+    const std::size_t before = BaselineThreadCount();
     NdisBackend backend;
     RecordingSink leaver, stayer;
     leaver.OnCall([&] { backend.UnRegisterNetConnectEvent(&leaver); });

@@ -17,6 +17,13 @@ inline std::size_t ThreadCount() {
   return n;
 }
 
+// The count to compare with later: a sanitizer's runtime starts a helper thread of its
+// own with the process's first thread, so one short thread goes first.
+inline std::size_t BaselineThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
 // A thread that was told to stop may take a moment to end; bounded at five seconds.
 inline bool WaitForThreadCount(std::size_t wanted) {
   for (int i = 0; i < 500 && ThreadCount() != wanted; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
