@@ -5,21 +5,21 @@
 // Contract: the whole text is checked before anything is returned. Unknown keys,
 // keys given twice, wrong types and out-of-range values are errors; the message
 // names the origin (the file), then "LINE:COLUMN" for text that is not JSON or
-// the JSON Pointer of the offending value, then what was expected there.
+// the JSON Pointer of the offending value, then what was expected there (the
+// reading itself is json_reader.h's; this file holds the scenario's schema).
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "host/json_reader.h"
 #include "platform/siblings/scenario.h"
 
 namespace netconnect::host {
 
 // A scenario that cannot be used; what() is the full message for the user.
-struct ScenarioError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using ScenarioError = JsonInputError;
 
 // Parses `text`; `origin` names it in messages (usually the file path). A scenario
 // without a "name" takes `defaultName`. Throws ScenarioError.

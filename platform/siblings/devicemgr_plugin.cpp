@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -13,8 +14,12 @@ class DeviceManager final : public IMultiDeviceMgrNotify {
  public:
   void Release() override {}
   int GetLastError() override { return 0; }
-  void RegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override { Enter("RegisterDeviceMgrEvent", listener); }
-  void UnRegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override { Enter("UnRegisterDeviceMgrEvent", listener); }
+  void RegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override {
+    Enter(netconnect::sim::fault_ops::kRegisterDeviceMgrEvent, listener);
+  }
+  void UnRegisterDeviceMgrEvent(IDeviceMgrEvent* listener) override {
+    Enter(netconnect::sim::fault_ops::kUnRegisterDeviceMgrEvent, listener);
+  }
 
  private:
   static void Enter(const char* op, IDeviceMgrEvent* listener) {

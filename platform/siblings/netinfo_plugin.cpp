@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -19,7 +20,7 @@ class NetworkInfo final : public INetworkInfo {
   int GetLastError() override { return 0; }
   bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* /*second*/) override {
     const auto info = netconnect::sim::World::Instance().Snapshot()->netinfo;
-    const auto fault = netconnect::sim::FaultOf(info.faults, "GetRegisteredNetwork");
+    const auto fault = netconnect::sim::FaultOf(info.faults, netconnect::sim::fault_ops::kGetRegisteredNetwork);
     // args: how the caller prepared the record (zeroed: every byte before the flag is 0);
     // result: the code written, for the host's explanations.
     const std::string args = "first=" + std::to_string(first ? *first : -999) +

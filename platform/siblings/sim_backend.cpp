@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_record_sets.h"
 #include "platform/siblings/sim_world.h"
 
@@ -81,44 +82,44 @@ bool SimBackend::Enter(const BackendScenario& scenario, const char* op, const st
 
 bool SimBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE type) {
   const auto scenario = Scenario();
-  if (Enter(*scenario, "Connect", "type=" + std::to_string(static_cast<int>(type)))) return false;
+  if (Enter(*scenario, fault_ops::kConnect, "type=" + std::to_string(static_cast<int>(type)))) return false;
   return scenario->connectResult;
 }
 
 bool SimBackend::Disconnect(const unsigned short* name) {
   const auto scenario = Scenario();
   const std::string text = name ? netconnect::ToUtf8(name) : std::string("<null>");
-  if (Enter(*scenario, "Disconnect", "name=" + text)) return false;
+  if (Enter(*scenario, fault_ops::kDisconnect, "name=" + text)) return false;
   return scenario->disconnectResult;
 }
 
-void SimBackend::CancelConnect() { Enter(*Scenario(), "CancelConnect", ""); }
+void SimBackend::CancelConnect() { Enter(*Scenario(), fault_ops::kCancelConnect, ""); }
 
 INetConnectStatus* SimBackend::GetConnectStatus() {
   const auto scenario = Scenario();
-  if (Enter(*scenario, "GetConnectStatus", "") || !scenario->status) return nullptr;
+  if (Enter(*scenario, fault_ops::kGetConnectStatus, "") || !scenario->status) return nullptr;
   return new SimStatusSet(m_name, *scenario->status, scenario->faults);
 }
 
 INetConnectDeviceList* SimBackend::GetDeviceList() {
   const auto scenario = Scenario();
-  if (Enter(*scenario, "GetDeviceList", "") || !scenario->devices) return nullptr;
+  if (Enter(*scenario, fault_ops::kGetDeviceList, "") || !scenario->devices) return nullptr;
   return new SimDeviceSet(m_name, *scenario->devices, scenario->faults);
 }
 
 void SimBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
-  Enter(*Scenario(), "RegisterNetConnectEvent", sink ? "sink" : "null");
+  Enter(*Scenario(), fault_ops::kRegisterNetConnectEvent, sink ? "sink" : "null");
   m_sinks.Register(sink);  // a sink registered twice is still told each event once
 }
 
 void SimBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
-  Enter(*Scenario(), "UnRegisterNetConnectEvent", sink ? "sink" : "null");
+  Enter(*Scenario(), fault_ops::kUnRegisterNetConnectEvent, sink ? "sink" : "null");
   m_sinks.Unregister(sink);
 }
 
 bool SimBackend::IsReady() {
   const auto scenario = Scenario();
-  if (Enter(*scenario, "IsReady", "")) return false;
+  if (Enter(*scenario, fault_ops::kIsReady, "")) return false;
   return scenario->ready;
 }
 

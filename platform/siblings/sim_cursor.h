@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/scenario.h"
 
 namespace netconnect::sim {
@@ -39,12 +40,12 @@ class SimCursor {
   std::exception_ptr End() { return EndSet(m_owner, m_set, m_faults); }
 
   bool MoveFirst() {
-    if (Enter("MoveFirst") != Fault::None) return false;
+    if (Enter(fault_ops::kMoveFirst) != Fault::None) return false;
     m_pos = 0;
     return !m_rows.empty();
   }
   bool MoveNext() {
-    if (Enter("MoveNext") != Fault::None) return false;
+    if (Enter(fault_ops::kMoveNext) != Fault::None) return false;
     if (m_pos < m_rows.size()) ++m_pos;
     return m_pos < m_rows.size();
   }

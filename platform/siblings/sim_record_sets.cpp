@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_world.h"
 
 namespace netconnect::sim {
@@ -38,14 +39,14 @@ Fault EnterSetCall(const std::string& owner, const char* set, const char* op, co
 }
 
 std::exception_ptr EndSet(const std::string& owner, const char* set, const FaultMap& faults) {
-  const std::string name = std::string(set) + ".Release";
+  const std::string name = std::string(set) + "." + fault_ops::kRelease;
   const Fault fault = Journal(owner, name, faults);
   --g_liveSets;
   return fault == Fault::Throw ? std::make_exception_ptr(Failure(owner, name)) : nullptr;
 }
 
 SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
-    : m_cursor(std::move(owner), "status", std::move(faults)) {
+    : m_cursor(std::move(owner), fault_ops::kStatusSet, std::move(faults)) {
   for (const auto& r : records) {
     m_cursor.Rows().push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile,
                                r.nullDevice, r.state, r.type, r.signal});
@@ -64,39 +65,42 @@ bool SimStatusSet::MoveFirst() { return m_cursor.MoveFirst(); }
 bool SimStatusSet::MoveNext() { return m_cursor.MoveNext(); }
 
 const unsigned short* SimStatusSet::GetProfileName() {
-  if (const Fault f = m_cursor.Enter("GetProfileName"); f != Fault::None) return m_cursor.FaultyText(f);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetProfileName); f != Fault::None) return m_cursor.FaultyText(f);
   const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullProfile) return nullptr;
   return row->profile.c_str();
 }
 
 const unsigned short* SimStatusSet::GetDeviceName() {
-  if (const Fault f = m_cursor.Enter("GetDeviceName"); f != Fault::None) return m_cursor.FaultyText(f);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetDeviceName); f != Fault::None) return m_cursor.FaultyText(f);
   const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullDevice) return nullptr;
   return row->device.c_str();
 }
 
 int SimStatusSet::GetConnectState() {
-  if (const Fault f = m_cursor.Enter("GetConnectState"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetConnectState); f != Fault::None)
+    return m_cursor.FaultyNumber(f, INT_MIN);
   const Row* row = m_cursor.Current();
   return row ? row->state : 0;
 }
 
 int SimStatusSet::GetConnectType() {
-  if (const Fault f = m_cursor.Enter("GetConnectType"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MAX);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetConnectType); f != Fault::None)
+    return m_cursor.FaultyNumber(f, INT_MAX);
   const Row* row = m_cursor.Current();
   return row ? row->type : 0;
 }
 
 int SimStatusSet::GetSignalStrength() {
-  if (const Fault f = m_cursor.Enter("GetSignalStrength"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetSignalStrength); f != Fault::None)
+    return m_cursor.FaultyNumber(f, INT_MIN);
   const Row* row = m_cursor.Current();
   return row ? row->signal : 0;
 }
 
 SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults)
-    : m_cursor(std::move(owner), "devices", std::move(faults)) {
+    : m_cursor(std::move(owner), fault_ops::kDeviceSet, std::move(faults)) {
   for (const auto& r : records) {
     m_cursor.Rows().push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType),
                                netconnect::FromUtf8(r.mac), r.nullMac, r.state, r.type});
@@ -115,31 +119,33 @@ bool SimDeviceSet::MoveFirst() { return m_cursor.MoveFirst(); }
 bool SimDeviceSet::MoveNext() { return m_cursor.MoveNext(); }
 
 const unsigned short* SimDeviceSet::GetDeviceName() {
-  if (const Fault f = m_cursor.Enter("GetDeviceName"); f != Fault::None) return m_cursor.FaultyText(f);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetDeviceName); f != Fault::None) return m_cursor.FaultyText(f);
   const Row* row = m_cursor.Current();
   return row ? row->device.c_str() : nullptr;
 }
 
 const unsigned short* SimDeviceSet::GetDeviceType() {
-  if (const Fault f = m_cursor.Enter("GetDeviceType"); f != Fault::None) return m_cursor.FaultyText(f);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetDeviceType); f != Fault::None) return m_cursor.FaultyText(f);
   const Row* row = m_cursor.Current();
   return row ? row->deviceType.c_str() : nullptr;
 }
 
 int SimDeviceSet::GetConnectState() {
-  if (const Fault f = m_cursor.Enter("GetConnectState"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MIN);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetConnectState); f != Fault::None)
+    return m_cursor.FaultyNumber(f, INT_MIN);
   const Row* row = m_cursor.Current();
   return row ? row->state : 0;
 }
 
 int SimDeviceSet::GetConnectType() {
-  if (const Fault f = m_cursor.Enter("GetConnectType"); f != Fault::None) return m_cursor.FaultyNumber(f, INT_MAX);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetConnectType); f != Fault::None)
+    return m_cursor.FaultyNumber(f, INT_MAX);
   const Row* row = m_cursor.Current();
   return row ? row->type : 0;
 }
 
 const unsigned short* SimDeviceSet::GetMac() {
-  if (const Fault f = m_cursor.Enter("GetMac"); f != Fault::None) return m_cursor.FaultyText(f);
+  if (const Fault f = m_cursor.Enter(fault_ops::kGetMac); f != Fault::None) return m_cursor.FaultyText(f);
   const Row* row = m_cursor.Current();
   if (row == nullptr || row->nullMac) return nullptr;
   return row->mac.c_str();

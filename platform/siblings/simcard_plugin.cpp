@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -18,7 +19,7 @@ class SimCard final : public ISIMService {
   int GetLastError() override { return 0; }
   bool GetIMSI(char* buffer) override {
     const auto sim = netconnect::sim::World::Instance().Snapshot()->sim;
-    const auto fault = netconnect::sim::FaultOf(sim.faults, "GetIMSI");
+    const auto fault = netconnect::sim::FaultOf(sim.faults, netconnect::sim::fault_ops::kGetIMSI);
     // args: whether the 24 bytes arrived zeroed; result: what was written, for the host's explanations.
     const std::string args =
         buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");

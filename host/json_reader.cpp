@@ -1,0 +1,281 @@
+#include "host/json_reader.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace netconnect::host {
+
+namespace {
+
+using nlohmann::json;
+
+std::string Quoted(const std::string& text) { return json(text).dump(); }
+
+std::string Describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+      return "the number " + value.dump();
+    case json::value_t::string: {
+      std::string text = value.dump();
+      if (text.size() > 40) text = text.substr(0, 37) + "...";
+      return "the string " + text;
+    }
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "a value of another kind";
+  }
+}
+
+std::string JoinQuoted(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) out += i + 1 == names.size() ? " or " : ", ";
+    out += Quoted(names[i]);
+  }
+  return out;
+}
+
+// nlohmann's message without its "[json.exception...] " id.
+std::string WithoutId(const std::string& what) {
+  const auto close = what.find("] ");
+  return close == std::string::npos ? what : what.substr(close + 2);
+}
+
+// nlohmann's message without its id and position prefix: "syntax error while parsing ...".
+std::string SyntaxMessage(const std::string& what) {
+  const auto at = what.find("parse error");
+  if (at == std::string::npos) return what;
+  const auto colon = what.find(": ", at);
+  return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+// "LINE:COLUMN" of a byte offset (nlohmann counts the byte it stopped at from 1).
+std::string LineColumn(std::string_view text, std::size_t byte) {
+  const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Builds the document from the parser's events, knowing at every moment where it is.
+// Each object keeps a set of its keys while it is open, so a key given twice costs one
+// lookup; nlohmann's own callback parser rescans the parent at the end of every object,
+// which makes long arrays of objects quadratic.
+class Builder : public nlohmann::json_sax<json> {
+ public:
+  Builder(std::string_view text, const std::string& origin) : m_text(text), m_origin(origin) {}
+
+  json Take() { return std::move(m_root); }
+
+  bool null() override { return Add(json(nullptr)); }
+  bool boolean(bool value) override { return Add(json(value)); }
+  bool number_integer(number_integer_t value) override { return Add(json(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(json(value)); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(json(value)); }
+  bool string(string_t& value) override { return Add(json(std::move(value))); }
+  bool binary(binary_t& value) override { return Add(json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) override { return Open(json::object()); }
+  bool key(string_t& key) override {
+    Frame& frame = m_frames.back();
+    if (!frame.keys.insert(key).second) {
+      frame.key = key;
+      throw JsonInputError(m_origin + ": at " + Path() + ": key " + Quoted(key) + " is given twice");
+    }
+    frame.key = std::move(key);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(json::array()); }
+  bool end_array() override { return Close(); }
+
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
+    // A number too large to hold is reported without a position of its own: say which value.
+    if (dynamic_cast<const json::out_of_range*>(&e) != nullptr) {
+      throw JsonInputError(m_origin + ": at " + Path() + ": " + WithoutId(e.what()));
+    }
+    throw JsonInputError(m_origin + ":" + LineColumn(m_text, position) + ": " + SyntaxMessage(e.what()));
+  }
+
+ private:
+  struct Frame {
+    json* container;
+    std::string key;                    // an object's member being read
+    std::unordered_set<string_t> keys;  // an object's keys so far
+  };
+
+  // Puts `value` where the parser is and returns where it went.
+  json* Place(json value) {
+    if (m_frames.empty()) {
+      m_root = std::move(value);
+      return &m_root;
+    }
+    json& container = *m_frames.back().container;
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    json& slot = container[m_frames.back().key];
+    slot = std::move(value);
+    return &slot;
+  }
+  bool Add(json value) {
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(json empty) {
+    json* container = Place(std::move(empty));
+    m_frames.push_back({container, {}, {}});
+    return true;
+  }
+  bool Close() {
+    m_frames.pop_back();
+    return true;
+  }
+
+  // The JSON Pointer of the value being read now.
+  std::string Path() const {
+    std::string path;
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+      const json& container = *m_frames[i].container;
+      if (container.is_array()) {
+        // An open child is already in its array; the value being read is not yet.
+        const std::size_t size = container.size();
+        path += "/" + std::to_string(i + 1 < m_frames.size() && size > 0 ? size - 1 : size);
+      } else {
+        path += "/" + EscapePointerToken(m_frames[i].key);
+      }
+    }
+    return path.empty() ? std::string("the top level") : path;
+  }
+
+  std::string_view m_text;
+  const std::string& m_origin;
+  json m_root;
+  std::vector<Frame> m_frames;
+};
+
+}  // namespace
+
+std::string EscapePointerToken(const std::string& token) {
+  std::string out;
+  for (char c : token) {
+    if (c == '~') {
+      out += "~0";
+    } else if (c == '/') {
+      out += "~1";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+json ReadJsonDocument(std::string_view text, const std::string& origin) {
+  Builder builder(text, origin);
+  try {
+    json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const JsonInputError&) {
+    throw;
+  } catch (const json::exception& e) {
+    throw JsonInputError(origin + ": " + WithoutId(e.what()));
+  }
+  return builder.Take();
+}
+
+void JsonNode::Fail(const std::string& expected) const {
+  throw JsonInputError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": expected " +
+                       expected + ", found " + Describe(m_value));
+}
+
+void JsonNode::FailWith(const std::string& message) const {
+  throw JsonInputError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": " + message);
+}
+
+void JsonNode::ExpectObject(const std::string& what, const std::vector<std::string>& allowed) const {
+  if (!m_value.is_object()) Fail(what);
+  for (const auto& [key, value] : m_value.items()) {
+    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+      Child(key).FailWith("unknown key " + Quoted(key) + " (expected " + JoinQuoted(allowed) + ")");
+    }
+  }
+}
+
+void JsonNode::ExpectArray(const std::string& what) const {
+  if (!m_value.is_array()) Fail(what);
+}
+
+JsonNode JsonNode::Child(const std::string& key) const {
+  return JsonNode(m_value.at(key), m_path + "/" + EscapePointerToken(key), m_origin);
+}
+
+JsonNode JsonNode::Element(std::size_t index) const {
+  return JsonNode(m_value.at(index), m_path + "/" + std::to_string(index), m_origin);
+}
+
+bool JsonNode::Bool() const {
+  if (!m_value.is_boolean()) Fail("true or false");
+  return m_value.get<bool>();
+}
+
+int JsonNode::Int(long long low, long long high) const {
+  const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  if (m_value.is_number_unsigned()) {
+    const auto v = m_value.get<unsigned long long>();
+    if (v > static_cast<unsigned long long>(high)) Fail(range);
+    return static_cast<int>(v);
+  }
+  if (!m_value.is_number_integer()) Fail(range);
+  const auto v = m_value.get<long long>();
+  if (v < low || v > high) Fail(range);
+  return static_cast<int>(v);
+}
+
+std::string JsonNode::Text() const {
+  if (!m_value.is_string()) Fail("a string");
+  return m_value.get<std::string>();
+}
+
+void JsonNode::Read(const std::string& key, bool& out) const {
+  if (Has(key)) out = Child(key).Bool();
+}
+
+void JsonNode::Read(const std::string& key, int& out) const {
+  if (Has(key)) out = Child(key).Int();
+}
+
+void JsonNode::Read(const std::string& key, std::string& out) const {
+  if (Has(key)) out = Child(key).Text();
+}
+
+void JsonNode::ReadNullable(const std::string& key, std::string& out, bool& isNull) const {
+  if (!Has(key)) return;
+  const JsonNode child = Child(key);
+  if (child.IsNull()) {
+    isNull = true;
+    out.clear();
+  } else {
+    if (!child.Value().is_string()) child.Fail("a string or null");
+    out = child.Text();
+    isNull = false;
+  }
+}
+
+}  // namespace netconnect::host

@@ -1,0 +1,66 @@
+#pragma once
+// A strict reader of JSON documents that says where a problem is: text that is not
+// JSON by "ORIGIN:LINE:COLUMN", everything after by the JSON Pointer of the value
+// ("ORIGIN: at /a/0/b: ..."). A key given twice in one object is an error (a plain
+// parse would keep the last one silently). Reading is linear in the text's length.
+
+#include <climits>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace netconnect::host {
+
+// A document that cannot be used; what() is the full message for the user.
+struct JsonInputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Parses `text`; `origin` names it in messages (usually the file path). Throws JsonInputError.
+nlohmann::json ReadJsonDocument(std::string_view text, const std::string& origin);
+
+// "~" and "/" escaped as a JSON Pointer token holds them.
+std::string EscapePointerToken(const std::string& token);
+
+// A value inside a document together with its JSON Pointer, so every error says where.
+class JsonNode {
+ public:
+  JsonNode(const nlohmann::json& value, std::string path, const std::string& origin)
+      : m_value(value), m_path(std::move(path)), m_origin(origin) {}
+
+  [[noreturn]] void Fail(const std::string& expected) const;
+  [[noreturn]] void FailWith(const std::string& message) const;
+
+  const nlohmann::json& Value() const { return m_value; }
+  bool IsNull() const { return m_value.is_null(); }
+
+  // Checks this is an object holding only the keys named.
+  void ExpectObject(const std::string& what, const std::vector<std::string>& allowed) const;
+  void ExpectArray(const std::string& what) const;
+
+  bool Has(const std::string& key) const { return m_value.contains(key); }
+  JsonNode Child(const std::string& key) const;
+  JsonNode Element(std::size_t index) const;
+  std::size_t Size() const { return m_value.size(); }
+
+  bool Bool() const;
+  int Int(long long low = INT_MIN, long long high = INT_MAX) const;
+  std::string Text() const;
+
+  // Optional members: the default stays when the key is absent.
+  void Read(const std::string& key, bool& out) const;
+  void Read(const std::string& key, int& out) const;
+  void Read(const std::string& key, std::string& out) const;
+  // A text that may be null: null sets `isNull`.
+  void ReadNullable(const std::string& key, std::string& out, bool& isNull) const;
+
+ private:
+  const nlohmann::json& m_value;
+  std::string m_path;
+  const std::string& m_origin;
+};
+
+}  // namespace netconnect::host
