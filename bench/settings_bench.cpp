@@ -5,8 +5,8 @@
 // is measured in real time.
 #include <benchmark/benchmark.h>
 #include <netconnect/util/common_wrappers.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>

@@ -5,11 +5,11 @@
 //   odd first byte: the rest is the whole settings file, likely damaged; reading and
 //     writing must not crash, and a write refused as damage leaves every byte as it was.
 #include <netconnect/contracts/common_library.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -74,7 +74,9 @@ struct Case {
   SettingsOutcome read;  // kDone: the value comes back
 };
 
-std::string Then(std::string first, const std::function<std::string()>& next) { return first.empty() ? next() : first; }
+std::string Then(const std::string& first, const std::function<std::string()>& next) {
+  return first.empty() ? next() : first;
+}
 
 const Case kCases[] = {
     {"ReadOnlyFolder", ChildSetup::kUnprivileged,
@@ -144,7 +146,7 @@ TEST_P(SettingsWithoutWriteAccess, StoredValueReadsBackOrIsReportedUnreadable) {
     fs::create_directories(dir);
     const std::string prepared = c.prepare(dir);
     if (!prepared.empty()) return "preparing: " + prepared;
-    const std::string checked = ReadsAsExpected(c.read);
+    std::string checked = ReadsAsExpected(c.read);
     chmod(dir.c_str(), 0700);
     return checked;
   });
