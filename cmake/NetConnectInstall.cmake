@@ -77,7 +77,8 @@ if(TARGET netconnect-host)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/NetConnectPlugin/scenarios
           COMPONENT platform FILES_MATCHING PATTERN "*.json")
   install(FILES ${PROJECT_SOURCE_DIR}/docs/scenario-format.md ${PROJECT_SOURCE_DIR}/docs/json-output.md
-                ${PROJECT_SOURCE_DIR}/docs/trace-format.md
+                ${PROJECT_SOURCE_DIR}/docs/trace-format.md ${PROJECT_SOURCE_DIR}/docs/backend-delivery-rule.md
+                ${PROJECT_SOURCE_DIR}/docs/http-api.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT platform)
   if(NETCONNECT_MAN_PAGE)
     install(FILES ${NETCONNECT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT platform)
