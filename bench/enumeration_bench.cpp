@@ -179,7 +179,9 @@ class MapLookup final : public Lookup {
     saved.eHandleType = NETCONNECT_HANDLE_STATUS;
     for (const void* key : keys.saveOrder) m_table.try_emplace(key, saved);
   }
-  int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
+  // Kept whole and out of line, as the library's own operation is: the compiler may not
+  // inline it behind a guess of the caller's target.
+  [[gnu::noipa]] int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
     if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
     const auto it = m_table.find(handle);
     if (it == m_table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;

@@ -6,15 +6,14 @@
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "bench/alloc_counter.h"
 #include "bench/callbacks.h"
 #include "bench/floor_fill.h"
+#include "bench/on_connect_state_floor.h"
 #include "bench/vector_record_sets.h"
 #include "service/CNetConnectServiceImpl.h"
 
@@ -41,28 +40,6 @@ void BM_OnConnectState_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_OnConnectState_Service);
 
-void CopyField(unsigned short (&field)[256], const unsigned short* text) {
-  if (text == nullptr) return;
-  std::memcpy(field, text, std::min<std::size_t>(VELK_wcslen(text), 255) * sizeof(unsigned short));
-}
-
-// What a back-end's call must do at least, out of line as the library's own is.
-[[gnu::noipa]] void FloorOnConnectState(INetConnectStatus* status, JMutex& mutex,
-                                        const std::vector<NetConnectCallBackFun>& callbacks) {
-  if (status == nullptr || !status->MoveFirst()) return;
-  _ST_NETCONNECT_STATUS record;
-  std::memset(&record, 0, sizeof record);
-  record.nConnectState = status->GetConnectState();
-  if (record.nConnectState == -1) return;
-  record.nConnectType = status->GetConnectType();
-  record.nSignalStrength = status->GetSignalStrength();
-  CopyField(record.szDeviceName, status->GetDeviceName());
-  CopyField(record.szProfileName, status->GetProfileName());
-  mutex.Lock();
-  for (NetConnectCallBackFun f : callbacks) f(NETCONNECT_EVENT_STATE, &record);
-  mutex.Unlock();
-}
-
 void BM_OnConnectState_Floor(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);
@@ -70,7 +47,7 @@ void BM_OnConnectState_Floor(benchmark::State& state) {
   mutex.Init();
   INetConnectStatus* status = &set;
   const std::uint64_t before = netconnect::bench::t_callbackCalls;
-  for (auto _ : state) FloorOnConnectState(status, mutex, callbacks);
+  for (auto _ : state) netconnect::bench::FloorOnConnectState(status, mutex, callbacks);
   if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
     state.SkipWithError("not every event reached the callback");
   }
