@@ -2,9 +2,11 @@
 // Internal to the parameter family: the local work areas in which text forms are
 // built, and the capacity-checked copy behind GetData.
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -31,10 +33,38 @@ constexpr std::uint32_t TextLength(std::size_t size) {
 // Inline with the base fixed, so ToString forms its text in place and only the
 // returned string is built on top.
 template <int kBase>
-inline std::string_view IntegerText(IntegerArea& area, std::uint64_t value) {
-  static_assert(kBase == 10 || kBase == 16);
+inline std::string_view IntegerText(IntegerArea& area, std::uint64_t value);
+
+// The eight hexadecimal digits of a 32-bit half as eight bytes in memory order, without
+// a branch or a load per digit: spread the nibbles one to a byte, then add "0", and 39
+// more to those above 9 (so 10 becomes "a").
+inline std::uint64_t HexDigitBytes(std::uint32_t half) {
+  std::uint64_t x = half;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFu;
+  x = (x | x << 8) & 0x00FF00FF00FF00FFu;
+  x = (x | x << 4) & 0x0F0F0F0F0F0F0F0Fu;
+  const std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+  x += 0x3030303030303030u + letters * 39;
+  // The most significant digit is in the highest byte; the text wants it first.
+  if constexpr (std::endian::native == std::endian::little) x = __builtin_bswap64(x);
+  return x;
+}
+
+template <>
+inline std::string_view IntegerText<16>(IntegerArea& area, std::uint64_t value) {
+  const std::uint64_t high = HexDigitBytes(static_cast<std::uint32_t>(value >> 32));
+  const std::uint64_t low = HexDigitBytes(static_cast<std::uint32_t>(value));
+  std::memcpy(area, &high, sizeof high);
+  std::memcpy(area + sizeof high, &low, sizeof low);
+  // All 16 digits are written; the text is the last of them, from the first non-zero.
+  const std::size_t digits = value == 0 ? 1 : (static_cast<std::size_t>(std::bit_width(value)) + 3) / 4;
+  return {area + 16 - digits, digits};
+}
+
+template <>
+inline std::string_view IntegerText<10>(IntegerArea& area, std::uint64_t value) {
   // 20 decimal digits at most: to_chars cannot run out of room.
-  const auto result = std::to_chars(area, area + kIntegerArea, value, kBase);
+  const auto result = std::to_chars(area, area + kIntegerArea, value, 10);
   return {area, static_cast<std::size_t>(result.ptr - area)};
 }
 
