@@ -3,7 +3,6 @@
 // built, and the capacity-checked copy behind GetData.
 
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,11 +60,58 @@ inline std::string_view IntegerText<16>(IntegerArea& area, std::uint64_t value) 
   return {area + 16 - digits, digits};
 }
 
+// The eight decimal digits of n < 10^8, leading zeros included, as eight bytes in
+// memory order holding the digit values 0-9: both halves of four digits are split into
+// hundreds and then tens in parallel, with multiplications in place of divisions.
+inline std::uint64_t DecimalDigitValues(std::uint32_t n) {
+  const std::uint64_t merged = (n / 10000) | std::uint64_t{n % 10000} << 32;
+  const std::uint64_t top = ((merged * 10486) >> 20) & 0x0000007F0000007Fu;  // / 100
+  const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
+  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000Fu;  // / 10
+  tens += (hundreds - 10 * tens) << 8;
+  if constexpr (std::endian::native == std::endian::big) tens = __builtin_bswap64(tens);
+  return tens;
+}
+
+// Stores a chunk of eight digits as text.
+inline void StoreDecimalChunk(char* out, std::uint64_t digitValues) {
+  const std::uint64_t text = digitValues + 0x3030303030303030u;
+  std::memcpy(out, &text, sizeof text);
+}
+
+// How many of a chunk's digits, in memory order, are leading zeros (7 at most: a zero
+// value keeps its last digit).
+inline std::size_t LeadingZeroDigits(std::uint64_t digitValues) {
+  if (digitValues == 0) return 7;
+  const int bits =
+      std::endian::native == std::endian::little ? std::countr_zero(digitValues) : std::countl_zero(digitValues);
+  return static_cast<std::size_t>(bits) / 8;
+}
+
 template <>
 inline std::string_view IntegerText<10>(IntegerArea& area, std::uint64_t value) {
-  // 20 decimal digits at most: to_chars cannot run out of room.
-  const auto result = std::to_chars(area, area + kIntegerArea, value, 10);
-  return {area, static_cast<std::size_t>(result.ptr - area)};
+  constexpr std::uint64_t kChunk = 100000000;  // eight digits
+  // One, two or three chunks of eight digits; the text starts at the first chunk's first
+  // significant digit.
+  if (value < kChunk) {
+    const std::uint64_t digits = DecimalDigitValues(static_cast<std::uint32_t>(value));
+    StoreDecimalChunk(area, digits);
+    const std::size_t lead = LeadingZeroDigits(digits);
+    return {area + lead, 8 - lead};
+  }
+  std::uint64_t first = value / kChunk;
+  std::size_t chunks = 2;
+  if (first >= kChunk) {
+    StoreDecimalChunk(area + 16, DecimalDigitValues(static_cast<std::uint32_t>(value % kChunk)));
+    value = first;
+    first = value / kChunk;
+    chunks = 3;
+  }
+  const std::uint64_t leading = DecimalDigitValues(static_cast<std::uint32_t>(first));
+  StoreDecimalChunk(area, leading);
+  StoreDecimalChunk(area + 8, DecimalDigitValues(static_cast<std::uint32_t>(value % kChunk)));
+  const std::size_t lead = LeadingZeroDigits(leading);
+  return {area + lead, 8 * chunks - lead};
 }
 
 // value in general floating-point notation with the given number of significant

@@ -4,6 +4,7 @@
 #include <netconnect/parameter/parameters.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -127,6 +128,24 @@ void ExpectRoundTrips() {
     ASSERT_EQ(read.GetLength(), text.size());
     ASSERT_EQ(read.GetLength(), assigned.GetLength());
     ASSERT_EQ(read.ToString(), text);
+  }
+}
+
+// The text forms are written by hand for speed: they must be printf's, digit for digit.
+TEST(IntegerProperties, TextFormsAreThoseOfPrintf) {
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t number = RandomValue(random);
+    char expected[32];
+    NUMERIC numeric;
+    numeric = number;
+    std::snprintf(expected, sizeof expected, "%llu", static_cast<unsigned long long>(number));
+    ASSERT_EQ(numeric.ToString(), expected);
+    HEX hex;
+    hex = number;
+    std::snprintf(expected, sizeof expected, "%llx", static_cast<unsigned long long>(number));
+    ASSERT_EQ(hex.ToString(), expected);
+    ASSERT_EQ(hex.GetLength(), std::strlen(expected));
   }
 }
 
