@@ -115,6 +115,8 @@ const std::vector<Command>& AllCommands() {
       {"settings",
        "read or write a setting of the common library",
        "A setting is named by two texts and holds one text; get prints the value alone.\n"
+       "get exits 1 when nothing is stored there, 4 when the store cannot be read; a failed\n"
+       "set exits 1; both say why on stderr.\n"
        "Settings live in settings.sqlite3 under the user data directory: $NETCONNECT_DATA_DIR\n"
        "when set, else $XDG_DATA_HOME/netconnect, else ~/.local/share/netconnect.\n"
        "Example: netconnect-host settings set common device WCDMA\n"
