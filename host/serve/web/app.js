@@ -7,8 +7,10 @@ const TYPES = [
   { id: 2, name: 'ndis' },
   { id: 4, name: 'dialup-alt' },
 ];
-// The numbers the host's own back-ends report; other back-ends' numbers show as they are.
-const STATE_NAMES = { '-1': 'no state', 0: 'disconnected', 1: 'connecting', 2: 'connected' };
+// The state numbers of the host's own back-ends. The listings tell which types those
+// serve (their records carry a state_name); other back-ends' numbers show as they are.
+const STATE_NAMES = { 0: 'disconnected', 1: 'connecting', 2: 'connected' };
+const namedTypes = new Set();
 const COLOURS = ['#2f6fde', '#d9480f', '#2b8a3e', '#9c36b5', '#c92a2a', '#0b7285'];
 const MAX_LOG = 500;
 const MAX_POINTS = 2000;
@@ -26,9 +28,10 @@ function typeName(type, given) {
   return known ? known.name : `type ${type}`;
 }
 
-function stateName(state, given) {
-  const name = given || STATE_NAMES[state];
-  return name ? `${name} (${state})` : String(state);
+function stateName(type, state, given) {
+  if (given) return `${given} (${state})`;
+  if (given === undefined && namedTypes.has(type) && STATE_NAMES[state]) return `${STATE_NAMES[state]} (${state})`;
+  return state === -1 ? 'no state (-1)' : String(state);
 }
 
 function el(tag, text, className) {
@@ -65,7 +68,7 @@ function renderStatus() {
     tr.dataset.type = typeName(r.type, r.type_name);
     tr.dataset.profile = r.profile;
     tr.append(el('td', r.profile), el('td', r.device), el('td', typeName(r.type, r.type_name)));
-    const state = el('td', stateName(r.state, r.state_name), `state state-${r.state}`);
+    const state = el('td', stateName(r.type, r.state, r.state_name), `state state-${r.state}`);
     const signal = el('td');
     const bar = el('span', undefined, 'bar');
     const fill = el('span');
@@ -83,13 +86,16 @@ function renderDevices(devices) {
   for (const d of devices) {
     const tr = el('tr');
     tr.append(el('td', d.device), el('td', d.device_type), el('td', d.mac || '—'),
-      el('td', typeName(d.type, d.type_name)), el('td', stateName(d.state, d.state_name), `state-${d.state}`));
+      el('td', typeName(d.type, d.type_name)), el('td', stateName(d.type, d.state, d.state_name), `state-${d.state}`));
     body.append(tr);
   }
 }
 
 async function loadListings() {
   const [status, devices] = await Promise.all([getJson('/api/status'), getJson('/api/devices')]);
+  for (const r of [...(status.status || []), ...(devices.devices || [])]) {
+    if (r.state_name) namedTypes.add(r.type);
+  }
   if (Array.isArray(status.status)) {
     for (const r of status.status) {
       const old = rows.get(keyOf(r));
@@ -157,9 +163,8 @@ async function act([path, body], answer) {
   answer.textContent = `${path.slice(5)}: sent…`;
   answer.className = 'answer';
   try {
-    const result = await post(path, body);
-    showAnswer(result, answer);
-    await loadListings();
+    // What the back-ends do about it comes as events on the stream.
+    showAnswer(await post(path, body), answer);
   } catch (error) {
     answer.textContent = `failed: ${error}`;
     answer.className = 'answer answer-false';
@@ -245,7 +250,7 @@ function logLine(object) {
     const head = `${(object.time_ms / 1000).toFixed(3)} s  ${object.via.padEnd(8)} ${object.event}`;
     if (object.event === 'state') {
       text = `${head}  ${object.profile ?? '(null)'} on ${object.device ?? '(null)'}: ` +
-        `${typeName(object.type)} ${stateName(object.state, object.state_name)}, signal ${object.signal}`;
+        `${typeName(object.type)} ${stateName(object.type, object.state, object.state_name)}, signal ${object.signal}`;
     } else if (object.event === 'message') {
       text = `${head}  “${object.text ?? '(null)'}”`;
     } else {
