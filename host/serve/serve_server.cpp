@@ -134,6 +134,8 @@ class ServeServer::Impl final : public EventReceiver {
     m_http.set_payload_max_length(m_options.maxBodyBytes);
     m_http.set_write_timeout(kWriteTimeoutSeconds, 0);
     m_http.set_keep_alive_timeout(2);
+    // Events are small writes that must go out at once, not wait for the previous one's ACK.
+    m_http.set_tcp_nodelay(true);
     m_http.set_default_headers({{"Cache-Control", "no-store"},
                                 {"X-Content-Type-Options", "nosniff"},
                                 {"X-Frame-Options", "DENY"},

@@ -234,17 +234,9 @@ function renderPlot() {
   }
 }
 
-let plotQueued = false;
-function queuePlot() {
-  if (plotQueued) return;
-  plotQueued = true;
-  requestAnimationFrame(() => { plotQueued = false; renderPlot(); renderStatus(); });
-}
-
 // ---- events ----
 
-function logLine(object) {
-  const log = document.getElementById('log');
+function logText(object) {
   let text;
   if (object.command === 'watch') {
     const head = `${(object.time_ms / 1000).toFixed(3)} s  ${object.via.padEnd(8)} ${object.event}`;
@@ -261,15 +253,33 @@ function logLine(object) {
   } else {
     text = `${object.command} ${typeName(object.type, object.type_name)}: ${JSON.stringify(object.result)}`;
   }
-  const item = el('li', text, `event event-${object.event || object.command}`);
-  log.prepend(item);
-  while (log.children.length > MAX_LOG) log.lastChild.remove();
-  netconnect.events += 1;
-  document.getElementById('event-count').textContent = `(${netconnect.events})`;
+  return text;
 }
 
-function onEvent(object) {
-  logLine(object);
+// Events wait here for the next frame, so a burst costs one redraw, not one per event,
+// and the stream's handler never falls behind the stream.
+let pending = [];
+function flush() {
+  const batch = pending;
+  pending = [];
+  const log = document.getElementById('log');
+  const items = document.createDocumentFragment();
+  for (const [id, object] of batch.slice(-MAX_LOG)) {
+    const line = el('div', undefined, `event event-${object.event || object.command}`);
+    line.append(el('b', String(id)), document.createTextNode(logText(object)));
+    items.prepend(line);
+  }
+  log.prepend(items);
+  while (log.children.length > MAX_LOG) log.lastChild.remove();
+  netconnect.events += batch.length;
+  document.getElementById('event-count').textContent = `(${netconnect.events})`;
+  renderPlot();
+  renderStatus();
+}
+
+function onEvent(id, object) {
+  if (pending.length === 0) requestAnimationFrame(flush);
+  pending.push([id, object]);
   // Each event comes by both paths; the callback's copy is the one the service made.
   if (object.command === 'watch' && object.event === 'state' && object.via === 'callback') {
     const key = keyOf(object);
@@ -280,7 +290,6 @@ function onEvent(object) {
     const points = series.get(key);
     points.push({ t: object.time_ms, signal: object.signal });
     if (points.length > MAX_POINTS) points.shift();
-    queuePlot();
   }
 }
 
@@ -298,12 +307,11 @@ function follow() {
     live.className = 'badge off';
   };
   stream.onmessage = (message) => {
-    if (netconnect.arrivals.length < 100000) {
-      netconnect.arrivals.push([Number(message.lastEventId), performance.timeOrigin + performance.now()]);
-    }
+    const id = Number(message.lastEventId);
+    if (netconnect.arrivals.length < 100000) netconnect.arrivals.push([id, performance.timeOrigin + performance.now()]);
     let object;
     try { object = JSON.parse(message.data); } catch { return; }
-    onEvent(object);
+    onEvent(id, object);
   };
 }
 
