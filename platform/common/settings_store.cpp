@@ -74,7 +74,8 @@ int CGlobalFunction::GetSetting(const unsigned short* first, const unsigned shor
   const bool paired = buffer != nullptr && !t_sizedFile.empty() && t_sizedFile == file && t_sizedFirst == firstName &&
                       t_sizedSecond == secondName;
   auto read = netconnect::common::ReadSetting(file, firstName, secondName, paired);
-  if (buffer == nullptr) {
+  // Only a sizing call that read through the kept connection vouches for the file.
+  if (buffer == nullptr && read.report.outcome == SettingsOutcome::kDone) {
     t_sizedFile = file;
     t_sizedFirst = firstName;
     t_sizedSecond = secondName;
