@@ -12,29 +12,20 @@
 #include <cstdint>
 #include <mutex>
 
-#include "bench/alloc_counter.h"
 #include "bench/fanout_receivers.h"
 #include "service/callback_list.h"
 
 namespace {
 
-using netconnect::bench::CheckCalls;
 using netconnect::bench::MakeRecord;
+using netconnect::bench::MeasureEvents;
 using netconnect::bench::Receivers;
-using netconnect::bench::t_callbackCalls;
 
 void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, n);
+  MeasureEvents(state, n, [&] { receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record); });
 }
 BENCHMARK(BM_FanOut_SendCallBackFuns)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
@@ -45,13 +36,11 @@ void BM_FanOut_JMutexLoop(benchmark::State& state) {
   JMutex mutex;
   mutex.Init();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  for (auto _ : state) {
+  MeasureEvents(state, n, [&] {
     mutex.Lock();
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
     mutex.Unlock();
-  }
-  CheckCalls(state, before, n);
+  });
 }
 BENCHMARK(BM_FanOut_JMutexLoop)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
@@ -66,8 +55,7 @@ void BM_FanOut_CallbackListHere(benchmark::State& state) {
   mutex.Init();
   _ST_NETCONNECT_STATUS record = MakeRecord();
   void* data = &record;
-  const std::uint64_t before = t_callbackCalls;
-  for (auto _ : state) {
+  MeasureEvents(state, n, [&] {
     bool allReturned = true;
     mutex.Lock();
     list.ForEach([&](NetConnectCallBackFun callback) {
@@ -79,8 +67,7 @@ void BM_FanOut_CallbackListHere(benchmark::State& state) {
     });
     mutex.Unlock();
     benchmark::DoNotOptimize(allReturned);
-  }
-  CheckCalls(state, before, n);
+  });
 }
 BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
 
@@ -89,12 +76,10 @@ void BM_FanOut_BareLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  for (auto _ : state) {
+  MeasureEvents(state, n, [&] {
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
     benchmark::ClobberMemory();
-  }
-  CheckCalls(state, before, n);
+  });
 }
 BENCHMARK(BM_FanOut_BareLoop)->Arg(1)->Arg(8)->Arg(64);
 
@@ -105,12 +90,10 @@ void BM_FanOut_RecursiveMutexLoop(benchmark::State& state) {
   Receivers receivers(n);
   std::recursive_mutex mutex;
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  for (auto _ : state) {
+  MeasureEvents(state, n, [&] {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
-  }
-  CheckCalls(state, before, n);
+  });
 }
 BENCHMARK(BM_FanOut_RecursiveMutexLoop)->Arg(8)->Arg(64);
 
@@ -118,14 +101,7 @@ void BM_FanOut_Signals2(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.signal(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, n);
+  MeasureEvents(state, n, [&] { receivers.signal(NETCONNECT_EVENT_STATE, &record); });
 }
 BENCHMARK(BM_FanOut_Signals2)->Arg(8)->Arg(64);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/alloc_counter.h"
 #include "bench/callbacks.h"
 #include "service/CNetConnectServiceImpl.h"
 
@@ -51,6 +52,18 @@ inline void CheckCalls(benchmark::State& state, std::uint64_t before, std::size_
   const std::uint64_t expected = static_cast<std::uint64_t>(state.iterations()) * n;
   if (t_callbackCalls - before != expected) state.SkipWithError("not every callback ran for every event");
   state.SetItemsProcessed(static_cast<std::int64_t>(expected));
+}
+
+// The timed loop of every fan-out benchmark: `fire` sends one event to n callbacks per
+// iteration; allocations are counted and every callback must have run.
+template <typename Fire>
+void MeasureEvents(benchmark::State& state, std::size_t n, Fire&& fire) {
+  const std::uint64_t before = t_callbackCalls;
+  {
+    AllocationScope allocations(state);
+    for (auto _ : state) fire();
+  }
+  CheckCalls(state, before, n);
 }
 
 }  // namespace netconnect::bench

@@ -7,17 +7,14 @@
 #include <netconnect/netconnect.h>
 
 #include <cstddef>
-#include <cstdint>
 
-#include "bench/alloc_counter.h"
 #include "bench/fanout_receivers.h"
 
 namespace {
 
-using netconnect::bench::CheckCalls;
 using netconnect::bench::MakeRecord;
+using netconnect::bench::MeasureEvents;
 using netconnect::bench::Receivers;
-using netconnect::bench::t_callbackCalls;
 
 constexpr std::size_t kCallbacks = 8;
 
@@ -30,28 +27,14 @@ Receivers& SharedReceivers() {
 void BM_FanOutThreads_SendCallBackFuns(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, kCallbacks);
+  MeasureEvents(state, kCallbacks, [&] { receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record); });
 }
 BENCHMARK(BM_FanOutThreads_SendCallBackFuns)->Threads(4)->UseRealTime();
 
 void BM_FanOutThreads_Signals2(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  const std::uint64_t before = t_callbackCalls;
-  {
-    netconnect::bench::AllocationScope allocations(state);
-    for (auto _ : state) {
-      receivers.signal(NETCONNECT_EVENT_STATE, &record);
-    }
-  }
-  CheckCalls(state, before, kCallbacks);
+  MeasureEvents(state, kCallbacks, [&] { receivers.signal(NETCONNECT_EVENT_STATE, &record); });
 }
 BENCHMARK(BM_FanOutThreads_Signals2)->Threads(4)->UseRealTime();
 

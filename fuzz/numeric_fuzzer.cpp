@@ -42,23 +42,14 @@ void CheckProperties(const std::string& text) {
   NC_FUZZ_CHECK(fromData.GetNumValue() == value.GetNumValue());
 }
 
-// The shared table's cases, once per process: their expected readings, then the properties.
-bool CheckTable() {
-  for (const auto& c : netconnect::test::kNumericCases) {
-    NUMERIC value;
-    NC_FUZZ_CHECK(value.FromString(std::string(c.text)));
-    NC_FUZZ_CHECK(value.IsEmpty() == c.empty && value.GetNumValue() == c.number && value.GetLength() == c.length);
-    NC_FUZZ_CHECK(value.ToString() == c.textOut);
-    CheckProperties(std::string(c.text));
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool tableChecked = CheckTable();
-  (void)tableChecked;
-  CheckProperties(std::string(reinterpret_cast<const char*>(data), size));
-  return 0;
+  const auto expect = [](const auto& c, const std::string& text) {
+    NUMERIC value;
+    NC_FUZZ_CHECK(value.FromString(text));
+    NC_FUZZ_CHECK(value.IsEmpty() == c.empty && value.GetNumValue() == c.number && value.GetLength() == c.length);
+    NC_FUZZ_CHECK(value.ToString() == c.textOut);
+  };
+  return netconnect::fuzz::RunWithTable(data, size, netconnect::test::kNumericCases, expect, CheckProperties);
 }

@@ -2,6 +2,8 @@
 // Shared by the parameter fuzz targets: a failed property prints what broke and
 // traps, so libFuzzer and the replay driver both stop on it.
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,24 @@ inline std::string WithNul(const std::string& bytes) { return bytes + '\0'; }
 
 inline const unsigned char* Bytes(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// The body of a parameter fuzz target. Once per process, every case of the class's shared
+// table (testdata/): `expect(c, text)` checks its expected reading, then the text goes
+// through `properties` too. Then the input itself goes through `properties`.
+template <typename Cases, typename Expect, typename Properties>
+int RunWithTable(const std::uint8_t* data, std::size_t size, const Cases& cases, Expect expect, Properties properties) {
+  static const bool tableChecked = [&] {
+    for (const auto& c : cases) {
+      const std::string text(c.text);
+      expect(c, text);
+      properties(text);
+    }
+    return true;
+  }();
+  (void)tableChecked;
+  properties(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
 }
 
 }  // namespace netconnect::fuzz

@@ -53,22 +53,13 @@ void CheckProperties(const std::string& text) {
   CheckSet(fromData);
 }
 
-// The shared table's cases, once per process: their expected readings, then the properties.
-bool CheckTable() {
-  for (const auto& c : netconnect::test::kRangeCases) {
-    RANGE value;
-    NC_FUZZ_CHECK(value.FromString(std::string(c.text)));
-    NC_FUZZ_CHECK(value.GetRangeBegin() == c.begin && value.GetRangeEnd() == c.end && value.GetLength() == 8);
-    CheckProperties(std::string(c.text));
-  }
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool tableChecked = CheckTable();
-  (void)tableChecked;
-  CheckProperties(std::string(reinterpret_cast<const char*>(data), size));
-  return 0;
+  const auto expect = [](const auto& c, const std::string& text) {
+    RANGE value;
+    NC_FUZZ_CHECK(value.FromString(text));
+    NC_FUZZ_CHECK(value.GetRangeBegin() == c.begin && value.GetRangeEnd() == c.end && value.GetLength() == 8);
+  };
+  return netconnect::fuzz::RunWithTable(data, size, netconnect::test::kRangeCases, expect, CheckProperties);
 }
