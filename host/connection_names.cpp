@@ -1,5 +1,7 @@
 #include "host/connection_names.h"
 
+#include "backends/common/state_names.h"
+
 namespace netconnect::host {
 
 std::string ConnectTypeName(int type) {
@@ -46,7 +48,11 @@ FieldValue SimulatedStateName(int state) {
 
 FieldValue StateName(int type, int state, const std::map<std::string, std::string>& backends) {
   const std::string role = RoleOfType(type);
-  if (role.empty() || backends.count(role) != 0) return nullptr;
+  if (role.empty()) return nullptr;
+  if (const auto own = backends.find(role); own != backends.end()) {
+    const char* name = netconnect::backends::RealBackendStateName(own->second, state);
+    return name ? FieldValue(std::string(name)) : FieldValue(nullptr);
+  }
   return SimulatedStateName(state);
 }
 

@@ -86,6 +86,7 @@ TEST(RealModemHost, ReadyAndStatusFollowTheRegistration) {
     found = true;
     EXPECT_EQ(record["profile"], "Operator 26201");
     EXPECT_EQ(record["state"], 3) << "registered, roaming";
+    EXPECT_EQ(record["state_name"], "roaming");
     EXPECT_EQ(record["type"], 0);
     EXPECT_EQ(record["signal"], 100);
   }

@@ -81,7 +81,9 @@ TEST(RealHost, DevicesListsBothVethEndsWithTheirMacs) {
     const auto json = nlohmann::json::parse(result.out);
     std::map<std::string, std::string> macs;
     for (const auto& device : json.at("devices")) {
-      if (device.at("type") == NETCONNECT_DATA::CONNECT_TYPE_NDIS) macs[device.at("device")] = device.at("mac");
+      if (device.at("type") != NETCONNECT_DATA::CONNECT_TYPE_NDIS) continue;
+      macs[device.at("device")] = device.at("mac");
+      EXPECT_EQ(device.at("state_name"), "down") << device;
     }
     const HostResult ip = RunHost("/bin/sh", {"-c", "ip -br link show v0; ip -br link show v1"});
     ASSERT_EQ(macs.size(), 2u) << result.out;
