@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +61,7 @@ std::string HeadlessChromium::Find() {
   std::stringstream dirs(path != nullptr ? path : "/usr/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
     for (const char* name : {"chromium", "chromium-browser"}) {
-      const std::string candidate = dir + "/" + name;
+      std::string candidate = dir + "/" + name;
       if (Executable(candidate)) return candidate;
     }
   }
@@ -92,6 +92,11 @@ HeadlessChromium::HeadlessChromium(const std::string& binary, int width, int hei
   // Chromium refuses to start as root with its sandbox; our users are not root.
   if (geteuid() == 0) args.emplace_back("--no-sandbox");
   args.emplace_back("about:blank");
+  // Built before the fork: the child of a process with threads may not allocate.
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   m_pid = fork();
   if (m_pid == 0) {
     // Above 3 and 4 first, so the dup2 below always makes a new, inheritable descriptor.
@@ -102,9 +107,6 @@ HeadlessChromium::HeadlessChromium(const std::string& binary, int width, int hei
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
