@@ -51,6 +51,11 @@ ListenAddress ParseListenAddress(const std::string& text) {
       throw UsageError("--listen: '" + address + "' is not a numeric IPv4 address (IPv6 goes in brackets)");
     }
   }
+  // The Host header of every request must name the address, and a wildcard has no name.
+  if (address == "0.0.0.0" || address == "::") {
+    throw UsageError("--listen needs one address, not the wildcard " + address +
+                     ": requests must name the address they were sent to");
+  }
   int number = -1;
   const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
   if (port.empty() || ec != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) {

@@ -19,7 +19,7 @@ struct ListenAddress {
 };
 
 // Reads "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6). Throws UsageError when the address
-// is not numeric or the port is not 0 to 65535.
+// is not numeric, is a wildcard (0.0.0.0, ::), or the port is not 0 to 65535.
 ListenAddress ParseListenAddress(const std::string& text);
 
 }  // namespace netconnect::host::serve

@@ -1,0 +1,60 @@
+// --listen: which addresses serve takes, which it refuses, and the Host names it then accepts.
+#include "host/serve/listen_address.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace {
+
+using netconnect::host::serve::ParseListenAddress;
+
+struct Listen {
+  const char* name;
+  std::string text;
+  bool accepted;
+  bool loopback = false;
+  std::vector<std::string> hostNames = {};  // for port 8080
+};
+
+void PrintTo(const Listen& l, std::ostream* os) { *os << l.text; }
+
+const Listen kListens[] = {
+    {"Loopback", "127.0.0.1:8080", true, true, {"127.0.0.1:8080", "localhost:8080"}},
+    {"AnyLoopbackAddress", "127.5.6.7:0", true, true, {"127.5.6.7:8080", "localhost:8080"}},
+    {"Ipv6Loopback", "[::1]:8080", true, true, {"[::1]:8080", "localhost:8080"}},
+    {"OtherAddress", "192.0.2.10:8080", true, false, {"192.0.2.10:8080"}},
+    {"Ipv6Other", "[2001:db8::1]:8080", true, false, {"[2001:db8::1]:8080"}},
+    {"Ipv4Wildcard", "0.0.0.0:8080", false},
+    {"Ipv6Wildcard", "[::]:8080", false},
+    {"HostName", "localhost:8080", false},
+    {"NoPort", "127.0.0.1", false},
+    {"EmptyPort", "127.0.0.1:", false},
+    {"PortTooLarge", "127.0.0.1:65536", false},
+    {"NegativePort", "127.0.0.1:-1", false},
+    {"PortWithText", "127.0.0.1:80x", false},
+    {"Ipv6WithoutBrackets", "::1:8080", false},
+    {"Empty", "", false},
+};
+
+class ListenAddress : public ::testing::TestWithParam<Listen> {};
+
+TEST_P(ListenAddress, IsReadOrRefused) {
+  const Listen& c = GetParam();
+  if (!c.accepted) {
+    EXPECT_THROW(ParseListenAddress(c.text), netconnect::host::UsageError);
+    return;
+  }
+  const auto listen = ParseListenAddress(c.text);
+  EXPECT_EQ(listen.Loopback(), c.loopback);
+  EXPECT_EQ(listen.HostNames(8080), c.hostNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, ListenAddress, ::testing::ValuesIn(kListens),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
