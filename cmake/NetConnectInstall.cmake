@@ -83,4 +83,8 @@ if(TARGET netconnect-host)
   if(NETCONNECT_MAN_PAGE)
     install(FILES ${NETCONNECT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT platform)
   endif()
+  if(NETCONNECT_BASH_COMPLETION)
+    install(FILES ${NETCONNECT_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+            COMPONENT platform)
+  endif()
 endif()

@@ -20,11 +20,14 @@ int Get(Context& ctx, const std::string& first, const std::string& second) {
   const std::string value = netconnect::ToUtf8(MyGetSetting(netconnect::FromUtf8(first), netconnect::FromUtf8(second)));
   const auto report = netconnect::common::LastSettingsReport();
   if (report.outcome != SettingsOutcome::kDone && report.outcome != SettingsOutcome::kMissing) {
-    std::fprintf(stderr, "settings get: %s\n", report.reason.c_str());
+    ctx.Out().Error("settings get: " + report.reason, kExitError);
     return kExitError;
   }
   const bool found = report.outcome == SettingsOutcome::kDone;
-  if (!found) std::fprintf(stderr, "settings get: no value is stored under '%s' '%s'\n", first.c_str(), second.c_str());
+  // Under --json, "found": false says it.
+  if (!found && !ctx.Out().Json()) {
+    std::fprintf(stderr, "settings get: no value is stored under '%s' '%s'\n", first.c_str(), second.c_str());
+  }
   // A person (or a shell's $(...)) wants the value alone.
   if (!ctx.Out().Json()) {
     std::fprintf(ctx.Out().Stream(), "%s\n", value.c_str());
@@ -44,8 +47,9 @@ int Set(Context& ctx, const std::string& first, const std::string& second, const
       SetSetting(netconnect::FromUtf8(first), netconnect::FromUtf8(second), netconnect::FromUtf8(value));
   if (!stored) {
     const auto report = netconnect::common::LastSettingsReport();
-    std::fprintf(stderr, "settings set: not stored: %s\n",
-                 report.reason.empty() ? "the common library refused the write" : report.reason.c_str());
+    ctx.Out().Error(std::string("settings set: not stored: ") +
+                        (report.reason.empty() ? "the common library refused the write" : report.reason),
+                    kExitFalse);
   }
   ctx.Out().Record({{"operation", std::string("set")},
                     {"first", first},

@@ -11,6 +11,7 @@
 #include "host/connection_names.h"
 #include "host/host_session.h"
 #include "host/output.h"
+#include "host/run_options.h"
 
 namespace netconnect::host {
 
@@ -54,8 +55,5 @@ int RunCommandLine(const std::vector<std::string>& words);
 // What main runs: the command line, then the check that all output was written, and
 // the exit code of a signal that asked the run to stop.
 int RunProgram(const std::vector<std::string>& words);
-
-// Reads a connection type: dialup, wlan, ndis, dialup-alt, or a number.
-int ParseConnectType(const std::string& text);
 
 }  // namespace netconnect::host

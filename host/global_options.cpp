@@ -48,6 +48,7 @@ const std::vector<OptionSpec>& GlobalOptions() {
       {"--help", "", "this text; with a command, that command's help", {}, 'h'},
       {"--version", "", "the host's version and the loaded plugin's name, version and library"},
       {"--man", "", "the manual page in roff", {}, 0, false, false, true},
+      {"--bash-completion", "", "the bash completion script", {}, 0, false, false, true},
   };
   return options;
 }

@@ -28,14 +28,15 @@ std::uint32_t NextCodePoint(const std::string& text, std::size_t& at) {
 
 // Backslashes become \e; dashes become \- so options stay the ASCII hyphen-minus a
 // reader can copy; a leading dot or quote gets \& so it does not start a request;
-// other characters beyond ASCII become \[uXXXX], so the page itself is ASCII.
+// characters beyond ASCII become the text <U+XXXX>: the page stays ASCII and no
+// output device lacks a glyph for it (groff warns on the ASCII terminal otherwise).
 std::string Roff(const std::string& text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
     if (static_cast<unsigned char>(c) >= 0x80) {
       char escape[16];
-      std::snprintf(escape, sizeof escape, "\\[u%04X]", static_cast<unsigned>(NextCodePoint(text, at)));
+      std::snprintf(escape, sizeof escape, "<U+%04X>", static_cast<unsigned>(NextCodePoint(text, at)));
       out += escape;
       continue;
     }

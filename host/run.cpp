@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "host/commands.h"
+#include "host/completion.h"
 #include "host/default_scenario.h"
 #include "host/feature_switches.h"
 #include "host/help.h"
-#include "host/library_path.h"
 #include "host/man_page.h"
-#include "host/real_backends.h"
+#include "host/run_options.h"
 #include "host/scenario_loader.h"
 #include "host/signals.h"
 #include "host/version.h"
@@ -32,59 +32,7 @@ HostSession& Context::Session() {
   return *m_session;
 }
 
-int ParseConnectType(const std::string& text) {
-  if (text == "dialup") return NETCONNECT_DATA::CONNECT_TYPE_DIALUP;
-  if (text == "wlan") return NETCONNECT_DATA::CONNECT_TYPE_WLAN;
-  if (text == "ndis") return NETCONNECT_DATA::CONNECT_TYPE_NDIS;
-  if (text == "dialup-alt") return NETCONNECT_DATA::CONNECT_TYPE_DIALUP_ALT;
-  std::size_t used = 0;
-  long long value = 0;
-  try {
-    value = std::stoll(text, &used, 10);
-  } catch (const std::out_of_range&) {
-    used = 0;
-    value = INT64_MAX;
-  } catch (const std::exception&) {
-  }
-  if (used == text.size() && !text.empty() && value >= INT32_MIN && value <= INT32_MAX) {
-    return static_cast<int>(value);
-  }
-  if (value != 0 || (used == text.size() && !text.empty())) {
-    throw UsageError("--type " + text + " is out of range (a number from " + std::to_string(INT32_MIN) + " to " +
-                     std::to_string(INT32_MAX) + ")");
-  }
-  throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
-}
-
 namespace {
-
-SessionOptions SessionOptionsOf(const Arguments& global) {
-  SessionOptions options;
-  const auto pluginPath = global.Value("--plugin");
-  options.pluginPath = pluginPath ? LibraryPathFromUser(*pluginPath) : DefaultPluginPath();
-  options.siblingDir = DefaultSiblingDir();
-  if (global.Flag("--trace")) {
-    // One write per line: stdio locks the stream, so lines from event threads never mix.
-    options.trace = [](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); };
-  }
-  for (const auto& binding : global.Values("--backend")) {
-    const auto eq = binding.find('=');
-    if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
-    const std::string role = binding.substr(0, eq);
-    bool known = false;
-    for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
-    if (!known) {
-      throw UsageError("unknown back-end role '" + role +
-                       "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
-    }
-    if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
-    if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {
-      throw UsageError("--backend " + role + "= is given twice");
-    }
-  }
-  if (global.Flag("--real")) AddRealBackends(options.siblingDir, options.backends);
-  return options;
-}
 
 // The version in the name of the file a library path leads to ("libX.so.1.1.0": 1.1.0).
 std::string LibraryVersion(const std::string& path) {
@@ -106,30 +54,15 @@ int PrintVersion(Context& ctx) {
   return kExitOk;
 }
 
-OutputOptions OutputOptionsOf(const Arguments& global) {
-  OutputOptions options;
-  options.json = global.Flag("--json");
-  options.terse = global.Flag("--terse");
-  if (options.json && options.terse) throw UsageError("--json and --terse exclude each other");
-  for (const auto& list : global.Values("--fields")) {
-    std::size_t start = 0;
-    for (;;) {
-      const auto comma = list.find(',', start);
-      const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-      if (name.empty()) throw UsageError("--fields needs names separated by commas, not '" + list + "'");
-      options.fields.push_back(name);
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  }
-  return options;
-}
-
 int Run(const CommandLine& line) {
   const Arguments& global = line.global;
   // Hidden: the manual page, printed from the same model as --help.
   if (global.Flag("--man")) {
     PrintManPage(stdout);
+    return kExitOk;
+  }
+  if (global.Flag("--bash-completion")) {
+    PrintBashCompletion(stdout);
     return kExitOk;
   }
   if (global.Flag("--help")) {

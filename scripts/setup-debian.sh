@@ -21,6 +21,7 @@ packages=(
   libgtest-dev
   iproute2             # ip: the back-end tests' veth pairs in a network namespace
   dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
+  python3-jsonschema   # netconnect-host's --json output against docs/netconnect-host.schema.json
   # benchmarks
   libbenchmark-dev
   libboost-dev         # Boost.Signals2, a fan-out baseline

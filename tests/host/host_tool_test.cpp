@@ -2,9 +2,11 @@
 // with which exit code, for good and bad command lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,6 +326,47 @@ TEST(Help, ManPageIsBuiltFromTheSameTable) {
     EXPECT_NE(run.out.find(".TP\n.B " + command.name), std::string::npos) << command.name;
   }
   EXPECT_EQ(netconnect::test::ReadAll(NC_TEST_MAN_PAGE), run.out) << "the page the build wrote is the tool's own";
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+  pclose(pipe);
+  return text;
+}
+
+TEST(Help, ManPageIsAsciiDatedAndVersionedAndGroffHasNothingToSay) {
+  const std::string page = netconnect::test::ReadAll(NC_TEST_MAN_PAGE);
+  for (char c : page) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "the page holds a byte beyond ASCII";
+  EXPECT_NE(page.find(".TH NETCONNECT-HOST 1 \"20"), std::string::npos) << "a date after the section";
+  EXPECT_NE(page.find("\"NetConnectPlugin 1."), std::string::npos) << "the version";
+  for (const char* device : {"ascii", "utf8"}) {
+    EXPECT_EQ(CommandOutput(std::string("groff -man -T") + device + " -ww -z '" + NC_TEST_MAN_PAGE + "' 2>&1"), "")
+        << device;
+  }
+  // SEE ALSO names pages a reader can open.
+  const auto seeAlso = page.find(".SH SEE ALSO\n");
+  ASSERT_NE(seeAlso, std::string::npos);
+  std::istringstream refs(page.substr(seeAlso));
+  int named = 0;
+  for (std::string line; std::getline(refs, line);) {
+    if (line.rfind(".BR ", 0) != 0) continue;
+    const std::string name = line.substr(4, line.find(' ', 4) - 4);
+    const std::string section = line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1);
+    EXPECT_NE(CommandOutput("man -w " + section + " " + name + " 2>/dev/null"), "") << name << "(" << section << ")";
+    ++named;
+  }
+  EXPECT_GE(named, 2);
+  // Every variable the tool and its libraries read, in the page and in --help.
+  const auto help = Host({"--help"}).out;
+  for (const char* variable :
+       {"NETCONNECT_PLUGIN", "NETCONNECT_LIB_DIR", "NETCONNECT_DATA_DIR", "XDG_DATA_HOME", "HOME", "TMPDIR"}) {
+    EXPECT_NE(page.find(".B " + std::string(variable)), std::string::npos) << variable;
+    EXPECT_NE(help.find("  " + std::string(variable)), std::string::npos) << variable;
+  }
 }
 
 // ---- --backend: a library of someone else's in place of a simulated sibling ----

@@ -26,6 +26,7 @@ struct ScriptCase {
   std::vector<std::string> outHas;  // texts standard output must hold
   std::vector<std::string> errHas;  // texts standard error must hold
   std::vector<std::string> outLacks = {};
+  std::vector<std::string> env = {};
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.what; }
@@ -33,7 +34,7 @@ void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.what; }
 class ScriptedRun : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScriptedRun, ExitsWithItsCodeAndPrintsWhereItShould) {
-  const auto run = netconnect::test::RunHost(NC_TEST_HOST, GetParam().args);
+  const auto run = netconnect::test::RunHost(NC_TEST_HOST, GetParam().args, GetParam().env);
   EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out << run.err;
   for (const auto& text : GetParam().outHas)
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
@@ -111,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    {},
                    {"unknown field 'bogus' (fields: profile, device, state, state_name, type, type_name, signal)"}},
+        // Exit codes that mean one thing each.
+        ScriptCase{"settings_get_of_a_missing_key",
+                   {"--json", "settings", "get", "never", "stored"},
+                   1,
+                   {"\"found\":false"},
+                   {},
+                   {},
+                   {"NETCONNECT_DATA_DIR=" + std::string(::testing::TempDir()) + "nchost-script-settings"}},
+        ScriptCase{"failed_settings_set_says_why",
+                   {"settings", "set", "a", "b", "c"},
+                   1,
+                   {"result:     false"},
+                   {"not stored: the data directory /dev/null exists but is not a folder"},
+                   {},
+                   {"NETCONNECT_DATA_DIR=/dev/null/settings"}},
+        ScriptCase{"empty_list_is_success", {"--json", "features"}, 0, {"\"features\":[]"}, {}},
         ScriptCase{"imsi_without_length", {"--json", "imsi"}, 0, {"\"imsi\":\"262019876543210\"}"}, {}, {"length"}},
         ScriptCase{"convert_of_another_encoding_in_hex",
                    {"--json", "convert", "--selector", "936", "--hex", "d6d0cec4"},

@@ -23,7 +23,7 @@ foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} li
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
              bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1
-             share/NetConnectPlugin/scenarios/default.json)
+             share/bash-completion/completions/netconnect-host share/NetConnectPlugin/scenarios/default.json)
   expect_file(${prefix}/${file})
 endforeach()
 file(GLOB leftovers LIST_DIRECTORIES true ${prefix}/include/*)

@@ -1,0 +1,144 @@
+#include "host/completion.h"
+
+#include <string>
+#include <vector>
+
+#include "host/command_model.h"
+
+namespace netconnect::host {
+
+namespace {
+
+std::string Words(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+std::vector<std::string> OptionWords(const std::vector<OptionSpec>& options) {
+  std::vector<std::string> words;
+  for (const auto& o : options) {
+    if (o.hidden) continue;
+    words.push_back(o.name);
+    if (o.shortName != 0) words.push_back(std::string{'-', o.shortName});
+  }
+  return words;
+}
+
+// "--type|-t" for a case pattern.
+std::string Pattern(const OptionSpec& o) {
+  return o.name + (o.shortName != 0 ? "|" + std::string{'-', o.shortName} : "");
+}
+
+// The case arms that complete the value after an option: its choices, file names for
+// FILE and PATH, nothing for the rest.
+void PrintValueArms(std::FILE* out, const std::vector<OptionSpec>& options) {
+  for (const auto& o : options) {
+    if (o.valueName.empty()) continue;
+    if (o.name == "--backend") {
+      std::fprintf(out, "    %s) _netconnect_host_words \"%s\"; compopt -o nospace 2>/dev/null; return ;;\n",
+                   Pattern(o).c_str(), Words(o.choices).c_str());
+    } else if (!o.choices.empty()) {
+      std::fprintf(out, "    %s) _netconnect_host_words \"%s\"; return ;;\n", Pattern(o).c_str(),
+                   Words(o.choices).c_str());
+    } else if (o.valueName == "FILE" || o.valueName == "PATH") {
+      std::fprintf(out, "    %s) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n", Pattern(o).c_str());
+    } else {
+      std::fprintf(out, "    %s) return ;;\n", Pattern(o).c_str());
+    }
+  }
+}
+
+std::vector<std::string> ValueOptionWords(const std::vector<OptionSpec>& options) {
+  std::vector<std::string> words;
+  for (const auto& o : options) {
+    if (o.valueName.empty()) continue;
+    words.push_back(o.name);
+    if (o.shortName != 0) words.push_back(std::string{'-', o.shortName});
+  }
+  return words;
+}
+
+}  // namespace
+
+void PrintBashCompletion(std::FILE* out) {
+  std::vector<std::string> commands;
+  std::vector<std::string> valueOptions = ValueOptionWords(GlobalOptions());
+  for (const auto& c : AllCommands()) {
+    commands.push_back(c.name);
+    for (auto& w : ValueOptionWords(c.options)) {
+      bool known = false;
+      for (const auto& v : valueOptions) known = known || v == w;
+      if (!known) valueOptions.push_back(std::move(w));
+    }
+  }
+  const std::string global = Words(OptionWords(GlobalOptions()));
+  std::fprintf(out,
+               "# bash completion for netconnect-host, generated from its command model by\n"
+               "# netconnect-host --bash-completion; do not edit.\n"
+               "_netconnect_host_words() { COMPREPLY=($(compgen -W \"$1\" -- \"$cur\")); }\n"
+               "_netconnect_host() {\n"
+               "  local cur=${COMP_WORDS[COMP_CWORD]} prev= i w cmd= count=0\n"
+               "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+               "  # --backend ROLE=PATH, split at '=' by the shell: a file after the role.\n"
+               "  if [[ $prev == = && $COMP_CWORD -ge 3 && ${COMP_WORDS[COMP_CWORD-3]} == --backend ]]; then\n"
+               "    COMPREPLY=($(compgen -f -- \"$cur\")); return\n"
+               "  fi\n"
+               "  if [[ $cur == *=* && $prev == --backend ]]; then\n"
+               "    COMPREPLY=($(compgen -f -P \"${cur%%%%=*}=\" -- \"${cur#*=}\")); return\n"
+               "  fi\n"
+               "  case \"$prev\" in\n");
+  PrintValueArms(out, GlobalOptions());
+  std::vector<std::string> seen;
+  for (const auto& c : AllCommands()) {
+    for (const auto& o : c.options) {
+      // One arm per option name: commands sharing --type share its values.
+      bool known = false;
+      for (const auto& s : seen) known = known || s == o.name;
+      if (known) continue;
+      seen.push_back(o.name);
+      PrintValueArms(out, {o});
+    }
+  }
+  std::fprintf(
+      out,
+      "  esac\n"
+      "  # The command is the first word that is no option nor an option's value; count\n"
+      "  # the command's words after it.\n"
+      "  for ((i = 1; i < COMP_CWORD; i++)); do\n"
+      "    w=${COMP_WORDS[i]}\n"
+      "    case \"$w\" in\n"
+      "      --) break ;;\n"
+      "      %s) ((i++)) ;;\n"
+      "      -*) ;;\n"
+      "      *) if [[ -z $cmd ]]; then cmd=$w; else ((count++)); fi ;;\n"
+      "    esac\n"
+      "  done\n"
+      "  case \"$cmd\" in\n"
+      "    \"\") if [[ $cur == -* ]]; then _netconnect_host_words \"%s\"; else _netconnect_host_words \"%s\"; fi ;;\n",
+      [&] {
+        std::string p;
+        for (const auto& w : valueOptions) p += (p.empty() ? "" : "|") + w;
+        return p;
+      }()
+          .c_str(),
+      global.c_str(), Words(commands).c_str());
+  for (const auto& c : AllCommands()) {
+    std::fprintf(out, "    %s)\n      if [[ $cur == -* ]]; then _netconnect_host_words \"%s %s\"; return; fi\n",
+                 c.name.c_str(), Words(OptionWords(c.options)).c_str(), global.c_str());
+    std::fprintf(out, "      case $count in\n");
+    for (std::size_t i = 0; i < c.positionals.size(); ++i) {
+      std::vector<std::string> choices = c.positionals[i].choices;
+      if (c.name == "help") choices = commands;
+      if (!choices.empty())
+        std::fprintf(out, "        %zu) _netconnect_host_words \"%s\" ;;\n", i, Words(choices).c_str());
+    }
+    std::fprintf(out, "      esac ;;\n");
+  }
+  std::fprintf(out,
+               "  esac\n"
+               "}\n"
+               "complete -F _netconnect_host netconnect-host\n");
+}
+
+}  // namespace netconnect::host
