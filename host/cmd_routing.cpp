@@ -1,6 +1,10 @@
 // connect, disconnect, cancel and ready: the commands the service routes to a back-end.
+#include <netconnect/contracts/siblings.h>
 #include <netconnect/netconnect.h>
 
+#include <cstdio>
+
+#include "backends/common/host_facts.h"
 #include "host/commands.h"
 
 namespace netconnect::host {
@@ -23,9 +27,34 @@ int Answer(Context& ctx, const char* op, int type, bool result) {
 
 }  // namespace
 
+// The real network back-end reads its block as a UTF-16 interface name and says why it
+// refused through its GetLastError.
+bool RealNdis(Context& ctx, int type) {
+  const auto ndis = ctx.Options().backends.find("ndis");
+  return type == NETCONNECT_DATA::CONNECT_TYPE_NDIS && ndis != ctx.Options().backends.end() &&
+         netconnect::backends::IsRealNdisBackend(ndis->second);
+}
+
+int AnswerWithReason(Context& ctx, const char* op, int type, bool result) {
+  IBaseInterface* found = nullptr;
+  if (!result && RealNdis(ctx, type) &&
+      ctx.Session().Container().QueryPluginInterface(sibling_ids::kNdisClassId, sibling_ids::kNdisInterfaceId,
+                                                     &found) &&
+      found != nullptr) {
+    if (const char* reason = netconnect::backends::NdisErrorText(found->GetLastError())) {
+      std::fprintf(stderr, "netconnect-host: the network back-end says: %s\n", reason);
+    }
+  }
+  return Answer(ctx, op, type, result);
+}
+
 int RunConnect(Context& ctx) {
   const auto type = RequiredType(ctx);
   const std::string block = ctx.Args().Value("--param").value_or("netconnect-host");
+  if (RealNdis(ctx, type)) {
+    auto name = netconnect::FromUtf8(block);
+    return AnswerWithReason(ctx, "connect", type, ctx.Service().Connect(name.data(), type));
+  }
   // The block is opaque to the service; back-ends of ours do not read it either.
   std::string param = block;
   return Answer(ctx, "connect", type, ctx.Service().Connect(param.data(), type));
@@ -34,7 +63,7 @@ int RunConnect(Context& ctx) {
 int RunDisconnect(Context& ctx) {
   const auto type = RequiredType(ctx);
   const auto name = netconnect::FromUtf8(ctx.Args().Value("--name").value_or(""));
-  return Answer(ctx, "disconnect", type, ctx.Service().Disconnect(name.c_str(), type));
+  return AnswerWithReason(ctx, "disconnect", type, ctx.Service().Disconnect(name.c_str(), type));
 }
 
 int RunCancel(Context& ctx) {

@@ -31,6 +31,8 @@ const std::vector<Command>& AllCommands() {
        "TYPE is dialup, wlan, ndis, dialup-alt or a number (3 and others route nowhere).\n"
        "--param TEXT is the parameter block handed to the back-end as it stands (default\n"
        "\"netconnect-host\"); the service does not read it, and the simulated back-ends ignore it.\n"
+       "With --real, connect --type ndis --param NAME brings up the interface NAME (handed on as\n"
+       "UTF-16 text, the block the network back-end reads).\n"
        "Exit code 1 when the service answers false.\n"
        "Example: netconnect-host connect --type wlan",
        {TypeOption(true), {"--param", "TEXT", "the parameter block handed to the back-end"}},

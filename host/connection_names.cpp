@@ -1,6 +1,6 @@
 #include "host/connection_names.h"
 
-#include "backends/common/state_names.h"
+#include "backends/common/host_facts.h"
 
 namespace netconnect::host {
 

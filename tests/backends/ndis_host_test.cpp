@@ -94,6 +94,25 @@ TEST(RealHost, DevicesListsBothVethEndsWithTheirMacs) {
   });
 }
 
+TEST(RealHost, ConnectAndDisconnectNameTheLinkAndSayWhyTheyFail) {
+  NC_IN_NETWORK_NAMESPACE({
+    const HostResult up = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "ndis", "--param", "v0"});
+    EXPECT_EQ(up.exitCode, 0) << up.out << up.err;
+    EXPECT_NE(RunHost("/bin/sh", {"-c", "ip -br link show v0"}).out.find(",UP"), std::string::npos);
+    const HostResult down = RunHost(NC_TEST_HOST, {"--real", "disconnect", "--type", "ndis", "--name", "v0"});
+    EXPECT_EQ(down.exitCode, 0) << down.out << down.err;
+    const HostResult missing = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "ndis", "--param", "nope0"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no interface of that name"), std::string::npos) << missing.err;
+    // Without CAP_NET_ADMIN: util-linux's setpriv drops to an unprivileged user for the run.
+    const HostResult refused =
+        RunHost("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", NC_TEST_HOST, "--real",
+                                     "connect", "--type", "ndis", "--param", "v0"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("CAP_NET_ADMIN"), std::string::npos) << refused.err;
+  });
+}
+
 TEST(RealHost, WatchPrintsALinkChangeMadeBesideIt) {
   NC_IN_NETWORK_NAMESPACE({
     HostStream watch({"--real", "watch", "--timeout", "20"});

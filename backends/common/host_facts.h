@@ -1,0 +1,49 @@
+#pragma once
+// What a host needs to know of the real back-ends to show and drive them: the names of
+// their state numbers (defined in backends/ndis/link_state.h and
+// backends/modem/dialup_backend.h), the layout of the network back-end's Connect block
+// and the meaning of its GetLastError codes (backends/ndis/netlink_links.h).
+
+#include <string_view>
+
+namespace netconnect::backends {
+
+inline bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether the library is the network back-end, whose Connect block is a NUL-terminated
+// UTF-16 interface name.
+inline bool IsRealNdisBackend(std::string_view library) { return EndsWith(library, "/libreal_ndis.so"); }
+
+// The reason of the network back-end's GetLastError code; null for 0 and unknown codes.
+inline const char* NdisErrorText(int code) {
+  switch (code) {
+    case 1:
+      return "no permission: bringing a link up or down needs CAP_NET_ADMIN";
+    case 2:
+      return "no interface of that name";
+    case 3:
+      return "the parameter block holds no interface name";
+    case 4:
+      return "the kernel could not be asked over netlink";
+    default:
+      return nullptr;
+  }
+}
+
+// The name of `state` as reported by the back-end library at `library` (its file name
+// decides: libreal_ndis.so, libreal_modem_dialup.so); null for any other library or number.
+inline const char* RealBackendStateName(std::string_view library, int state) {
+  if (IsRealNdisBackend(library)) {
+    static constexpr const char* kNames[] = {"down", "waiting", "up"};
+    return state >= 0 && state <= 2 ? kNames[state] : nullptr;
+  }
+  if (EndsWith(library, "/libreal_modem_dialup.so")) {
+    static constexpr const char* kNames[] = {"not registered", "searching", "home", "roaming", "connected"};
+    return state >= 0 && state <= 4 ? kNames[state] : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace netconnect::backends
