@@ -1,7 +1,5 @@
 #include "host/check/check_run.h"
 
-#include <cstdio>
-
 #include "host/check/check_case.h"
 #include "host/check/check_context.h"
 #include "host/check/forked_run.h"
@@ -18,21 +16,21 @@ std::string Joined(const std::vector<std::string>& notes) {
 
 void Print(Output& out, const std::string& role, const CheckCase& check, const ForkedOutcome& outcome) {
   const std::string notes = Joined(outcome.notes);
-  if (out.Json()) {
-    out.Record(
-        {{"role", role},
-         {"check", std::string(check.name)},
-         {"passed", outcome.passed},
-         {"reason", outcome.reason},
-         {"note", notes.empty() ? FieldValue(nullptr) : FieldValue(notes)},
-         {"signal", outcome.signal == 0 ? FieldValue(nullptr) : FieldValue(static_cast<long long>(outcome.signal))},
-         {"timed_out", outcome.timedOut}});
+  if (out.Human()) {
+    std::string line =
+        std::string(outcome.passed ? "PASS " : "FAIL ") + role + "/" + check.name + ": " + outcome.reason;
+    if (!notes.empty()) line += " (note: " + notes + ")";
+    WriteCheckedLine(out.Stream(), line);
     return;
   }
-  std::string line = std::string(outcome.passed ? "PASS " : "FAIL ") + role + "/" + check.name + ": " + outcome.reason;
-  if (!notes.empty()) line += " (note: " + notes + ")";
-  std::fprintf(out.Stream(), "%s\n", line.c_str());
-  std::fflush(out.Stream());
+  out.Record(
+      {{"role", role},
+       {"check", std::string(check.name)},
+       {"passed", outcome.passed},
+       {"reason", outcome.reason},
+       {"note", notes.empty() ? FieldValue(nullptr) : FieldValue(notes)},
+       {"signal", outcome.signal == 0 ? FieldValue(nullptr) : FieldValue(static_cast<long long>(outcome.signal))},
+       {"timed_out", outcome.timedOut}});
 }
 
 }  // namespace
@@ -53,10 +51,11 @@ CheckTally RunChecks(const CheckRunOptions& options, Output& out) {
       Print(out, target.role, *check, outcome);
     }
   }
-  if (out.Json()) {
-    out.Record({{"passed", static_cast<long long>(tally.passed)}, {"failed", static_cast<long long>(tally.failed)}});
+  if (out.Human()) {
+    WriteCheckedLine(out.Stream(),
+                     std::to_string(tally.passed) + " passed, " + std::to_string(tally.failed) + " failed");
   } else {
-    std::fprintf(out.Stream(), "%d passed, %d failed\n", tally.passed, tally.failed);
+    out.Record({{"passed", static_cast<long long>(tally.passed)}, {"failed", static_cast<long long>(tally.failed)}});
   }
   return tally;
 }
