@@ -11,7 +11,7 @@
 
 #include "platform/container/plugin_container.h"
 #include "platform/container/plugin_library.h"
-#include "platform/container/tracing_proxies.h"
+#include "platform/tracing/tracing_plugin.h"
 
 namespace netconnect::host {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/container/tracing_proxies.h"
+#include "platform/tracing/tracing_plugin.h"
 
 namespace {
 

@@ -17,18 +17,16 @@
 
 #include <netconnect/contracts/host_container.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/tracing/tracer.h"
+#include "platform/tracing/tracing_siblings.h"
+
 namespace netconnect::platform {
 
-// Receives one trace line, without a line end; called from whichever thread made the call.
-using TraceFn = std::function<void(const std::string& line)>;
-
-// The typed interface a sibling hands out for an interface id.
-enum class TracedInterface { Backend, DeviceMgrNotify, Sim, NetworkInfo };
+using trace::TraceFn;
 
 class TracingPlugin final : public IBasePlugin {
  public:
