@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/siblings/sim_plugin.h"
+
 namespace {
 
 class Sim final : public ISIMService {
@@ -22,38 +24,19 @@ class Sim final : public ISIMService {
   }
 };
 
-class Plugin final : public IBasePlugin {
+class Plugin final : public netconnect::sim::SimPlugin {
  public:
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer* /*container*/) override {}
-  bool Init() override { return true; }
-  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    if (out == nullptr) return false;
-    *out = interfaceId == sibling_ids::kSimInterfaceId ? &m_sim : nullptr;
-    return *out != nullptr;
+  Plugin() : SimPlugin(sibling_ids::kSimClassId, "BrokenSim") {}
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    return interfaceId == sibling_ids::kSimInterfaceId ? &m_sim : nullptr;
   }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return sibling_ids::kSimClassId; }
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "BrokenSim"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
 
  private:
   Sim m_sim;
 };
 
-Plugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new Plugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(Plugin)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/delivery/sink_registry.h"
+#include "platform/siblings/sim_plugin.h"
 
 namespace {
 
@@ -152,42 +153,25 @@ class Backend final : public INetConnectBase {
   std::thread m_reporter;
 };
 
-class Plugin final : public IBasePlugin {
+class Plugin final : public netconnect::sim::SimPlugin {
  public:
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer* /*container*/) override {}
-  bool Init() override { return true; }
-  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    if (out == nullptr) return false;
-    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
+  Plugin() : SimPlugin(sibling_ids::kWiFiManClassId, "BrokenWlan") {}
 #ifdef BROKEN_UNKNOWN_ID
+  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
+    SimPlugin::QueryInterface(interfaceId, out);
     return true;
-#else
-    return *out != nullptr;
-#endif
   }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "BrokenWlan"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
+#endif
+
+ protected:
+  IBaseInterface* Lookup(int interfaceId) override {
+    return interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
+  }
 
  private:
   Backend m_backend;
 };
 
-Plugin* g_plugin = nullptr;
-
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new Plugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NCSIM_PLUGIN_ENTRY_POINTS(Plugin)
