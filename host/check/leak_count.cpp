@@ -16,26 +16,33 @@
 
 namespace netconnect::host::check {
 
-LeakCount::LeakCount() {
+bool LeakCount::Counting() {
 #ifdef NC_LEAK_CHECKER
-  m_counting = true;
-  m_leakedBefore = __lsan_do_recoverable_leak_check() != 0;
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool LeakCount::LeaksNow() {
+#ifdef NC_LEAK_CHECKER
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
 #endif
 }
 
 std::string LeakCount::Verdict(CheckContext& ctx) const {
-  if (!m_counting) return " (leaks are counted in a sanitizer build only)";
+  if (!Counting()) return " (leaks are counted in a sanitizer build only)";
   if (m_leakedBefore) {
     ctx.Note("memory had leaked before the sets were made; leaks not counted");
     return {};
   }
   ctx.Step("counting leaks");
-#ifdef NC_LEAK_CHECKER
-  if (__lsan_do_recoverable_leak_check() != 0) {
+  if (LeaksNow()) {
     throw CheckFailed(
         "memory became unreachable while the sets were made and released (LeakSanitizer's report above says where)");
   }
-#endif
   return ", none leaked";
 }
 

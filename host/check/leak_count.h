@@ -11,13 +11,15 @@ class CheckContext;
 class LeakCount {
  public:
   // Takes the baseline: leaks that exist already are not blamed on what follows.
-  LeakCount();
+  LeakCount() = default;
   // "" or a note for the PASS line; throws CheckFailed when memory leaked since the baseline.
   std::string Verdict(CheckContext& ctx) const;
 
  private:
-  bool m_counting = false;
-  bool m_leakedBefore = false;
+  static bool Counting();
+  // Whether unreachable memory exists now; false where nothing can count it.
+  static bool LeaksNow();
+  bool m_leakedBefore = LeaksNow();
 };
 
 }  // namespace netconnect::host::check
