@@ -1,5 +1,4 @@
 // Carrier operations: the SIM's IMSI, the roaming decision and feature switches.
-#include <netconnect/CNetConnectPlugin.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/logic/CNetConnectLogic.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "logic/host_container.h"
 #include "logic/plugin_lookup.h"
 
 std::set<std::string> CNetConnectLogic::m_setFuncEnable;
@@ -45,7 +45,7 @@ bool IsNationalPair(std::string_view home, std::string_view network) {
 }  // namespace
 
 std::string CNetConnectLogic::GetIMSINumber(unsigned int length) {
-  ISIMService* sim = LookUpSim(CNetConnectPlugin::GetPluginContainer());
+  ISIMService* sim = LookUpSim(netconnect::HostContainer());
   if (sim == nullptr) return {};
   char buffer[kImsiBufferSize] = {};
   if (!sim->GetIMSI(buffer)) return {};

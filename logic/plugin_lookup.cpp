@@ -1,6 +1,6 @@
 #include "logic/plugin_lookup.h"
 
-#include <netconnect/CNetConnectPlugin.h>
+#include "logic/host_container.h"
 
 namespace netconnect {
 
@@ -17,7 +17,7 @@ IBaseInterface* LookUpPlugin(IPluginContainer* container, const char* classId, i
 }
 
 IBaseInterface* LookUpPlugin(const char* classId, int interfaceId) noexcept {
-  return LookUpPlugin(CNetConnectPlugin::GetPluginContainer(), classId, interfaceId);
+  return LookUpPlugin(HostContainer(), classId, interfaceId);
 }
 
 }  // namespace netconnect

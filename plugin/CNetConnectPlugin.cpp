@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "logic/host_container.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "service/service_retirement.h"
 
@@ -20,6 +21,8 @@ void CNetConnectPlugin::Release() {}
 int CNetConnectPlugin::GetLastError() { return m_nLastError; }
 
 IPluginContainer* CNetConnectPlugin::GetPluginContainer() { return m_pIPluginContainer; }
+
+IPluginContainer* netconnect::HostContainer() noexcept { return CNetConnectPlugin::m_pIPluginContainer; }
 
 void CNetConnectPlugin::SetPluginContainer(IPluginContainer* container) {
   if (container != nullptr) m_pIPluginContainer = container;

@@ -75,7 +75,9 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
   // Calls every registered callback with (code, data) under m_mutex; false for null data
   // or when a callback threw (the others are still called). Callbacks may register and
   // unregister callbacks from inside the call: one removed is not called later in this
-  // walk, one added is first called by the next event.
+  // walk, one added is first called by the next event. A callback may also end the
+  // plugin (OnDestroy, then ReleasePlugin) from inside its call: the service is then
+  // retired, not freed, the walk calls no callback after it, and returns normally.
   bool SendCallBackFuns(int code, void* data);
 
  private:

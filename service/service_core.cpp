@@ -1,10 +1,10 @@
 // Construction, routing of commands to the back-ends, and the registration lifecycle.
-#include <netconnect/CNetConnectPlugin.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/logic/CNetConnectLogic.h>
 
 #include <cstdio>
 
+#include "logic/host_container.h"
 #include "logic/plugin_lookup.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "service/service_retirement.h"
@@ -110,13 +110,13 @@ bool CNetConnectServiceImpl::OnDeviceMgrEvent(unsigned long /*event*/, void* /*d
 
 void CNetConnectServiceImpl::Init() {
   try {
-    if (CNetConnectPlugin::GetPluginContainer() == nullptr) return;
+    if (netconnect::HostContainer() == nullptr) return;
     for (const auto type : kRegistrationOrder) {
       if (INetConnectBase* backend = GetINetConnectBaseInstance(type)) {
         backend->RegisterNetConnectEvent(static_cast<INetConnectEvent*>(this));
       }
     }
-    if (CNetConnectPlugin::GetPluginContainer() == nullptr) return;
+    if (netconnect::HostContainer() == nullptr) return;
     if (IMultiDeviceMgrNotify* manager = LookUpDeviceManager()) {
       manager->RegisterDeviceMgrEvent(static_cast<IDeviceMgrEvent*>(this));
     }
@@ -128,7 +128,7 @@ void CNetConnectServiceImpl::Init() {
 void CNetConnectServiceImpl::OnDestroy() { netconnect::LeaveEverySibling(*this); }
 
 bool netconnect::LeaveEverySibling(CNetConnectServiceImpl& service) {
-  if (CNetConnectPlugin::GetPluginContainer() == nullptr) {
+  if (netconnect::HostContainer() == nullptr) {
     std::fputs("CNetConnectServiceImpl::OnDestroy(), get m_pPluginContainer failed\n", stdout);
     std::fflush(stdout);
     return false;  // every back-end still holds the sink

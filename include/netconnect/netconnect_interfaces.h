@@ -7,6 +7,8 @@
 
 #include <netconnect/netconnect_types.h>
 
+#include <type_traits>
+
 class IPluginContainer;
 class INetConnectStatus;
 class INetConnectDeviceList;
@@ -96,3 +98,20 @@ class INetConnectService : public IBaseInterface {
 
 // Interface id of INetConnectService in the plugin's QueryInterface.
 inline constexpr int NETCONNECT_SERVICE_INTERFACE_ID = 16385;  // 0x4001
+
+// The rules the binary interface rests on, checked wherever the catalogue is included:
+// an interface is a table of operations only (abstract, nothing to construct), and only
+// IBasePlugin is ended through its table (a virtual destructor adds two slots to it).
+#define NC_INTERFACE_RULES(I, virtualDestructor)                         \
+  static_assert(std::is_abstract_v<I>, #I " must stay abstract");        \
+  static_assert(std::has_virtual_destructor_v<I> == (virtualDestructor), \
+                #I ": only IBasePlugin declares a virtual destructor");
+NC_INTERFACE_RULES(IBaseInterface, false)
+NC_INTERFACE_RULES(IDestroyEvent, false)
+NC_INTERFACE_RULES(IBasePlugin, true)
+NC_INTERFACE_RULES(IRecordSet, false)
+NC_INTERFACE_RULES(INetConnectStatus, false)
+NC_INTERFACE_RULES(INetConnectDeviceList, false)
+NC_INTERFACE_RULES(INetConnectEvent, false)
+NC_INTERFACE_RULES(IDeviceMgrEvent, false)
+NC_INTERFACE_RULES(INetConnectService, false)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 struct _ST_NETCONNECT_STATUS {
   unsigned short szProfileName[256];  // at most 255 units copied
@@ -25,3 +26,7 @@ static_assert(sizeof(_ST_NETCONNECT_STATUS) == 1036, "status record layout is fi
 static_assert(sizeof(_ST_NETCONNECT_DEVICE) == 680, "device record layout is fixed");
 static_assert(offsetof(_ST_NETCONNECT_STATUS, nSignalStrength) == 1032);
 static_assert(offsetof(_ST_NETCONNECT_DEVICE, szDeviceType) == 648);
+
+// Records cross the boundary as bytes: copied with memcpy, laid out as declared.
+static_assert(std::is_standard_layout_v<_ST_NETCONNECT_STATUS> && std::is_trivially_copyable_v<_ST_NETCONNECT_STATUS>);
+static_assert(std::is_standard_layout_v<_ST_NETCONNECT_DEVICE> && std::is_trivially_copyable_v<_ST_NETCONNECT_DEVICE>);

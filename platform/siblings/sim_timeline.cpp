@@ -20,23 +20,24 @@ void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline) {
   for (const auto& event : timeline) perBackend[event.backend].push_back(event);
 
   std::lock_guard lock(m_mutex);
-  m_stopping = false;
   m_reported = 0;
   for (auto& [name, events] : perBackend) {
     SimBackend* backend = FindBackend(name);
     if (backend == nullptr || !backend->Present()) continue;
     ++m_running;
-    m_threads.emplace_back(&TimelinePlayer::Play, this, backend, std::move(events));
+    m_threads.emplace_back(
+        [this, backend, events = std::move(events)](std::stop_token stop) { Play(stop, backend, events); });
   }
 }
 
-void TimelinePlayer::Play(SimBackend* backend, const std::vector<TimelineEvent>& events) {
+void TimelinePlayer::Play(const std::stop_token& stop, SimBackend* backend, const std::vector<TimelineEvent>& events) {
   std::unique_lock lock(m_mutex);
   // Deadlines add up from the start, so slow reports do not stretch the timeline.
   auto due = std::chrono::steady_clock::now();
   for (const auto& event : events) {
     due += std::chrono::milliseconds(event.delayMs);
-    if (m_wake.wait_until(lock, due, [this] { return m_stopping; })) break;
+    m_wake.wait_until(lock, stop, due, [] { return false; });  // until due, or a stop request
+    if (stop.stop_requested()) break;
     lock.unlock();
     try {
       backend->Report(event);
@@ -52,14 +53,13 @@ void TimelinePlayer::Play(SimBackend* backend, const std::vector<TimelineEvent>&
 }
 
 void TimelinePlayer::Stop() {
-  std::vector<std::thread> threads;
+  std::vector<std::jthread> threads;
   {
     std::lock_guard lock(m_mutex);
-    m_stopping = true;
     threads.swap(m_threads);
   }
-  m_wake.notify_all();
-  for (auto& thread : threads) thread.join();
+  for (auto& thread : threads) thread.request_stop();  // wakes any delay at once
+  threads.clear();                                     // and joins
 }
 
 bool TimelinePlayer::Finished() const {

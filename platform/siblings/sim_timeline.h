@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -47,15 +48,14 @@ class NC_PLATFORM_API TimelinePlayer {
   std::size_t Reported() const;
 
  private:
-  void Play(SimBackend* backend, const std::vector<TimelineEvent>& events);
+  void Play(const std::stop_token& stop, SimBackend* backend, const std::vector<TimelineEvent>& events);
 
   mutable std::mutex m_mutex;
-  std::condition_variable m_wake;              // Stop was asked
+  std::condition_variable_any m_wake;          // waits for a delay; a stop request wakes it
   mutable std::condition_variable m_progress;  // a thread reported an event or finished
-  bool m_stopping = false;
   std::size_t m_running = 0;
   std::size_t m_reported = 0;
-  std::vector<std::thread> m_threads;
+  std::vector<std::jthread> m_threads;
 };
 
 }  // namespace netconnect::sim

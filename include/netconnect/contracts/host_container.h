@@ -19,3 +19,4 @@ class IPluginContainer : public IBaseInterface {
   // nothing was found. Callers null *out first and ignore the result.
   virtual bool QueryPluginInterface(const char* classId, int interfaceId, IBaseInterface** out) = 0;
 };
+NC_INTERFACE_RULES(IPluginContainer, false)

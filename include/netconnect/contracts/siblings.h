@@ -7,6 +7,7 @@
 #include <netconnect/netconnect_interfaces.h>
 
 #include <cstddef>
+#include <type_traits>
 
 // Class ids and interface ids, as the host registers the siblings.
 namespace sibling_ids {
@@ -98,5 +99,11 @@ class INetworkInfo : public IBaseInterface {
   // clang-format on
   virtual bool GetRegisteredNetwork(int* first, NETWORK_INFO_RECORD* record, int* second) = 0;  // 15th
 };
+
+static_assert(std::is_standard_layout_v<NETWORK_INFO_RECORD> && std::is_trivially_copyable_v<NETWORK_INFO_RECORD>);
+NC_INTERFACE_RULES(INetConnectBase, false)
+NC_INTERFACE_RULES(IMultiDeviceMgrNotify, false)
+NC_INTERFACE_RULES(ISIMService, false)
+NC_INTERFACE_RULES(INetworkInfo, false)
 
 #undef NC_RESERVED_SLOT
