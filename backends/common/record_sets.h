@@ -66,6 +66,7 @@ class StatusSet final : public INetConnectStatus {
   ~StatusSet() = default;
   static std::vector<RowCursor<StatusRow>::Texts> Convert(const std::vector<StatusRow>& rows) {
     std::vector<RowCursor<StatusRow>::Texts> out;
+    out.reserve(rows.size());
     for (const auto& r : rows) out.push_back({r, {netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device)}});
     return out;
   }
@@ -89,6 +90,7 @@ class DeviceSet final : public INetConnectDeviceList {
   ~DeviceSet() = default;
   static std::vector<RowCursor<DeviceRow>::Texts> Convert(const std::vector<DeviceRow>& rows) {
     std::vector<RowCursor<DeviceRow>::Texts> out;
+    out.reserve(rows.size());
     for (const auto& r : rows) {
       out.push_back(
           {r, {netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType), netconnect::FromUtf8(r.mac)}});

@@ -76,6 +76,7 @@ INetConnectStatus* NdisBackend::GetConnectStatus() {
   return OverLinks(
       [](const std::vector<LinkInfo>& links) -> INetConnectStatus* {
         std::vector<StatusRow> rows;
+        rows.reserve(links.size());
         for (const auto& link : links) rows.push_back({link.name, link.name, link.state, kNdisType, 0});
         return new StatusSet(rows);
       },
@@ -86,6 +87,7 @@ INetConnectDeviceList* NdisBackend::GetDeviceList() {
   return OverLinks(
       [](const std::vector<LinkInfo>& links) -> INetConnectDeviceList* {
         std::vector<DeviceRow> rows;
+        rows.reserve(links.size());
         for (const auto& link : links) rows.push_back({link.name, link.deviceType, link.mac, link.state, kNdisType});
         return new DeviceSet(rows);
       },

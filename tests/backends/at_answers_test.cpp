@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseLabel{});
 
 TEST(Registrations, TheAnswerIsTakenOverAnUnsolicitedLineBeforeIt) {
-  const auto r = SolicitedRegistrationOf({"+CREG: 1,\"00C3\",\"A13B\"", "+CREG: 2,5,\"00C3\",\"A13B\""});
+  const auto r = SolicitedRegistrationOf({R"(+CREG: 1,"00C3","A13B")", R"(+CREG: 2,5,"00C3","A13B")"});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->stat, 5);
   EXPECT_TRUE(r->Roaming());

@@ -33,7 +33,7 @@ std::vector<ModemRule> StandardSession() {
   return {
       {"AT+CIMI", {"232030123456789", "OK"}},
       {"AT+CPIN?", {"+CPIN: READY", "OK"}},
-      {"AT+CREG?", {"+CREG: 2,1,\"00C3\",\"0000A13B\"", "OK"}},
+      {"AT+CREG?", {R"(+CREG: 2,1,"00C3","0000A13B")", "OK"}},
       {"AT+CEREG?", {"+CEREG: 0,1", "OK"}},
       {"AT+COPS=3,0", {"OK"}},
       {"AT+COPS=3,2", {"OK"}},
@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Echo, ModemSession,
 
 TEST(ModemAnswers, UnsolicitedCodesBetweenCommandAndAnswerAreRoutedAway) {
   ModemEmulator modem({{
-      {"AT+CIMI", {"RING", "+CREG: 5,\"00C3\",\"A13B\"", "^RSSI:12", "232030123456789", "OK"}},
+      {"AT+CIMI", {"RING", R"(+CREG: 5,"00C3","A13B")", "^RSSI:12", "232030123456789", "OK"}},
       {"AT+CPIN?", {"+CPIN: READY", "OK"}},
       // An unsolicited +CREG first, then the answer: the answer counts.
-      {"AT+CREG?", {"+CREG: 1,\"00C3\",\"A13B\"", "+CREG: 2,5,\"00C3\",\"A13B\",2", "OK"}},
+      {"AT+CREG?", {R"(+CREG: 1,"00C3","A13B")", R"(+CREG: 2,5,"00C3","A13B",2)", "OK"}},
       {"AT+CEREG?", {"ERROR"}},  // no LTE on this modem
       {"AT+CSQ", {"+CSQ: 99,99", "OK"}},
   }});

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <netconnect/netconnect_types.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
