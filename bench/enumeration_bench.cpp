@@ -145,23 +145,40 @@ struct ServiceTable {
   CNetConnectServiceImpl service;
 };
 
-// A saved handle whose walk is not active: EnumNextHandle finds its entry and answers 3.
-void BM_HandleLookup_EnumNextHandle(benchmark::State& state) {
-  ServiceTable& table = Cached<ServiceTable>(static_cast<std::size_t>(state.range(0)));
-  INetConnectService* api = &table.service;
+// The timed loop of every lookup benchmark: `lookup(handle, record)` answers for one of
+// the shuffled lookups per iteration, and every saved handle must be found inactive.
+template <typename Lookup>
+void MeasureLookups(benchmark::State& state, const HandleKeys& keys, Lookup&& lookup) {
   _ST_NETCONNECT_STATUS record;
   std::size_t i = 0;
   std::int64_t notActive = 0;
   for (auto _ : state) {
-    const int result =
-        api->EnumNextHandle(table.keys.lookups[i++ & (HandleKeys::kLookups - 1)], NETCONNECT_HANDLE_STATUS, &record);
-    notActive += result == ENUM_NEXT_NOT_ACTIVE ? 1 : 0;
+    notActive += lookup(keys.lookups[i++ & (HandleKeys::kLookups - 1)], &record) == ENUM_NEXT_NOT_ACTIVE ? 1 : 0;
     benchmark::DoNotOptimize(notActive);
   }
   if (notActive != state.iterations()) state.SkipWithError("a saved handle was not found inactive");
   state.SetItemsProcessed(state.iterations());
 }
+
+// A saved handle whose walk is not active: EnumNextHandle finds its entry and answers 3.
+void BM_HandleLookup_EnumNextHandle(benchmark::State& state) {
+  ServiceTable& table = Cached<ServiceTable>(static_cast<std::size_t>(state.range(0)));
+  INetConnectService* api = &table.service;
+  MeasureLookups(state, table.keys, [api](const void* handle, void* record) {
+    return api->EnumNextHandle(handle, NETCONNECT_HANDLE_STATUS, record);
+  });
+}
 BENCHMARK(BM_HandleLookup_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
+
+using HandleMap = std::map<const void*, _ST_NETCONNECT_HANDLE>;
+
+// EnumNextHandle's answers up to the kind test, on a bare std::map.
+inline int MapAnswer(const HandleMap& table, const void* handle, _EN_NETCONNECT_HANDLE kind, const void* record) {
+  if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
+  const auto it = table.find(handle);
+  if (it == table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
+  return ENUM_NEXT_BAD_KIND;  // never reached: every handle is inactive
+}
 
 // The floor: the same test behind one indirect call, as a caller reaches EnumNextHandle.
 class Lookup {
@@ -177,38 +194,34 @@ class MapLookup final : public Lookup {
   explicit MapLookup(std::size_t count) : keys(count) {
     _ST_NETCONNECT_HANDLE saved{};
     saved.eHandleType = NETCONNECT_HANDLE_STATUS;
-    for (const void* key : keys.saveOrder) m_table.try_emplace(key, saved);
+    for (const void* key : keys.saveOrder) table.try_emplace(key, saved);
   }
   // Kept whole and out of line, as the library's own operation is: the compiler may not
   // inline it behind a guess of the caller's target.
   [[gnu::noipa]] int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
-    if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
-    const auto it = m_table.find(handle);
-    if (it == m_table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
-    return ENUM_NEXT_BAD_KIND;  // never reached: every handle is inactive
+    return MapAnswer(table, handle, kind, record);
   }
   HandleKeys keys;
-
- private:
-  std::map<const void*, _ST_NETCONNECT_HANDLE> m_table;
+  HandleMap table;
 };
 
 void BM_HandleLookup_StdMapFind(benchmark::State& state) {
   MapLookup& table = Cached<MapLookup>(static_cast<std::size_t>(state.range(0)));
   Lookup* lookup = &table;
   benchmark::DoNotOptimize(lookup);  // the call stays indirect, as through the interface
-  _ST_NETCONNECT_STATUS record;
-  std::size_t i = 0;
-  std::int64_t notActive = 0;
-  for (auto _ : state) {
-    const int result =
-        lookup->Next(table.keys.lookups[i++ & (HandleKeys::kLookups - 1)], NETCONNECT_HANDLE_STATUS, &record);
-    notActive += result == ENUM_NEXT_NOT_ACTIVE ? 1 : 0;
-    benchmark::DoNotOptimize(notActive);
-  }
-  if (notActive != state.iterations()) state.SkipWithError("a saved handle was not found inactive");
-  state.SetItemsProcessed(state.iterations());
+  MeasureLookups(state, table.keys, [lookup](const void* handle, void* record) {
+    return lookup->Next(handle, NETCONNECT_HANDLE_STATUS, record);
+  });
 }
 BENCHMARK(BM_HandleLookup_StdMapFind)->Arg(10)->Arg(1000)->Arg(10000);
+
+// Reference: the same find and test inlined into the loop, with no call at all.
+void BM_HandleLookup_StdMapFindInline(benchmark::State& state) {
+  const MapLookup& table = Cached<MapLookup>(static_cast<std::size_t>(state.range(0)));
+  MeasureLookups(state, table.keys, [&table](const void* handle, void* record) {
+    return MapAnswer(table.table, handle, NETCONNECT_HANDLE_STATUS, record);
+  });
+}
+BENCHMARK(BM_HandleLookup_StdMapFindInline)->Arg(10);
 
 }  // namespace
