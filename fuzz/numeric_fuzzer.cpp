@@ -45,11 +45,7 @@ void CheckProperties(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto expect = [](const auto& c, const std::string& text) {
-    NUMERIC value;
-    NC_FUZZ_CHECK(value.FromString(text));
-    NC_FUZZ_CHECK(value.IsEmpty() == c.empty && value.GetNumValue() == c.number && value.GetLength() == c.length);
-    NC_FUZZ_CHECK(value.ToString() == c.textOut);
-  };
-  return netconnect::fuzz::RunWithTable(data, size, netconnect::test::kNumericCases, expect, CheckProperties);
+  return netconnect::fuzz::RunWithTable(data, size, netconnect::test::kNumericCases,
+                                        netconnect::fuzz::ExpectIntegerCase<NUMERIC, netconnect::test::IntegerCase>,
+                                        CheckProperties);
 }

@@ -24,6 +24,15 @@ inline const unsigned char* Bytes(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
+// The expected reading of a NUMERIC or HEX case of the shared tables.
+template <typename Value, typename Case>
+void ExpectIntegerCase(const Case& c, const std::string& text) {
+  Value value;
+  NC_FUZZ_CHECK(value.FromString(text));
+  NC_FUZZ_CHECK(value.IsEmpty() == c.empty && value.GetNumValue() == c.number && value.GetLength() == c.length);
+  NC_FUZZ_CHECK(value.ToString() == c.textOut);
+}
+
 // The body of a parameter fuzz target. Once per process, every case of the class's shared
 // table (testdata/): `expect(c, text)` checks its expected reading, then the text goes
 // through `properties` too. Then the input itself goes through `properties`.
