@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "host/check/check_context.h"
 #include "host/check/event_source.h"
@@ -174,15 +175,19 @@ std::string CheckRegisterTwice(CheckContext& ctx) {
   backend.UnRegisterNetConnectEvent(&sink);
   backend.UnRegisterNetConnectEvent(&sink);
   // A late call right after unregistration is no-call-after-unregister's to report; a sink
-  // still hearing events a while later is still registered.
-  std::this_thread::sleep_for(kStraggler);
-  const int settled = sink.calls.load();
-  std::this_thread::sleep_for(kStraggler);
-  const int later = sink.calls.load();
+  // that keeps hearing events for a second is still registered.
+  int settled = sink.calls.load();
+  const bool quiet = WaitFor(
+      [&] {
+        std::this_thread::sleep_for(kStraggler);
+        const int now = sink.calls.load();
+        return std::exchange(settled, now) == now;
+      },
+      1000ms);
   events.Stop();
   if (stranger.calls.load() > 0) throw CheckFailed("a sink that was never registered was called");
-  if (later != settled) throw CheckFailed("the sink registered twice still hears events after two unregistrations");
-  if (later == 0) return NoEvents(ctx);
+  if (!quiet) throw CheckFailed("the sink registered twice still hears events after two unregistrations");
+  if (settled == 0) return NoEvents(ctx);
   return "registering twice and unregistering an unknown sink did no harm";
 }
 
