@@ -66,6 +66,9 @@ const BrokenCase kBroken[] = {
     {"broken_hanging_connect", "wlan", "connect", "while calling Connect(null, 1) (hung; killed)"},
     {"broken_sim_none", "sim", "", ""},
     {"broken_imsi_past_end", "sim", "imsi-buffer", "outside its 24-byte buffer, at byte 24"},
+    {"broken_netinfo_none", "netinfo", "", ""},
+    {"broken_netinfo_past_record", "netinfo", "network-record", "outside its 137-byte record, at byte 137"},
+    {"broken_reports_inside_register", "wlan", "", ""},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.library; }
@@ -88,6 +91,21 @@ TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenBackend, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.library); });
+
+TEST(CheckCommand, AnEventInsideTheRegisteringCallIsANoteNotAFailure) {
+  const HostResult result =
+      RunHost(NC_TEST_HOST, {"check", "--json", "--backend", Broken("wlan", "broken_reports_inside_register")});
+  bool seen = false;
+  for (const auto& line : result.OutLines()) {
+    const auto object = nlohmann::json::parse(line);
+    if (object.value("check", "") != "events") continue;
+    seen = true;
+    EXPECT_TRUE(object["passed"].get<bool>()) << line;
+    ASSERT_TRUE(object["note"].is_string()) << line;
+    EXPECT_NE(object["note"].get<std::string>().find("inside RegisterNetConnectEvent itself"), std::string::npos);
+  }
+  EXPECT_TRUE(seen) << result.out;
+}
 
 TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
   std::vector<std::string> args = {"check"};

@@ -8,6 +8,8 @@
 //   BROKEN_LEAKY_RELEASE      the device set's Release frees nothing
 //   BROKEN_UNKNOWN_ID         QueryInterface answers true for an unknown interface id
 //   BROKEN_HANGING_CONNECT    Connect never returns
+// and, allowed but worth a note:
+//   REPORTS_INSIDE_REGISTER   a sink hears a message inside its RegisterNetConnectEvent
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/export.h>
@@ -110,7 +112,12 @@ class Backend final : public INetConnectBase {
   INetConnectStatus* GetConnectStatus() override { return new Status(false); }
 #endif
   INetConnectDeviceList* GetDeviceList() override { return new Devices(); }
-  void RegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Register(sink); }
+  void RegisterNetConnectEvent(INetConnectEvent* sink) override {
+    m_sinks.Register(sink);
+#ifdef REPORTS_INSIDE_REGISTER
+    sink->OnConnectMessage(kMessage);
+#endif
+  }
 #ifdef BROKEN_LATE_CALL
   // Removed only after the next report: the sink hears one event too many.
   void UnRegisterNetConnectEvent(INetConnectEvent* sink) override {
