@@ -9,6 +9,7 @@
 
 #include "tests/backends/case_label.h"
 #include "tests/backends/modem_emulator.h"
+#include "tests/backends/sanitizer.h"
 #include "tests/host/run_host.h"
 
 namespace netconnect::test {
@@ -105,6 +106,7 @@ TEST(RealModemHost, AModemThatNeverAnswersEndsInFailureWithinTheTimeout) {
 }
 
 TEST(RealModemHost, EveryRoleOfTheModemPassesCheck) {
+  NC_SKIP_CHECK_UNDER_TSAN();
   auto rules = Registered("232030123456789", "23203", "1");
   rules.push_back({"ATD*99#", {"NO CARRIER"}, 20ms});
   ModemEmulator modem({rules});

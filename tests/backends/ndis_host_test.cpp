@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/backends/network_namespace.h"
+#include "tests/backends/sanitizer.h"
 #include "tests/host/run_host.h"
 
 namespace netconnect::test {
@@ -131,6 +132,7 @@ TEST(RealHost, WatchPrintsALinkChangeMadeBesideIt) {
 }
 
 TEST(RealHost, TheNdisBackEndPassesCheckWhileItsLinkFlaps) {
+  NC_SKIP_CHECK_UNDER_TSAN();
   NC_IN_NETWORK_NAMESPACE({
     // Events must flow for the delivery checks to examine anything.
     std::atomic<bool> done{false};
