@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,6 +50,21 @@ TEST(RealModemHost, ImsiIsTheModemsAnswer) {
   const HostResult result = RunReal(modem, {"imsi"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Json(result)["imsi"], "232030123456789");
+}
+
+TEST(RealModemHost, ThePortComesFromTheSettingsWhenTheEnvironmentNamesNone) {
+  ModemEmulator modem({Registered("262011234567890", "26201", "1")});
+  char dir[] = "/tmp/nc-modem-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::vector<std::string> env = {std::string("NETCONNECT_DATA_DIR=") + dir,
+                                        "NETCONNECT_MODEM_PORT=", "NETCONNECT_MODEM_TIMEOUT_MS=300"};
+  const HostResult none = RunHost(NC_TEST_HOST, {"--real", "--json", "imsi"}, env);
+  EXPECT_NE(Json(none)["imsi"], "262011234567890") << "no port set: the simulated SIM answers";
+  ASSERT_EQ(RunHost(NC_TEST_HOST, {"settings", "set", "modem", "port", modem.Port()}, env).exitCode, 0);
+  const HostResult set = RunHost(NC_TEST_HOST, {"--real", "--json", "imsi"}, env);
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(Json(set)["imsi"], "262011234567890");
+  std::filesystem::remove_all(dir);
 }
 
 struct RoamingCase {
