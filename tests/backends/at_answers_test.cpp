@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct FinalCase {
   std::optional<Kind> kind;  // nullopt: not a final result code
   int code = -1;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const FinalCase& c, std::ostream* os) { *os << c.label; }
 
 class FinalResults : public ::testing::TestWithParam<FinalCase> {};
 
@@ -63,6 +67,9 @@ struct ImsiCase {
   std::optional<std::string> imsi;
 };
 
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const ImsiCase& c, std::ostream* os) { *os << c.label; }
+
 class Imsis : public ::testing::TestWithParam<ImsiCase> {};
 
 TEST_P(Imsis, AreTheFirstLineOfDigits) { EXPECT_EQ(ImsiOf(GetParam().lines), GetParam().imsi); }
@@ -89,6 +96,9 @@ struct OperatorCase {
   std::optional<int> act = {};
   std::optional<std::string> code = {};
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const OperatorCase& c, std::ostream* os) { *os << c.label; }
 
 class Operators : public ::testing::TestWithParam<OperatorCase> {};
 
@@ -128,6 +138,9 @@ struct RegistrationCase {
   std::string lac = {}, ci = {};
   std::optional<int> act = {};
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const RegistrationCase& c, std::ostream* os) { *os << c.label; }
 
 class Registrations : public ::testing::TestWithParam<RegistrationCase> {};
 
@@ -177,6 +190,9 @@ struct SignalCase {
   int percent = -1;
 };
 
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.label; }
+
 class Signals : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(Signals, MapRssiToPercentWith99Unknown) {
@@ -203,6 +219,9 @@ struct PinCase {
   const char* line;
   std::optional<std::string> state;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const PinCase& c, std::ostream* os) { *os << c.label; }
 
 class PinStates : public ::testing::TestWithParam<PinCase> {};
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ struct RoamingCase {
   const char* stat;
   bool roaming;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const RoamingCase& c, std::ostream* os) { *os << c.label; }
 
 class RealModemRoaming : public ::testing::TestWithParam<RoamingCase> {};
 

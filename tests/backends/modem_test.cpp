@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,9 @@ struct EchoCase {
   const char* label;
   bool echo, sticky;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.label; }
 
 class ModemSession : public ::testing::TestWithParam<EchoCase> {};
 
@@ -118,6 +122,9 @@ struct ReadinessCase {
   bool ready;
 };
 
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const ReadinessCase& c, std::ostream* os) { *os << c.label; }
+
 class ModemReadiness : public ::testing::TestWithParam<ReadinessCase> {};
 
 TEST_P(ModemReadiness, NeedsAnAnswerAReadySimAndARegistration) {
@@ -148,6 +155,9 @@ struct FailureCase {
   const char* label;
   ModemRule cimi;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class ModemFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -194,6 +204,9 @@ struct DialCase {
   int state;
   const char* message;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const DialCase& c, std::ostream* os) { *os << c.label; }
 
 class ModemDial : public ::testing::TestWithParam<DialCase> {};
 

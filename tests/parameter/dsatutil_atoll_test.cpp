@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netconnect/parameter/dsatutil_atoll.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -12,6 +13,15 @@ namespace {
 const unsigned char* Text(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
 class AtollTable : public ::testing::TestWithParam<netconnect::test::AtollCase> {};
+
+}  // namespace
+
+namespace netconnect::test {
+// ctest lists the case by this, not by its bytes; it is found beside the shared table's type.
+void PrintTo(const AtollCase& c, std::ostream* os) { *os << '"' << c.text << "\" base " << c.base; }
+}  // namespace netconnect::test
+
+namespace {
 
 TEST_P(AtollTable, StoresTheExpectedResult) {
   const auto& c = GetParam();

@@ -6,6 +6,7 @@
 #include <netconnect/netconnect.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct HeldSink {
   const char* name;
   const char* backend;  // the one whose unregistration throws; null: the container is gone
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const HeldSink& c, std::ostream* os) { *os << c.name; }
 
 class ShutdownWithAHeldSink : public Shutdown, public ::testing::WithParamInterface<HeldSink> {};
 

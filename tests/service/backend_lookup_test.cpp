@@ -15,6 +15,9 @@ struct LookupCase {
   std::function<void(netconnect::sim::Scenario&)> removeSibling;
 };
 
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 class BackendLookup : public netconnect::test::ServiceTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(BackendLookup, FoundOnlyWhileTheSiblingAndTheContainerAreThere) {

@@ -18,6 +18,11 @@ struct RouteCase {
   const char* backend;  // null: no back-end serves the type
 };
 
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const RouteCase& c, std::ostream* os) {
+  *os << "type " << c.type << " to " << (c.backend != nullptr ? c.backend : "nothing");
+}
+
 class Routing : public netconnect::test::ServiceTest, public ::testing::WithParamInterface<RouteCase> {};
 
 std::vector<std::string> CallsOfEveryBackend() {

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,9 @@ struct CopyCase {
   std::uint32_t size;
   const char* expected;  // what the first `size` bytes hold, read up to the NUL
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << '"' << c.source << "\" size " << c.size; }
 
 class BoundedCopy : public ::testing::TestWithParam<CopyCase> {};
 
@@ -63,6 +67,9 @@ struct CaseMappingCase {
   std::string upper;
   std::string lower;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const CaseMappingCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class CaseMapping : public ::testing::TestWithParam<CaseMappingCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <netconnect/util/quotation_marks.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -10,6 +11,9 @@ struct TakeOutCase {
   std::string text;
   std::string expected;
 };
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const TakeOutCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class TakeOutQuotes : public ::testing::TestWithParam<TakeOutCase> {};
 
