@@ -199,6 +199,7 @@ void Output::Table(const std::string& name, const std::vector<std::string>& allC
                    const std::vector<std::vector<FieldValue>>& allRows) {
   const std::vector<std::size_t> picked = Pick(m_options.fields, allColumns);
   std::vector<std::string> columns;
+  columns.reserve(picked.size());
   for (std::size_t c : picked) columns.push_back(allColumns[c]);
   std::vector<std::vector<FieldValue>> rows;
   rows.reserve(allRows.size());

@@ -356,7 +356,9 @@ TEST(Help, ManPageIsAsciiDatedAndVersionedAndGroffHasNothingToSay) {
     if (line.rfind(".BR ", 0) != 0) continue;
     const std::string name = line.substr(4, line.find(' ', 4) - 4);
     const std::string section = line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1);
-    EXPECT_NE(CommandOutput("man -w " + section + " " + name + " 2>/dev/null"), "") << name << "(" << section << ")";
+    std::string command = "man -w ";
+    command.append(section).append(" ").append(name).append(" 2>/dev/null");
+    EXPECT_NE(CommandOutput(command), "") << name << "(" << section << ")";
     ++named;
   }
   EXPECT_GE(named, 2);

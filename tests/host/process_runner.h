@@ -5,13 +5,15 @@
 // hanging.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
+
+#include "tests/host/run_host.h"
 
 namespace netconnect::test {
 
@@ -40,13 +42,7 @@ inline pid_t Spawn(const std::string& binary, const std::vector<std::string>& ar
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
-  for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(binary.c_str(), argv.data());
-  _exit(127);
+  ExecHost(binary, args, env);
 }
 
 inline std::string ReadFd(int fd) {

@@ -33,6 +33,19 @@ inline std::string ReadAll(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// In the child after fork: `env` entries ("NAME=value") added to the inherited
+// environment, then the binary in place of the child; never returns.
+[[noreturn]] inline void ExecHost(const std::string& binary, const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env) {
+  for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(binary.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(binary.c_str(), argv.data());
+  _exit(127);
+}
+
 // `env` entries ("NAME=value") are added to the inherited environment.
 inline HostResult RunHost(const std::string& binary, const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {}) {
@@ -46,13 +59,7 @@ inline HostResult RunHost(const std::string& binary, const std::vector<std::stri
   if (pid == 0) {
     dup2(outFd, 1);
     dup2(errFd, 2);
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
+    ExecHost(binary, args, env);
   }
   int status = 0;
   if (pid > 0) waitpid(pid, &status, 0);

@@ -2,8 +2,8 @@
 // output that cannot report success when it was lost, signals that end the run and
 // leave no temporary data behind, terse and field-selected output, JSON errors.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
