@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/parameter_fuzz.h"
+#include "fuzz/utf16_units.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using netconnect::Utf16String;
 
 constexpr int kSelectors[] = {65001, 1252, 936, 932, 0};
 
-bool IsHigh(unsigned short u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(unsigned short u) { return u >= 0xDC00 && u <= 0xDFFF; }
+using netconnect::fuzz::IsHigh;
+using netconnect::fuzz::IsLow;
 
 bool WellFormed(const Utf16String& units) {
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -35,16 +36,7 @@ bool WellFormed(const Utf16String& units) {
 
 // What the UTF-8 encoder keeps: pairs and other units as they are, lone surrogates as '?'.
 Utf16String LoneSurrogatesAsQuestionMarks(const Utf16String& units) {
-  Utf16String out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
-      out.push_back(units[i]);
-      out.push_back(units[++i]);
-    } else {
-      out.push_back(IsHigh(units[i]) || IsLow(units[i]) ? '?' : units[i]);
-    }
-  }
-  return out;
+  return netconnect::fuzz::LoneSurrogatesAs(units, '?');
 }
 
 void CheckDecode(const std::string& text, int selector) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fuzz/parameter_fuzz.h"
+#include "fuzz/utf16_units.h"
 #include "host/output.h"
 
 namespace {
@@ -19,22 +20,8 @@ using netconnect::FromUtf8;
 using netconnect::ToUtf8;
 using netconnect::Utf16String;
 
-bool IsHigh(std::uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(std::uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 // The units with every unpaired surrogate replaced: what a UTF-8 round trip keeps.
-Utf16String WellFormed(const Utf16String& units) {
-  Utf16String out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
-      out.push_back(units[i]);
-      out.push_back(units[++i]);
-    } else {
-      out.push_back(IsHigh(units[i]) || IsLow(units[i]) ? 0xFFFD : units[i]);
-    }
-  }
-  return out;
-}
+Utf16String WellFormed(const Utf16String& units) { return netconnect::fuzz::LoneSurrogatesAs(units, 0xFFFD); }
 
 void CheckUtf8Side(const std::string& bytes) {
   const Utf16String units = FromUtf8(bytes);

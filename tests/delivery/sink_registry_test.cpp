@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,56 +115,62 @@ TEST(SinkRegistry, UnregisterWaitsForTheSinksCallOnAnotherThread) {
   reporter.join();
 }
 
-// Two registries (two back-ends) call one sink at once; in each call the sink leaves
-// both. Waiting for the other thread's call from inside a delivery would deadlock here.
-TEST(SinkRegistry, SinkLeavingTwoRegistriesFromTwoDeliveriesAtOnceDoesNotDeadlock) {
-  DeadlockWatchdog watchdog("a sink leaving two registries from both their threads");
-  for (int round = 0; round < 50; ++round) {
-    SinkRegistry<Sink> wlan, ndis;
-    std::atomic<int> inside{0};
-    Sink listener;
-    listener.onCall = [&](Sink& me) {
-      ++inside;
-      while (inside < 2) std::this_thread::yield();  // both deliveries are in flight now
-      wlan.Unregister(&me);
-      ndis.Unregister(&me);
-    };
-    wlan.Register(&listener);
-    ndis.Register(&listener);
-    std::thread a([&] { DeliverTo(wlan); });
-    std::thread b([&] { DeliverTo(ndis); });
-    a.join();
-    b.join();
-    ASSERT_EQ(listener.calls, 2);
-    EXPECT_EQ(wlan.Size() + ndis.Size(), 0u);
-  }
-}
+// Two registries (two back-ends) deliver at once, and each call, once both are in
+// flight, changes registrations on both. Waiting for the other thread's call from inside
+// a delivery would deadlock every one of these.
+struct CrossCase {
+  const char* name;
+  // Which sink each registry holds, and what a call does once both calls are in flight.
+  bool oneSink;  // true: one sink in both, leaving both; false: a in first, b in second, each removing the other
+};
 
-TEST(SinkRegistry, TwoSinksRemovingEachOtherFromTwoDeliveriesDoNotDeadlock) {
-  DeadlockWatchdog watchdog("two sinks removing each other from two threads");
+class SinkRegistryAcrossTwoDeliveries : public ::testing::TestWithParam<CrossCase> {};
+
+TEST_P(SinkRegistryAcrossTwoDeliveries, DoesNotDeadlock) {
+  DeadlockWatchdog watchdog(std::string("two deliveries at once: ") + GetParam().name);
   for (int round = 0; round < 50; ++round) {
     SinkRegistry<Sink> first, second;
     std::atomic<int> inside{0};
     Sink a, b;
-    a.onCall = [&](Sink&) {
+    const auto bothInFlight = [&] {
       ++inside;
       while (inside < 2) std::this_thread::yield();
-      second.Unregister(&b);
     };
-    b.onCall = [&](Sink&) {
-      ++inside;
-      while (inside < 2) std::this_thread::yield();
-      first.Unregister(&a);
-    };
-    first.Register(&a);
-    second.Register(&b);
+    if (GetParam().oneSink) {
+      a.onCall = [&](Sink& me) {
+        bothInFlight();
+        first.Unregister(&me);
+        second.Unregister(&me);
+      };
+      first.Register(&a);
+      second.Register(&a);
+    } else {
+      a.onCall = [&](Sink&) {
+        bothInFlight();
+        second.Unregister(&b);
+      };
+      b.onCall = [&](Sink&) {
+        bothInFlight();
+        first.Unregister(&a);
+      };
+      first.Register(&a);
+      second.Register(&b);
+    }
     std::thread x([&] { DeliverTo(first); });
     std::thread y([&] { DeliverTo(second); });
     x.join();
     y.join();
+    ASSERT_EQ(a.calls + b.calls, 2);
     EXPECT_EQ(first.Size() + second.Size(), 0u);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, SinkRegistryAcrossTwoDeliveries,
+                         ::testing::Values(CrossCase{"OneSinkLeavingBoth", true},
+                                           CrossCase{"TwoSinksRemovingEachOther", false}),
+                         [](const ::testing::TestParamInfo<CrossCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // Deliveries from several threads while others register and unregister: a sink is never
 // called after its Unregister (from outside a delivery) has returned.

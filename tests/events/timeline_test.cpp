@@ -163,19 +163,23 @@ TEST_F(Timeline, NoBackendCallsASinkAfterItsUnregistrationReturned) {
 }
 
 // A listener leaving from inside its own call, through the service, on the reporting
-// thread: the back-end's lock is taken again by that thread and must not deadlock.
+// thread (and, if asked, coming straight back): that must not deadlock however many
+// back-ends report at once.
 class LeavingListener final : public INetConnectEvent {
  public:
-  explicit LeavingListener(CNetConnectServiceImpl& service) : m_service(service) {}
+  explicit LeavingListener(CNetConnectServiceImpl& service, bool comesBack = false)
+      : m_service(service), m_comesBack(comesBack) {}
   void OnConnectState(INetConnectStatus*) override {}
   void OnConnectMessage(const unsigned short*) override {
     ++heard;
     m_service.UnRegisterNetConnectEvent(this);
+    if (m_comesBack) m_service.RegisterNetConnectEvent(this);
   }
   std::atomic<int> heard{0};
 
  private:
   CNetConnectServiceImpl& m_service;
+  const bool m_comesBack;
 };
 
 // Each back-end reports from its own thread, so with several back-ends the listener may
@@ -225,22 +229,6 @@ std::vector<netconnect::sim::TimelineEvent> BusyTimeline(int perBackend) {
   return events;
 }
 
-// A listener that leaves and comes back on every event, through the service.
-class ReturningListener final : public INetConnectEvent {
- public:
-  explicit ReturningListener(CNetConnectServiceImpl& service) : m_service(service) {}
-  void OnConnectState(INetConnectStatus*) override {}
-  void OnConnectMessage(const unsigned short*) override {
-    ++heard;
-    m_service.UnRegisterNetConnectEvent(this);
-    m_service.RegisterNetConnectEvent(this);
-  }
-  std::atomic<int> heard{0};
-
- private:
-  CNetConnectServiceImpl& m_service;
-};
-
 // The callbacks run under the service's mutex on every back-end's thread; a callback
 // that changes a listener's registrations must not wait for a back-end whose thread
 // waits for that mutex.
@@ -248,9 +236,9 @@ TEST_F(Timeline, CallbacksAndListenersChangingRegistrationsWhileThreeBackendsRep
   Start();
   service->Init();  // the service's own sink: callbacks hear the back-ends
   static CNetConnectServiceImpl* s_service = nullptr;
-  static ReturningListener* s_listener = nullptr;
+  static LeavingListener* s_listener = nullptr;
   static std::atomic<int> s_callbacks{0};
-  ReturningListener listener(*service);
+  LeavingListener listener(*service, /*comesBack=*/true);
   Recorder leaving;  // callbacks make this one leave and come back
   static Recorder* s_leaving = nullptr;
   s_service = service.get();
