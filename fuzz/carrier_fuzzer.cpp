@@ -105,7 +105,7 @@ class Container final : public IPluginContainer {
 
 std::string ExpectedImsi(const Input& in) {
   if (!in.simPresent || !in.simAnswers) return {};
-  const std::string imsi = UpToNul(in.imsi, kImsiBytes);
+  std::string imsi = UpToNul(in.imsi, kImsiBytes);
   if (in.length == 0) return imsi;
   return in.length <= imsi.size() ? imsi.substr(0, in.length) : std::string();
 }

@@ -26,7 +26,7 @@ void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline) {
     if (backend == nullptr || !backend->Present()) continue;
     ++m_running;
     m_threads.emplace_back(
-        [this, backend, events = std::move(events)](std::stop_token stop) { Play(stop, backend, events); });
+        [this, backend, events = std::move(events)](const std::stop_token& stop) { Play(stop, backend, events); });
   }
 }
 

@@ -188,12 +188,14 @@ TEST(SinkRegistry, RegisterUnregisterStormNeverCallsASinkAfterItsUnregisterRetur
   }
   std::atomic<bool> stop{false};
   std::vector<std::thread> reporters;
+  reporters.reserve(3);
   for (int r = 0; r < 3; ++r) {
     reporters.emplace_back([&] {
       while (!stop) DeliverTo(registry);
     });
   }
   std::vector<std::thread> changers;
+  changers.reserve(2);
   for (int c = 0; c < 2; ++c) {
     changers.emplace_back([&, c = static_cast<std::size_t>(c)] {
       for (int round = 0; round < 300; ++round) {
