@@ -8,8 +8,10 @@
 #   5. every benchmark built (release) and run for a minimal time (scripts/bench-smoke.sh)
 #   6. clang-format and clang-tidy (scripts/lint.sh); NETCONNECT_LINT=0 skips it
 #   7. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
-# Budget on a 2-core CI machine: about 10 minutes for stages 1-3 as the code grows, at
-# most 4 minutes of fuzzing plus its build; far inside CI's 90 minutes.
+# Budget: CI has 2 cores and 45 minutes. Measured with `taskset -c 0,1` on a cold tree:
+# asan-ubsan 10 min (mostly the build), tsan 4 (only the concurrency programs are built),
+# abi under 1, fuzz 6 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 1.5, lint
+# 4; about 26 minutes in all, so new work has room but not a second suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
