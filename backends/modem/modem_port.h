@@ -15,13 +15,19 @@ inline std::string ConfiguredModemPort() {
   if (const char* env = std::getenv("NETCONNECT_MODEM_PORT"); env != nullptr && *env != '\0') return env;
   const netconnect::Utf16String section = netconnect::FromUtf8("modem");
   const netconnect::Utf16String name = netconnect::FromUtf8("port");
-  const int size = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), nullptr, 0);
-  if (size <= 0 || size > 4096) return {};
-  netconnect::Utf16String value(static_cast<std::size_t>(size) + 1, 0);
-  const int got = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), value.data(), size + 1);
-  if (got <= 0) return {};
-  value.resize(static_cast<std::size_t>(got));
-  return netconnect::ToUtf8(value);
+  // A value that grows between the sizing and the reading answers its new length: read again.
+  int size = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), nullptr, 0);
+  for (int attempt = 0; attempt < 3 && size > 0 && size <= 4096; ++attempt) {
+    netconnect::Utf16String value(static_cast<std::size_t>(size) + 1, 0);
+    const int got = CGlobalFunction::GetSetting(section.c_str(), name.c_str(), value.data(), size + 1);
+    if (got <= 0) return {};
+    if (got <= size + 1) {
+      value.resize(static_cast<std::size_t>(got));
+      return netconnect::ToUtf8(value);
+    }
+    size = got;
+  }
+  return {};
 }
 
 }  // namespace netconnect::backends
