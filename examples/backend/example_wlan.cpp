@@ -24,6 +24,20 @@ namespace {
 constexpr int kDisconnected = 0;
 constexpr int kConnected = 2;
 
+// The cursor of a set with one record. It stays past the end once there: a getter called
+// then must still answer safely.
+struct OneRecord {
+  int row = 0;
+  bool First() {
+    row = 0;
+    return true;
+  }
+  bool Next() {
+    if (row < 1) ++row;
+    return row < 1;
+  }
+};
+
 // A record set of one record. It belongs to whoever received it and ends with Release,
 // so it copies what it shows instead of pointing into the back-end.
 class Status final : public INetConnectStatus {
@@ -31,15 +45,8 @@ class Status final : public INetConnectStatus {
   explicit Status(int state) : m_state(state) {}
   void Release() override { delete this; }
   int GetLastError() override { return 0; }
-  bool MoveFirst() override {
-    m_row = 0;
-    return true;
-  }
-  bool MoveNext() override {
-    // Stays past the end once there: a getter called now must still answer safely.
-    if (m_row < 1) ++m_row;
-    return m_row < 1;
-  }
+  bool MoveFirst() override { return m_cursor.First(); }
+  bool MoveNext() override { return m_cursor.Next(); }
   // Texts are NUL-terminated UTF-16 and live as long as the set.
   const unsigned short* GetProfileName() override { return m_profile.c_str(); }
   const unsigned short* GetDeviceName() override { return m_device.c_str(); }
@@ -49,7 +56,7 @@ class Status final : public INetConnectStatus {
 
  private:
   int m_state;
-  int m_row = 0;
+  OneRecord m_cursor;
   netconnect::Utf16String m_profile = netconnect::FromUtf8("Example WLAN");
   netconnect::Utf16String m_device = netconnect::FromUtf8("example0");
 };
@@ -58,14 +65,8 @@ class Devices final : public INetConnectDeviceList {
  public:
   void Release() override { delete this; }
   int GetLastError() override { return 0; }
-  bool MoveFirst() override {
-    m_row = 0;
-    return true;
-  }
-  bool MoveNext() override {
-    if (m_row < 1) ++m_row;
-    return m_row < 1;
-  }
+  bool MoveFirst() override { return m_cursor.First(); }
+  bool MoveNext() override { return m_cursor.Next(); }
   const unsigned short* GetDeviceName() override { return m_device.c_str(); }
   const unsigned short* GetDeviceType() override { return m_type.c_str(); }
   int GetConnectState() override { return kDisconnected; }
@@ -73,7 +74,7 @@ class Devices final : public INetConnectDeviceList {
   const unsigned short* GetMac() override { return nullptr; }  // null is allowed: no MAC to tell
 
  private:
-  int m_row = 0;
+  OneRecord m_cursor;
   netconnect::Utf16String m_device = netconnect::FromUtf8("example0");
   netconnect::Utf16String m_type = netconnect::FromUtf8("WLAN");
 };
