@@ -1,5 +1,7 @@
 #include "host/check/check_run.h"
 
+#include <exception>
+
 #include "host/check/check_case.h"
 #include "host/check/check_context.h"
 #include "host/check/forked_run.h"
@@ -44,7 +46,14 @@ CheckTally RunChecks(const CheckRunOptions& options, Output& out) {
       const ForkedOutcome outcome = RunForked(
           [&](ChildChannel& channel) {
             CheckContext ctx(*role, target.path, options.siblingDir, channel);
-            return check->run(ctx);
+            try {
+              return check->run(ctx);
+            } catch (const CheckFailed&) {
+              throw;
+            } catch (const std::exception& e) {
+              // Not a verdict of the check: the library let an exception out of a call.
+              throw CheckFailed(std::string("an exception came out of the call: ") + e.what());
+            }
           },
           options.timeout);
       ++(outcome.passed ? tally.passed : tally.failed);
