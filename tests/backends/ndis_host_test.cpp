@@ -106,6 +106,7 @@ TEST(RealHost, ConnectAndDisconnectNameTheLinkAndSayWhyTheyFail) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("no interface of that name"), std::string::npos) << missing.err;
     // Without CAP_NET_ADMIN: util-linux's setpriv drops to an unprivileged user for the run.
+    if (access("/usr/bin/setpriv", X_OK) != 0) return;  // the back-end's own test covers it then
     const HostResult refused =
         RunHost("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", NC_TEST_HOST, "--real",
                                      "connect", "--type", "ndis", "--param", "v0"});
