@@ -1,5 +1,7 @@
 #include <netconnect/parameter/BINARY.h>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "parameter/hex_digit.h"
@@ -9,19 +11,27 @@ using netconnect::param::kNotHexDigit;
 
 int BINARY::TypeId() { return 1; }
 
+namespace {
+
+// Both upper-case digits of every byte value: one load and one two-byte store a byte.
+constexpr auto kDigitPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0x0F]};
+  return pairs;
+}();
+
+}  // namespace
+
 std::string BINARY::ToString() {
   if (IsEmpty()) return {};
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   const std::size_t count = m_nLength;
   std::string text(2 * count, '\0');
   // Local pointers: stores through the string's buffer could alias the members, which
   // made the compiler reload them for every byte.
   const unsigned char* in = m_byData;
   char* out = text.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    out[2 * i] = kDigits[in[i] >> 4];
-    out[2 * i + 1] = kDigits[in[i] & 0x0F];
-  }
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(out + 2 * i, kDigitPairs[in[i]].data(), 2);
   return text;
 }
 
