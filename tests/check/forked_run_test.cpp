@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "tests/check/sanitizer_build.h"
@@ -60,14 +62,26 @@ std::string PrintsToStdout(ChildChannel&) {
   return "quiet on stdout";
 }
 
+// AddressSanitizer reports a SIGSEGV itself, then exits with code 1, or aborts when
+// ASAN_OPTIONS holds abort_on_error=1 (as the asan-ubsan test preset sets it).
+bool AsanAbortsOnError() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return options != nullptr && std::string_view(options).find("abort_on_error=1") != std::string_view::npos;
+}
+const char* CrashReason() {
+  if (!kAddressSanitizer) return "signal 11 (Segmentation fault) while touching a bad pointer";
+  return AsanAbortsOnError() ? "signal 6 (Aborted) while touching a bad pointer"
+                             : "exit code 1 before its verdict while touching a bad pointer";
+}
+int CrashSignal() {
+  if (!kAddressSanitizer) return SIGSEGV;
+  return AsanAbortsOnError() ? SIGABRT : 0;
+}
+
 const ChildCase kCases[] = {
     {"Passes", Passes, true, "fine", 0, false},
     {"Throws", Throws, false, "the contract was broken", 0, false},
-    // AddressSanitizer reports a SIGSEGV itself and exits with code 1.
-    {"Crashes", Crashes, false,
-     kAddressSanitizer ? "exit code 1 before its verdict while touching a bad pointer"
-                       : "signal 11 (Segmentation fault) while touching a bad pointer",
-     kAddressSanitizer ? 0 : SIGSEGV, false},
+    {"Crashes", Crashes, false, CrashReason(), CrashSignal(), false},
     {"Aborts", Aborts, false, "signal 6", SIGABRT, false},
     {"ExitsWithoutVerdict", Exits, false, "exit code 3 before its verdict while leaving early", 0, false},
     {"Hangs", Hangs, false, "no answer within 300 ms while waiting for ever (hung; killed)", 0, true},
