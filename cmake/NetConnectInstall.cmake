@@ -1,7 +1,9 @@
 # Install rules. Two components:
 #   NetConnectPlugin  the library, libCommon it links, the public headers, the CMake
 #                     package (find_package(NetConnectPlugin CONFIG) ->
-#                     NetConnect::NetConnectPlugin) and a pkg-config file;
+#                     NetConnect::NetConnectPlugin) and a pkg-config file; and the
+#                     back-end author's kit: libncdelivery (NetConnect::Delivery,
+#                     NetConnectDelivery.pc) with <netconnect/delivery/...>;
 #   platform          the stand-in platform for sibling authors: netconnect-host, libncsim,
 #                     the sibling modules (lib/netconnect/), the scenarios and the man page.
 # `cmake --install build` installs both; `--component NAME` one of them.
@@ -18,7 +20,7 @@ set_target_properties(NetConnectHeaders PROPERTIES EXPORT_NAME Headers)
 
 # The public headers are the HEADERS file set of NetConnectHeaders (include/CMakeLists.txt):
 # they land under include/netconnect/, and nothing else of the tree does.
-install(TARGETS NetConnectPlugin Common NetConnectHeaders
+install(TARGETS NetConnectPlugin Common NetConnectHeaders ncdelivery
         EXPORT NetConnectPluginTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
@@ -48,6 +50,8 @@ install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPluginConfig.cmake
 # The build tree's own config: the targets file written by export() above.
 file(WRITE ${PROJECT_BINARY_DIR}/NetConnectPluginConfig.cmake
      "# NetConnectPlugin from its build tree (not installed).\n"
+     "include(CMakeFindDependencyMacro)\n"
+     "find_dependency(Threads)\n"
      "include(\"\${CMAKE_CURRENT_LIST_DIR}/NetConnectPluginTargets.cmake\")\n")
 
 # pkg-config: NetConnectPlugin.pc, relative to where it lies so --prefix may move it.
@@ -55,7 +59,9 @@ file(RELATIVE_PATH NETCONNECT_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfi
 string(REGEX REPLACE "/$" "" NETCONNECT_PC_TO_PREFIX "${NETCONNECT_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/NetConnectPlugin.pc.in ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc
                @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc
+configure_file(${PROJECT_SOURCE_DIR}/cmake/NetConnectDelivery.pc.in ${PROJECT_BINARY_DIR}/package/NetConnectDelivery.pc
+               @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc ${PROJECT_BINARY_DIR}/package/NetConnectDelivery.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT NetConnectPlugin)
 
@@ -65,14 +71,10 @@ if(TARGET netconnect-host)
   # The sibling modules install themselves (netconnect_sibling_module, in lib/netconnect/).
   # The host finds its libraries through its RPATH and, for dlopen, relative to itself.
   set_target_properties(netconnect-host PROPERTIES INSTALL_RPATH "$ORIGIN/${NETCONNECT_BIN_TO_LIB}")
-  # The platform's shared libraries, beside the plugin: libncsim and the delivery rule.
-  set(platform_libraries ncsim)
-  if(TARGET ncdelivery)
-    list(APPEND platform_libraries ncdelivery)
-  endif()
-  set_target_properties(${platform_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # The platform's shared library, beside the plugin (libncdelivery is the library's).
+  set_target_properties(ncsim PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS netconnect-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT platform)
-  install(TARGETS ${platform_libraries} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform)
+  install(TARGETS ncsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/scenarios/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/NetConnectPlugin/scenarios
           COMPONENT platform FILES_MATCHING PATTERN "*.json")

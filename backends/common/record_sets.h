@@ -3,6 +3,7 @@
 // Release that frees the set. Getters before MoveFirst read the first row; past the
 // end they answer null texts and the "no state" -1.
 
+#include <netconnect/delivery/sink_registry.h>
 #include <netconnect/netconnect_interfaces.h>
 #include <netconnect/utf16_string.h>
 
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/delivery/sink_registry.h"
 
 namespace netconnect::backends {
 

@@ -18,7 +18,7 @@
 // State numbers: 0 not registered (or no answer, or hung up), 1 searching or dialling,
 // 2 registered home, 3 registered roaming, 4 connected (after CONNECT, until Disconnect).
 // After CONNECT the line carries a data call this plugin does not run: the host starts
-// its PPP daemon on the port. Delivery follows the rule of platform/delivery/sink_registry.h.
+// its PPP daemon on the port. Delivery follows the rule of netconnect/delivery/sink_registry.h.
 
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/export.h>

@@ -18,7 +18,7 @@
 // address groups; every change reaches each sink as OnConnectState with a one-record
 // set for that link; an arrival is first told as OnConnectMessage("<name> added") and
 // a removal, after its state 0, as OnConnectMessage("<name> removed"). Delivery follows
-// the rule of platform/delivery/sink_registry.h. The thread ends when the last sink leaves or the back-end is
+// the rule of netconnect/delivery/sink_registry.h. The thread ends when the last sink leaves or the back-end is
 // destroyed.
 
 #include <netconnect/contracts/siblings.h>

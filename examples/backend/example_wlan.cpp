@@ -1,22 +1,22 @@
 // An example WLAN back-end: the smallest library that keeps the whole back-end contract
 // and passes `netconnect-host check --backend wlan=libexample_wlan.so`.
 //
-// It serves one made-up profile. Connect and Disconnect change its state and report the
-// new state to every registered sink from inside the call, on the caller's thread. A
-// back-end that reports from threads of its own follows the same delivery rule with the
-// project's SinkRegistry helper (docs/backend-delivery-rule.md), so that it cannot
-// deadlock with the other back-ends of the process.
+// It serves one made-up profile. Connect and Disconnect change its state; a thread of
+// the back-end reports the state to the registered sinks through SinkRegistry, so that
+// it cannot deadlock with the other back-ends of the process nor call a sink after its
+// unregistration has returned.
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
+#include <netconnect/delivery/sink_registry.h>
 #include <netconnect/export.h>
 #include <netconnect/netconnect.h>
 
-#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -79,83 +79,74 @@ class Devices final : public INetConnectDeviceList {
   netconnect::Utf16String m_type = netconnect::FromUtf8("WLAN");
 };
 
-// The sinks, delivered by the rule: no lock held while a sink runs, and an unregistration
-// that waits for the sink's calls on other threads, never for one on its own.
-class Sinks {
- public:
-  void Add(INetConnectEvent* sink) {
-    std::lock_guard lock(m_mutex);
-    if (sink != nullptr && std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) m_sinks.push_back(sink);
-  }
-  void Remove(INetConnectEvent* sink) {
-    std::unique_lock lock(m_mutex);
-    m_sinks.erase(std::remove(m_sinks.begin(), m_sinks.end(), sink), m_sinks.end());
-    const auto self = std::this_thread::get_id();
-    m_callEnded.wait(lock, [&] {
-      return std::none_of(m_inFlight.begin(), m_inFlight.end(),
-                          [&](const InFlight& call) { return call.sink == sink && call.thread != self; });
-    });
-  }
-  void ReportState(int state) {
-    std::vector<INetConnectEvent*> sinks;
-    {
-      std::lock_guard lock(m_mutex);
-      sinks = m_sinks;
-    }
-    for (INetConnectEvent* sink : sinks) {
-      {
-        std::lock_guard lock(m_mutex);
-        // Removed since the snapshot: it must not hear this event.
-        if (std::find(m_sinks.begin(), m_sinks.end(), sink) == m_sinks.end()) continue;
-        m_inFlight.push_back({sink, std::this_thread::get_id()});
-      }
-      Status status(state);  // lives only during the call, as the contract says
-      sink->OnConnectState(&status);
-      std::lock_guard lock(m_mutex);
-      m_inFlight.erase(std::find_if(m_inFlight.begin(), m_inFlight.end(), [&](const InFlight& call) {
-        return call.sink == sink && call.thread == std::this_thread::get_id();
-      }));
-      m_callEnded.notify_all();
-    }
-  }
-
- private:
-  struct InFlight {
-    INetConnectEvent* sink;
-    std::thread::id thread;
-  };
-  std::mutex m_mutex;
-  std::condition_variable m_callEnded;
-  std::vector<INetConnectEvent*> m_sinks;
-  std::vector<InFlight> m_inFlight;
-};
-
+// Reports the current state to every registered sink from a thread of its own: at once
+// after Connect or Disconnect, and every 10 ms as a signal reading. The sinks are kept
+// by the project's SinkRegistry (NetConnect::Delivery), which delivers by the rule every
+// back-end follows (docs/backend-delivery-rule.md): no lock held while a sink runs, and an
+// unregistration that waits for the sink's calls on other threads, never on its own.
 class Backend final : public INetConnectBase {
  public:
+  Backend() : m_reporter([this](std::stop_token stop) { Report(stop); }) {}
+  // The reporter stops before the registry it delivers through is destroyed.
+  ~Backend() {
+    m_reporter.request_stop();
+    m_reporter.join();
+  }
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
   void Release() override {}  // the plugin owns the back-end
   int GetLastError() override { return 0; }
   // `param` is agreed between the caller and the back-end; this one needs none and never reads it.
   bool Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE type) override {
     if (type != NETCONNECT_DATA::CONNECT_TYPE_WLAN) return false;
-    m_state = kConnected;
-    m_sinks.ReportState(kConnected);
+    SetState(kConnected);
     return true;
   }
   bool Disconnect(const unsigned short* /*name*/) override {
-    m_state = kDisconnected;
-    m_sinks.ReportState(kDisconnected);
+    SetState(kDisconnected);
     return true;
   }
   void CancelConnect() override {}
   INetConnectStatus* GetConnectStatus() override { return new Status(m_state.load()); }
   INetConnectDeviceList* GetDeviceList() override { return new Devices(); }
-  void RegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Add(sink); }
-  void UnRegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Remove(sink); }
+  void RegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Register(sink); }
+  void UnRegisterNetConnectEvent(INetConnectEvent* sink) override { m_sinks.Unregister(sink); }
   bool IsReady() override { return true; }
 
  private:
+  // The caller's thread only records the change; the reporter tells the sinks.
+  void SetState(int state) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_state = state;
+      m_changed = true;
+    }
+    m_wake.notify_one();
+  }
+
+  void Report(const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait_for(lock, stop, std::chrono::milliseconds(10), [&] { return m_changed; });
+        m_changed = false;
+      }
+      if (stop.stop_requested()) break;
+      // No lock of ours is held here: a sink may call back into the back-end.
+      m_sinks.Deliver([state = m_state.load()](INetConnectEvent* sink) {
+        Status status(state);  // lives only during the call, as the contract says
+        sink->OnConnectState(&status);
+      });
+    }
+  }
+
   std::atomic<int> m_state{kDisconnected};
-  Sinks m_sinks;
+  std::mutex m_mutex;
+  std::condition_variable_any m_wake;
+  bool m_changed = false;
+  netconnect::platform::SinkRegistry<INetConnectEvent> m_sinks;
+  std::jthread m_reporter;  // last: it starts once everything it uses exists
 };
 
 class Plugin final : public IBasePlugin {

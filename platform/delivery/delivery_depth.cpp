@@ -1,4 +1,4 @@
-#include "platform/delivery/delivery_depth.h"
+#include <netconnect/delivery/delivery_depth.h>
 
 namespace netconnect::platform {
 

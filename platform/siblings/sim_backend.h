@@ -2,15 +2,15 @@
 // A simulated connection back-end (dial-up, WLAN or NDIS). It answers from its part
 // of the scenario, journals every call, and reports events to the sinks registered
 // with it, from threads of its own, by the delivery rule of every back-end
-// (platform/delivery/sink_registry.h).
+// (netconnect/delivery/sink_registry.h).
 
 #include <netconnect/contracts/siblings.h>
+#include <netconnect/delivery/sink_registry.h>
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
-#include "platform/delivery/sink_registry.h"
 #include "platform/platform_export.h"
 #include "platform/siblings/scenario.h"
 

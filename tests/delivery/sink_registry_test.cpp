@@ -1,8 +1,7 @@
 // The delivery rule: no lock held while a sink runs, Unregister waits for the sink's
 // calls on other threads but never for its own, and never while it is delivering.
-#include "platform/delivery/sink_registry.h"
-
 #include <gtest/gtest.h>
+#include <netconnect/delivery/sink_registry.h>
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,6 @@
 # Run by ctest: the example back-end (examples/backend) builds out of tree against the
-# installed package, and the installed netconnect-host's contract checks all pass on it.
+# installed package, and the installed netconnect-host's contract checks all pass on it,
+# its events reported from its own thread through the installed delivery rule.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
@@ -11,9 +12,17 @@ run("configuring the example back-end" ${CMAKE_COMMAND} -S ${EXAMPLE_DIR} -B ${W
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
 run("building the example back-end" ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+run("reading the example's libraries" readelf -d ${WORK_DIR}/example/libexample_wlan.so)
+if(NOT RUN_OUT MATCHES "Shared library: \\[libncdelivery\\.so\\.1\\]")
+  message(FATAL_ERROR "the example does not link the shared delivery count (libncdelivery.so.1):\n${RUN_OUT}")
+endif()
 run("the example's own test" ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/example ctest --output-on-failure)
 run("check on the example back-end" ${prefix}/bin/netconnect-host check --backend
     wlan=${WORK_DIR}/example/libexample_wlan.so)
 if(NOT RUN_OUT MATCHES "\n19 passed, 0 failed\n$")
   message(FATAL_ERROR "check did not run every back-end check on the example:\n${RUN_OUT}")
+endif()
+# The delivery checks ran on events the example reported, not on silence.
+if(RUN_OUT MATCHES "delivery was not exercised" OR NOT RUN_OUT MATCHES "PASS wlan/unregister-inside-call-two-backends: [^\n]*on both back-ends")
+  message(FATAL_ERROR "the example's events did not exercise the delivery checks:\n${RUN_OUT}")
 endif()

@@ -23,7 +23,9 @@ foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} li
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
              bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1
-             share/bash-completion/completions/netconnect-host share/NetConnectPlugin/scenarios/default.json)
+             share/bash-completion/completions/netconnect-host share/NetConnectPlugin/scenarios/default.json
+             lib/libncdelivery.so lib/libncdelivery.so.1 include/netconnect/delivery/sink_registry.h
+             lib/pkgconfig/NetConnectDelivery.pc)
   expect_file(${prefix}/${file})
 endforeach()
 file(GLOB leftovers LIST_DIRECTORIES true ${prefix}/include/*)
@@ -118,6 +120,22 @@ separate_arguments(exe_flags UNIX_COMMAND "${EXE_LINKER_FLAGS}")
 run("building with pkg-config" ${CXX} -std=c++20 ${cxx_flags} ${CONSUMER_DIR}/consumer_identity.cpp ${pc_flags}
     ${exe_flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/identity_pc)
 run("the pkg-config program" ${WORK_DIR}/identity_pc)
+# The back-end author's kit through pkg-config: a delivery links the shared count and sees it.
+file(WRITE ${WORK_DIR}/delivery_pc.cpp [=[
+#include <netconnect/delivery/sink_registry.h>
+int main() {
+  int sink = 0;
+  netconnect::platform::SinkRegistry<int> sinks;
+  sinks.Register(&sink);
+  sinks.Deliver([](int* s) { *s = netconnect::platform::ThisThreadIsDelivering() ? 1 : 2; });
+  return sink == 1 && !netconnect::platform::ThisThreadIsDelivering() ? 0 : 1;
+}
+]=])
+run("pkg-config of the delivery rule" pkg-config --cflags --libs "NetConnectDelivery >= ${VERSION}")
+separate_arguments(delivery_flags UNIX_COMMAND "${RUN_OUT}")
+run("building with the delivery rule's pkg-config" ${CXX} -std=c++20 ${cxx_flags} ${WORK_DIR}/delivery_pc.cpp
+    ${delivery_flags} ${exe_flags} -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/delivery_pc)
+run("the delivery rule's pkg-config program" ${WORK_DIR}/delivery_pc)
 
 # 6. The build tree's own export serves the same consumer.
 run("configuring against the build tree" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer_build_tree
@@ -129,6 +147,7 @@ run("building against the build tree" ${CMAKE_COMMAND} --build ${WORK_DIR}/consu
 run("installing the library alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
     --component NetConnectPlugin)
 expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so)
+expect_file(${WORK_DIR}/library_only/lib/libncdelivery.so.1)  # the back-end author's kit comes with it
 foreach(file bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so)
   if(EXISTS ${WORK_DIR}/library_only/${file})
     message(FATAL_ERROR "the library's component installs ${file} of the platform")

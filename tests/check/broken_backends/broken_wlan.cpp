@@ -12,6 +12,7 @@
 //   REPORTS_INSIDE_REGISTER   a sink hears a message inside its RegisterNetConnectEvent
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
+#include <netconnect/delivery/sink_registry.h>
 #include <netconnect/export.h>
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/delivery/sink_registry.h"
 #include "platform/siblings/sim_plugin.h"
 
 namespace {

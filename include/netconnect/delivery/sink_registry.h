@@ -17,6 +17,8 @@
 // one added meanwhile first hears the next delivery. The registry must outlive every
 // delivery through it: stop the threads that deliver before destroying it.
 
+#include <netconnect/delivery/delivery_depth.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -24,8 +26,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "platform/delivery/delivery_depth.h"
 
 namespace netconnect::platform {
 
