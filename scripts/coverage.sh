@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the coverage preset (gcov), runs every test, and prints line and branch
-# coverage per folder of our own code (not tests/, fuzz/ or build/), then the public
+# coverage per folder of our own code (the public headers, the library, the platform, the
+# real back-ends and the host; not tests/, examples/, fuzz/ or build/), then the public
 # operations that no test reaches. The HTML report is written to build/coverage/html/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ rm -rf "$out"
 cmake --workflow --preset coverage
 mkdir -p "$out" build/coverage/html
 
-filter='(plugin|service|recordset|logic|util|parameter|platform|host)/'
+filter='(include|plugin|service|recordset|logic|util|parameter|platform|backends|host)/'
 # Exception edges and branches the compiler proved dead are noise in C++ branch counts.
 gcovr -r . build/coverage --filter "$filter" --exclude-throw-branches --exclude-unreachable-branches \
   --json "$out/coverage.json" --html-details build/coverage/html/index.html >/dev/null

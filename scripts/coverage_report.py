@@ -15,8 +15,8 @@ LIBRARY_FOLDERS = ("include", "plugin", "service", "recordset", "logic", "util",
 
 def folder_of(path):
     parts = path.split("/")
-    # The stand-in platform has three parts of separate purpose; report them apart.
-    depth = 2 if parts[0] == "platform" and len(parts) > 2 else 1
+    # The stand-in platform and the real back-ends have parts of separate purpose; report them apart.
+    depth = 2 if parts[0] in ("platform", "backends") and len(parts) > 2 else 1
     return "/".join(parts[:depth]) if len(parts) > depth else "."
 
 
