@@ -1,8 +1,16 @@
-# A Debian package of everything `cmake --install` puts in place (both components):
+# A Debian package of everything `cmake --install` puts in place (both components), from
+# a build configured for /usr, so that GNUInstallDirs puts the libraries in the multiarch
+# folder (lib/x86_64-linux-gnu) and the host is built to look for them there (a build
+# for another prefix packs its libraries into /usr/lib, which works but is not Debian's):
+#   cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
-# Files go under /usr (bin/, lib/, lib/netconnect/, include/netconnect/, share/);
+# Files go under /usr (bin/, lib/<multiarch>/, lib/<multiarch>/netconnect/,
+# include/netconnect/, share/, the man page gzip-compressed, share/doc/<package>/copyright);
 # the runtime dependencies are read from the binaries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME netconnect-plugin)
+# Where Debian looks for the package's copyright.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME} COMPONENT NetConnectPlugin)
 set(CPACK_PACKAGE_VENDOR "NetConnect")
 set(CPACK_PACKAGE_CONTACT "NetConnect maintainers <maintainers@netconnect.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "network-connection service plugin, its stand-in platform and netconnect-host")

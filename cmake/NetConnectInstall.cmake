@@ -82,8 +82,8 @@ if(TARGET netconnect-host)
                 ${PROJECT_SOURCE_DIR}/docs/trace-format.md ${PROJECT_SOURCE_DIR}/docs/backend-delivery-rule.md
                 ${PROJECT_SOURCE_DIR}/docs/http-api.md
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT platform)
-  if(NETCONNECT_MAN_PAGE)
-    install(FILES ${NETCONNECT_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT platform)
+  if(NETCONNECT_MAN_PAGE_INSTALLED)
+    install(FILES ${NETCONNECT_MAN_PAGE_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT platform)
   endif()
   if(NETCONNECT_BASH_COMPLETION)
     install(FILES ${NETCONNECT_BASH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions

@@ -1,12 +1,22 @@
-# Run by ctest (see CMakeLists.txt): builds the Debian package with cpack, unpacks it
-# with dpkg-deb -x into a temporary root (nothing is installed on the machine) and runs
-# the unpacked netconnect-host from there.
+# Run by ctest (see CMakeLists.txt): configures and builds the installed parts of the
+# project for /usr, as a Debian package is built, packs it with cpack, unpacks it with
+# dpkg-deb -x into a temporary root (nothing is installed on the machine) and runs the
+# unpacked netconnect-host from there.
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/root)
+# No tests and no build type: only what the package holds, compiled as fast as it goes.
+set(BUILD_DIR ${WORK_DIR}/build)
+run("configuring for /usr" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_INSTALL_PREFIX=/usr -DNETCONNECT_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=)
+run("building for /usr" ${CMAKE_COMMAND} --build ${BUILD_DIR})
+# Debian's multiarch library folder, as GNUInstallDirs chose it for /usr.
+run("the multiarch tuple" dpkg-architecture -qDEB_HOST_MULTIARCH)
+string(STRIP "${RUN_OUT}" multiarch)
+set(libdir lib/${multiarch})
 run("cpack" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
 file(GLOB debs ${WORK_DIR}/out/*.deb)
 list(LENGTH debs count)
@@ -27,9 +37,10 @@ endif()
 
 run("unpacking" dpkg-deb -x ${debs} ${WORK_DIR}/root)
 set(usr ${WORK_DIR}/root/usr)
-foreach(file bin/netconnect-host lib/libNetConnectPlugin.so.1 lib/libCommon.so.1 lib/libncsim.so.1
-             lib/netconnect/libsim_wlan.so include/netconnect/netconnect.h lib/pkgconfig/NetConnectPlugin.pc
-             lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake share/man/man1/netconnect-host.1
+foreach(file bin/netconnect-host ${libdir}/libNetConnectPlugin.so.1 ${libdir}/libCommon.so.1 ${libdir}/libncsim.so.1
+             ${libdir}/libncdelivery.so.1 ${libdir}/netconnect/libsim_wlan.so include/netconnect/netconnect.h
+             ${libdir}/pkgconfig/NetConnectPlugin.pc ${libdir}/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
+             share/man/man1/netconnect-host.1.gz share/doc/netconnect-plugin/copyright
              share/NetConnectPlugin/scenarios/default.json)
   if(NOT EXISTS ${usr}/${file})
     message(FATAL_ERROR "the package lacks /usr/${file}")
@@ -50,6 +61,15 @@ if(NOT staged STREQUAL packed)
   list(REMOVE_ITEM only_packed ${staged})
   message(FATAL_ERROR "the package and the install differ\ninstalled, not packed: ${only_staged}\n"
                       "packed, not installed: ${only_packed}")
+endif()
+file(GLOB stray_libraries ${usr}/lib/*.so*)
+if(stray_libraries)
+  message(FATAL_ERROR "libraries outside the multiarch folder ${libdir}: ${stray_libraries}")
+endif()
+# The man page is gzip data that man can read back.
+run("reading the compressed man page" gzip -dc ${usr}/share/man/man1/netconnect-host.1.gz)
+if(NOT RUN_OUT MATCHES "\n\\.TH NETCONNECT-HOST 1 ")
+  message(FATAL_ERROR "the compressed man page holds no manual page:\n${RUN_OUT}")
 endif()
 file(GLOB outside LIST_DIRECTORIES true RELATIVE ${WORK_DIR}/root ${WORK_DIR}/root/*)
 if(NOT outside STREQUAL "usr")

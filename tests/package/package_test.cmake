@@ -22,10 +22,10 @@ foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} li
              include/netconnect/CNetConnectPlugin.h include/netconnect/parameter/parameters.h
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
-             bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1
+             bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1.gz
              share/bash-completion/completions/netconnect-host share/NetConnectPlugin/scenarios/default.json
              lib/libncdelivery.so lib/libncdelivery.so.1 include/netconnect/delivery/sink_registry.h
-             lib/pkgconfig/NetConnectDelivery.pc)
+             lib/pkgconfig/NetConnectDelivery.pc share/doc/netconnect-plugin/copyright)
   expect_file(${prefix}/${file})
 endforeach()
 file(GLOB leftovers LIST_DIRECTORIES true ${prefix}/include/*)
