@@ -8,9 +8,10 @@
 # include/netconnect/, share/, the man page gzip-compressed, share/doc/<package>/copyright);
 # the runtime dependencies are read from the binaries by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME netconnect-plugin)
-# Where Debian looks for the package's copyright.
-install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME} COMPONENT NetConnectPlugin)
+# Where Debian looks for the package's copyright: share/doc/<package>/, the documents'
+# folder (CMAKE_INSTALL_DOCDIR, set to the package's name in CMakeLists.txt).
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT NetConnectPlugin)
 set(CPACK_PACKAGE_VENDOR "NetConnect")
 set(CPACK_PACKAGE_CONTACT "NetConnect maintainers <maintainers@netconnect.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "network-connection service plugin, its stand-in platform and netconnect-host")

@@ -41,6 +41,7 @@ foreach(file bin/netconnect-host ${libdir}/libNetConnectPlugin.so.1 ${libdir}/li
              ${libdir}/libncdelivery.so.1 ${libdir}/netconnect/libsim_wlan.so include/netconnect/netconnect.h
              ${libdir}/pkgconfig/NetConnectPlugin.pc ${libdir}/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              share/man/man1/netconnect-host.1.gz share/doc/netconnect-plugin/copyright
+             share/doc/netconnect-plugin/backend-delivery-rule.md
              share/NetConnectPlugin/scenarios/default.json)
   if(NOT EXISTS ${usr}/${file})
     message(FATAL_ERROR "the package lacks /usr/${file}")
@@ -61,6 +62,10 @@ if(NOT staged STREQUAL packed)
   list(REMOVE_ITEM only_packed ${staged})
   message(FATAL_ERROR "the package and the install differ\ninstalled, not packed: ${only_staged}\n"
                       "packed, not installed: ${only_packed}")
+endif()
+file(GLOB doc_folders LIST_DIRECTORIES true ${usr}/share/doc/*)
+if(NOT doc_folders STREQUAL "${usr}/share/doc/netconnect-plugin")
+  message(FATAL_ERROR "documents outside share/doc/netconnect-plugin: ${doc_folders}")
 endif()
 file(GLOB stray_libraries ${usr}/lib/*.so*)
 if(stray_libraries)
