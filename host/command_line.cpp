@@ -6,10 +6,10 @@
 
 namespace netconnect::host {
 
-const OptionSpec& Arguments::Spec(const std::string& name) const {
-  if (m_specs != nullptr) {
-    for (const auto& spec : *m_specs) {
-      if (spec.name == name) return spec;
+const OptionDecl& Arguments::Decl(const std::string& name) const {
+  if (m_options != nullptr) {
+    for (const auto& option : *m_options) {
+      if (option.name == name) return option;
     }
   }
   // A command asking for an option it never declared is a fault of ours, not of the user.
@@ -17,7 +17,7 @@ const OptionSpec& Arguments::Spec(const std::string& name) const {
 }
 
 bool Arguments::Flag(const std::string& name) const {
-  Spec(name);
+  Decl(name);
   for (const auto& [given, value] : m_given) {
     if (given == name) return true;
   }
@@ -25,7 +25,7 @@ bool Arguments::Flag(const std::string& name) const {
 }
 
 std::vector<std::string> Arguments::Values(const std::string& name) const {
-  Spec(name);
+  Decl(name);
   std::vector<std::string> values;
   for (const auto& [given, value] : m_given) {
     if (given == name) values.push_back(value);
@@ -54,7 +54,7 @@ std::vector<std::string> Arguments::AsWords() const {
   std::vector<std::string> words;
   for (const auto& [name, value] : m_given) {
     words.push_back(name);
-    if (!Spec(name).valueName.empty()) words.push_back(value);
+    if (!Decl(name).valueName.empty()) words.push_back(value);
   }
   return words;
 }
@@ -95,18 +95,18 @@ class CommandLineReader {
     return word.size() > 1 && word[0] == '-' && !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
   }
 
-  // Splits "--name=value" and "-xVALUE"; returns the spec when `word` names one in `args`.
-  const OptionSpec* Match(const std::string& word, const Arguments& args, std::optional<std::string>& inlineValue) {
-    for (const auto& spec : *args.m_specs) {
-      if (word == spec.name || (spec.shortName != 0 && word == std::string{'-', spec.shortName})) return &spec;
-      if (word.size() > spec.name.size() + 1 && word.compare(0, spec.name.size() + 1, spec.name + "=") == 0) {
-        inlineValue = word.substr(spec.name.size() + 1);
-        return &spec;
+  // Splits "--name=value" and "-xVALUE"; returns the option when `word` names one in `args`.
+  const OptionDecl* Match(const std::string& word, const Arguments& args, std::optional<std::string>& inlineValue) {
+    for (const auto& option : *args.m_options) {
+      if (word == option.name || (option.shortName != 0 && word == std::string{'-', option.shortName})) return &option;
+      if (word.size() > option.name.size() + 1 && word.compare(0, option.name.size() + 1, option.name + "=") == 0) {
+        inlineValue = word.substr(option.name.size() + 1);
+        return &option;
       }
-      if (spec.shortName != 0 && !spec.valueName.empty() && word.size() > 2 && word[1] == spec.shortName &&
+      if (option.shortName != 0 && !option.valueName.empty() && word.size() > 2 && word[1] == option.shortName &&
           word[0] == '-' && word[1] != '-') {
         inlineValue = word.substr(word[2] == '=' ? 3 : 2);
-        return &spec;
+        return &option;
       }
     }
     return nullptr;
@@ -114,16 +114,16 @@ class CommandLineReader {
 
   bool TakeOption(const std::string& word, Arguments& args) {
     std::optional<std::string> value;
-    const OptionSpec* spec = Match(word, args, value);
-    if (spec == nullptr) return false;
-    if (spec->valueName.empty()) {
-      if (value) throw UsageError(spec->name + " takes no value");
+    const OptionDecl* option = Match(word, args, value);
+    if (option == nullptr) return false;
+    if (option->valueName.empty()) {
+      if (value) throw UsageError(option->name + " takes no value");
       value = "";
     } else if (!value) {
-      if (m_at + 1 >= m_words.size()) throw UsageError(spec->name + " needs a value");
+      if (m_at + 1 >= m_words.size()) throw UsageError(option->name + " needs a value");
       value = m_words[++m_at];
     }
-    args.m_given.emplace_back(spec->name, *value);
+    args.m_given.emplace_back(option->name, *value);
     return true;
   }
 
@@ -142,8 +142,8 @@ class CommandLineReader {
     message += command.positionals.empty() ? "no words" : "at most " + std::to_string(command.positionals.size());
     message += ", not " + list;
     // "devices via-handles": the dashes forgotten.
-    for (const auto& spec : command.options) {
-      if (spec.name == "--" + words[command.positionals.size()]) message += " (did you mean " + spec.name + "?)";
+    for (const auto& option : command.options) {
+      if (option.name == "--" + words[command.positionals.size()]) message += " (did you mean " + option.name + "?)";
     }
     return message;
   }

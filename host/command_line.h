@@ -22,7 +22,7 @@ struct UsageError : std::runtime_error {
 class Arguments {
  public:
   Arguments() = default;
-  explicit Arguments(const std::vector<OptionSpec>* specs) : m_specs(specs) {}
+  explicit Arguments(const std::vector<OptionDecl>* options) : m_options(options) {}
 
   bool Flag(const std::string& name) const;
   // The last value given; empty when the option was not given.
@@ -37,8 +37,8 @@ class Arguments {
 
  private:
   friend class CommandLineReader;
-  const OptionSpec& Spec(const std::string& name) const;
-  const std::vector<OptionSpec>* m_specs = nullptr;
+  const OptionDecl& Decl(const std::string& name) const;
+  const std::vector<OptionDecl>* m_options = nullptr;
   std::vector<std::pair<std::string, std::string>> m_given;  // name, value ("" for a flag)
   std::vector<std::string> m_words;
 };

@@ -2,7 +2,7 @@
 
 namespace netconnect::host {
 
-std::string OptionTitle(const OptionSpec& option) {
+std::string OptionTitle(const OptionDecl& option) {
   std::string title;
   if (option.shortName != 0) title = std::string{'-', option.shortName} + ", ";
   title += option.name;

@@ -13,7 +13,7 @@ namespace netconnect::host {
 
 class Context;
 
-struct OptionSpec {
+struct OptionDecl {
   std::string name;       // "--type"
   std::string valueName;  // "TYPE"; empty for a flag
   std::string help;       // one or more lines
@@ -25,7 +25,7 @@ struct OptionSpec {
   bool hidden = false;      // left out of help and completion
 };
 
-struct PositionalSpec {
+struct PositionalDecl {
   std::string name;  // "TEXT"
   std::vector<std::string> choices = {};
   bool optional = false;
@@ -35,8 +35,8 @@ struct Command {
   std::string name;
   std::string summary;  // one line for the command list
   std::string help;     // details and examples for "help COMMAND"
-  std::vector<OptionSpec> options;
-  std::vector<PositionalSpec> positionals;
+  std::vector<OptionDecl> options;
+  std::vector<PositionalDecl> positionals;
   std::function<int(Context&)> run;
   // Only where the words do not follow the positionals above (settings get|set).
   std::string usageOverride = {};
@@ -46,12 +46,12 @@ struct Command {
 const std::vector<Command>& AllCommands();
 const Command* FindCommand(const std::string& name);
 // The options of the whole run, taken anywhere before "--".
-const std::vector<OptionSpec>& GlobalOptions();
+const std::vector<OptionDecl>& GlobalOptions();
 
 // "connect --type TYPE [--param TEXT]"
 std::string Usage(const Command& command);
 // "--type TYPE", "-f, --fields LIST"
-std::string OptionTitle(const OptionSpec& option);
+std::string OptionTitle(const OptionDecl& option);
 
 }  // namespace netconnect::host
 

@@ -9,11 +9,11 @@ namespace {
 
 const std::vector<std::string> kTypeNames = {"dialup", "wlan", "ndis", "dialup-alt"};
 
-OptionSpec TypeOption(bool required) {
+OptionDecl TypeOption(bool required) {
   return {"--type", "TYPE", "the connection type: dialup, wlan, ndis, dialup-alt or a number", kTypeNames, 0, required};
 }
 
-const OptionSpec kViaHandles = {"--via-handles", "", "read the set through the handle table, one flat record a time"};
+const OptionDecl kViaHandles = {"--via-handles", "", "read the set through the handle table, one flat record a time"};
 
 }  // namespace
 

@@ -15,7 +15,7 @@ std::string Words(const std::vector<std::string>& words) {
   return out;
 }
 
-std::vector<std::string> OptionWords(const std::vector<OptionSpec>& options) {
+std::vector<std::string> OptionWords(const std::vector<OptionDecl>& options) {
   std::vector<std::string> words;
   for (const auto& o : options) {
     if (o.hidden) continue;
@@ -26,13 +26,13 @@ std::vector<std::string> OptionWords(const std::vector<OptionSpec>& options) {
 }
 
 // "--type|-t" for a case pattern.
-std::string Pattern(const OptionSpec& o) {
+std::string Pattern(const OptionDecl& o) {
   return o.name + (o.shortName != 0 ? "|" + std::string{'-', o.shortName} : "");
 }
 
 // The case arms that complete the value after an option: its choices, file names for
 // FILE and PATH, nothing for the rest.
-void PrintValueArms(std::FILE* out, const std::vector<OptionSpec>& options) {
+void PrintValueArms(std::FILE* out, const std::vector<OptionDecl>& options) {
   for (const auto& o : options) {
     if (o.valueName.empty()) continue;
     if (o.name == "--backend") {
@@ -49,7 +49,7 @@ void PrintValueArms(std::FILE* out, const std::vector<OptionSpec>& options) {
   }
 }
 
-std::vector<std::string> ValueOptionWords(const std::vector<OptionSpec>& options) {
+std::vector<std::string> ValueOptionWords(const std::vector<OptionDecl>& options) {
   std::vector<std::string> words;
   for (const auto& o : options) {
     if (o.valueName.empty()) continue;

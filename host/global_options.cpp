@@ -3,8 +3,8 @@
 
 namespace netconnect::host {
 
-const std::vector<OptionSpec>& GlobalOptions() {
-  static const std::vector<OptionSpec> options = {
+const std::vector<OptionDecl>& GlobalOptions() {
+  static const std::vector<OptionDecl> options = {
       {"--json", "", "one JSON object per result, one per line (see docs/json-output.md); errors too, on stderr"},
       {"--terse",
        "",

@@ -26,7 +26,7 @@ void PrintIndented(std::FILE* out, const std::string& head, const std::string& t
   }
 }
 
-void PrintOptions(std::FILE* out, const std::vector<OptionSpec>& options, int width) {
+void PrintOptions(std::FILE* out, const std::vector<OptionDecl>& options, int width) {
   for (const auto& o : options) {
     if (!o.hidden) PrintIndented(out, OptionTitle(o), o.help, width);
   }

@@ -96,7 +96,7 @@ void RoffHelp(std::FILE* out, const std::string& text) {
   }
 }
 
-void RoffOptions(std::FILE* out, const std::vector<OptionSpec>& options) {
+void RoffOptions(std::FILE* out, const std::vector<OptionDecl>& options) {
   for (const auto& o : options) {
     if (o.hidden) continue;
     std::fprintf(out, ".TP\n.B %s\n", Roff(OptionTitle(o)).c_str());
