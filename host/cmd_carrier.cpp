@@ -1,6 +1,7 @@
 // imsi, roaming and features: the carrier operations the library exports. The
 // answers are the library's own; the reasons shown beside them are worked out here
-// from what the simulated SIM and network-information plugins journal.
+// from what the simulated SIM and network-information plugins journal, or, for other
+// plugins, from asking them again.
 #include <netconnect/CNetConnectPlugin.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/logic/CNetConnectLogic.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "host/commands.h"
@@ -50,6 +52,32 @@ bool Finds(IPluginContainer& container, const char* classId, int interfaceId) {
     return false;
   }
   return found != nullptr;
+}
+
+// A sibling that is not simulated keeps no journal: ask it once more, so the codes beside
+// the library's decision are those it saw. Bounded reads: a plugin may leave no NUL.
+Report AskSim(IPluginContainer& container) {
+  IBaseInterface* found = nullptr;
+  container.QueryPluginInterface(sibling_ids::kSimClassId, sibling_ids::kSimInterfaceId, &found);
+  auto* sim = static_cast<ISIMService*>(found);
+  if (sim == nullptr) return {};
+  char imsi[24] = {};
+  if (!sim->GetIMSI(imsi)) return {Report::Kind::False, {}};
+  return {Report::Kind::Text, std::string(imsi, strnlen(imsi, sizeof imsi))};
+}
+
+Report AskNetworkInfo(IPluginContainer& container) {
+  IBaseInterface* found = nullptr;
+  container.QueryPluginInterface(sibling_ids::kNetworkInfoClassId, sibling_ids::kNetworkInfoInterfaceId, &found);
+  auto* info = static_cast<INetworkInfo*>(found);
+  if (info == nullptr) return {};
+  NETWORK_INFO_RECORD record{};
+  record.byFlag = 1;
+  int first = 0;
+  int second = 0;
+  if (!info->GetRegisteredNetwork(&first, &record, &second)) return {Report::Kind::False, {}};
+  return {Report::Kind::Text,
+          std::string(record.szNetworkCode, strnlen(record.szNetworkCode, sizeof record.szNetworkCode))};
 }
 
 std::size_t JournalSize() { return netconnect::sim::World::Instance().Journal().size(); }
@@ -158,8 +186,14 @@ int RunRoaming(Context& ctx) {
                             : "a plugin call",
                  e);
   }
-  const Report sim = ReportOf(mark, "sim", "GetIMSI", "imsi=");
-  const Report net = ReportOf(mark, "netinfo", "GetRegisteredNetwork", "code=");
+  Report sim = ReportOf(mark, "sim", "GetIMSI", "imsi=");
+  Report net = ReportOf(mark, "netinfo", "GetRegisteredNetwork", "code=");
+  try {
+    if (sim.kind == Report::Kind::NotAsked) sim = AskSim(container);
+    if (net.kind == Report::Kind::NotAsked) net = AskNetworkInfo(container);
+  } catch (const std::exception&) {
+    // The decision stands; only its explanation is lost.
+  }
   RoamingReason why = ExplainRoaming(container, sim, net);
   if (why.explained && why.expected != roaming) {
     why.reason += " (yet the library answered " + std::string(roaming ? "roaming" : "not roaming") + ")";

@@ -87,6 +87,9 @@ TEST_P(RealModemRoaming, ComparesTheSimsHomeWithTheRegisteredNetwork) {
   const HostResult result = RunReal(modem, {"roaming"});
   ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
   EXPECT_EQ(Json(result)["roaming"], c.roaming) << result.out;
+  // The codes beside the decision come from the modem too, not only from simulated plugins.
+  EXPECT_EQ(Json(result)["home_code"], std::string(c.imsi).substr(0, 5)) << result.out;
+  EXPECT_EQ(Json(result)["network_code"], c.network) << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RealModemRoaming,
