@@ -1,10 +1,13 @@
 #pragma once
 // What a host needs to know of the real back-ends to show and drive them: the names of
-// their state numbers (defined in backends/ndis/link_state.h and
-// backends/modem/dialup_backend.h), the layout of the network back-end's Connect block
-// and the meaning of its GetLastError codes (backends/ndis/netlink_links.h).
+// their state numbers, the layout of the network back-end's Connect block and the
+// meaning of its GetLastError codes.
 
 #include <string_view>
+
+#include "backends/modem/dialup_state.h"
+#include "backends/ndis/link_state.h"
+#include "backends/ndis/netlink_links.h"
 
 namespace netconnect::backends {
 
@@ -19,13 +22,13 @@ inline bool IsRealNdisBackend(std::string_view library) { return EndsWith(librar
 // The reason of the network back-end's GetLastError code; null for 0 and unknown codes.
 inline const char* NdisErrorText(int code) {
   switch (code) {
-    case 1:
+    case kNdisNoPermission:
       return "no permission: bringing a link up or down needs CAP_NET_ADMIN";
-    case 2:
+    case kNdisNoSuchLink:
       return "no interface of that name";
-    case 3:
+    case kNdisBadParameter:
       return "the parameter block holds no interface name";
-    case 4:
+    case kNdisNetlinkFailed:
       return "the kernel could not be asked over netlink";
     default:
       return nullptr;
@@ -36,12 +39,32 @@ inline const char* NdisErrorText(int code) {
 // decides: libreal_ndis.so, libreal_modem_dialup.so); null for any other library or number.
 inline const char* RealBackendStateName(std::string_view library, int state) {
   if (IsRealNdisBackend(library)) {
-    static constexpr const char* kNames[] = {"down", "waiting", "up"};
-    return state >= 0 && state <= 2 ? kNames[state] : nullptr;
+    switch (state) {
+      case kNdisDown:
+        return "down";
+      case kNdisWaiting:
+        return "waiting";
+      case kNdisUp:
+        return "up";
+      default:
+        return nullptr;
+    }
   }
   if (EndsWith(library, "/libreal_modem_dialup.so")) {
-    static constexpr const char* kNames[] = {"not registered", "searching", "home", "roaming", "connected"};
-    return state >= 0 && state <= 4 ? kNames[state] : nullptr;
+    switch (state) {
+      case kDialupIdle:
+        return "not registered";
+      case kDialupSearching:
+        return "searching";
+      case kDialupHome:
+        return "home";
+      case kDialupRoaming:
+        return "roaming";
+      case kDialupConnected:
+        return "connected";
+      default:
+        return nullptr;
+    }
   }
   return nullptr;
 }

@@ -15,8 +15,7 @@
 //   CancelConnect     ends a pending dial (reported as "cancelled")
 //   Disconnect        ends a pending dial, drops DTR and sends ATH; state 0, message "hung up"
 //
-// State numbers: 0 not registered (or no answer, or hung up), 1 searching or dialling,
-// 2 registered home, 3 registered roaming, 4 connected (after CONNECT, until Disconnect).
+// State numbers: DialupState (dialup_state.h).
 // After CONNECT the line carries a data call this plugin does not run: the host starts
 // its PPP daemon on the port. Delivery follows the rule of netconnect/delivery/sink_registry.h.
 
@@ -29,16 +28,9 @@
 #include <thread>
 
 #include "backends/common/record_sets.h"
+#include "backends/modem/dialup_state.h"
 
 namespace netconnect::backends {
-
-enum DialupState : int {
-  kDialupIdle = 0,
-  kDialupSearching = 1,
-  kDialupHome = 2,
-  kDialupRoaming = 3,
-  kDialupConnected = 4
-};
 
 class NC_VISIBLE DialupBackend final : public INetConnectBase {
  public:
