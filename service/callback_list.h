@@ -45,6 +45,17 @@ class CallbackList {
     return true;
   }
 
+  // Removes every entry; during a walk they are marked, so the walk calls none of them
+  // after this. Allocates nothing.
+  void RemoveAll() noexcept {
+    if (m_walkDepth > 0) {
+      std::fill(m_entries.begin(), m_entries.end(), T{});
+      m_hasMarks = !m_entries.empty();
+    } else {
+      m_entries.clear();
+    }
+  }
+
   // Calls `call(entry)` for each live entry that was in the list when the walk began.
   // An exception out of `call` ends the walk and still compacts when it was the outermost.
   template <typename Call>

@@ -55,9 +55,7 @@ void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo) {
     // A walk in progress (this very thread's, when a callback ends the plugin) calls no
     // further callback: removal during a walk marks the entries it skips.
     service->m_mutex.Lock();
-    for (const NetConnectCallBackFun callback : service->m_vecCallBackFuns.Entries()) {
-      service->m_vecCallBackFuns.RemoveFirst(callback);
-    }
+    service->m_vecCallBackFuns.RemoveAll();
     service->m_mutex.Unlock();
   }
   KeepThisLibraryLoaded();

@@ -146,4 +146,26 @@ TEST(CallbackList, CompactsAfterTheOutermostWalkOnly) {
   EXPECT_EQ(list.Entries(), (std::vector<NetConnectCallBackFun>{&Cb<0>, &Cb<2>, &Cb<1>}));
 }
 
+// Removing every entry from inside a walk calls none after the one that removed them,
+// and leaves the list empty once the walk ends; outside a walk it empties at once.
+TEST(CallbackList, RemoveAllDuringAWalkCallsNoOneAfterIt) {
+  netconnect::CallbackList<NetConnectCallBackFun> list;
+  for (auto cb : {&Cb<0>, &Cb<1>, &Cb<2>}) list.Add(cb);
+  Order called;
+  list.ForEach([&](NetConnectCallBackFun cb) {
+    called.push_back(cb == &Cb<0> ? 0 : cb == &Cb<1> ? 1 : 2);
+    if (cb == &Cb<1>) list.RemoveAll();
+  });
+  EXPECT_EQ(called, (Order{0, 1}));
+  EXPECT_EQ(list.Size(), 0u);
+  EXPECT_TRUE(list.Entries().empty());
+  list.Add(&Cb<3>);
+  list.Add(&Cb<4>);
+  list.RemoveAll();
+  EXPECT_EQ(list.Size(), 0u);
+  int calls = 0;
+  list.ForEach([&](NetConnectCallBackFun) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
 }  // namespace
