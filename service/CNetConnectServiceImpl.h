@@ -13,13 +13,9 @@
 #include <map>
 
 #include "service/callback_list.h"
+#include "service/service_retirement.h"
 
 class INetConnectBase;
-class CNetConnectServiceImpl;
-
-namespace netconnect {
-void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
-}
 
 // A saved handle's entry in the handle table.
 struct _ST_NETCONNECT_HANDLE {
