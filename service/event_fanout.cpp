@@ -54,8 +54,10 @@ bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(INetConnectEvent* listene
 
 bool CNetConnectServiceImpl::RegisterNetConnectEvent(NetConnectCallBackFun callback) {
   try {
-    if (callback == nullptr || netconnect::IsRetired(*this)) return false;
+    if (callback == nullptr) return false;
+    // Asked under the lock retiring drops the callbacks under, so none slips in after.
     MutexHold hold(m_mutex);
+    if (netconnect::IsRetired(*this)) return false;
     m_vecCallBackFuns.Add(callback);
     return true;
   } catch (...) {
