@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds what netconnect-host's tour needs (the host, the plugin, libCommon and the
-# simulated siblings; no tests or benchmarks) in the release configuration and runs the
+# Builds netconnect-host with what it loads (the plugin, libCommon, the simulated siblings
+# and the real back-ends; no tests or benchmarks) in the release configuration and runs the
 # tour of the default scenario. `cmake --workflow --preset release` builds and tests the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
