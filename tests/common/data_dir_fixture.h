@@ -47,7 +47,7 @@ inline std::filesystem::path MakeTempDirectory() {
 
 class DataDirTest : public ::testing::Test {
  public:
-  static std::string ReadFileText(const std::filesystem::path& path) {
+  static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
@@ -65,7 +65,6 @@ class DataDirTest : public ::testing::Test {
   std::filesystem::path DataDir() const { return m_root / "data"; }
   std::filesystem::path SettingsFile() const { return DataDir() / netconnect::common::kSettingsFileName; }
 
-  static std::string ReadFile(const std::filesystem::path& path) { return ReadFileText(path); }
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

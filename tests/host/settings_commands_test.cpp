@@ -66,7 +66,7 @@ TEST_F(SettingsCommands, RefusedStoreExitsOneAndMissingSettingPrintsEmpty) {
 // What a failed settings command wrote to stderr, with its exit code.
 HostRun HostErrors(const std::string& arguments, const std::filesystem::path& errFile) {
   const HostRun run = Host(arguments + " 2>'" + errFile.string() + "'");
-  return {run.code, netconnect::test::DataDirTest::ReadFileText(errFile)};
+  return {run.code, netconnect::test::DataDirTest::ReadFile(errFile)};
 }
 
 struct FailureCase {
