@@ -58,6 +58,11 @@ std::string SyntaxMessage(const std::string& what) {
   return colon == std::string::npos ? what : what.substr(colon + 2);
 }
 
+// The error for the value at JSON Pointer `path` (empty: the document itself).
+JsonInputError ValueError(const std::string& origin, const std::string& path, const std::string& message) {
+  return JsonInputError(origin + ": at " + (path.empty() ? std::string("the top level") : path) + ": " + message);
+}
+
 // "LINE:COLUMN" of a byte offset (nlohmann counts the byte it stopped at from 1).
 std::string LineColumn(std::string_view text, std::size_t byte) {
   const std::size_t end = std::min(byte > 0 ? byte - 1 : 0, text.size());
@@ -97,7 +102,7 @@ class Builder : public nlohmann::json_sax<json> {
     Frame& frame = m_frames.back();
     if (!frame.keys.insert(key).second) {
       frame.key = key;
-      throw JsonInputError(m_origin + ": at " + Path() + ": key " + Quoted(key) + " is given twice");
+      throw ValueError(m_origin, Path(), "key " + Quoted(key) + " is given twice");
     }
     frame.key = std::move(key);
     return true;
@@ -109,7 +114,7 @@ class Builder : public nlohmann::json_sax<json> {
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override {
     // A number too large to hold is reported without a position of its own: say which value.
     if (dynamic_cast<const json::out_of_range*>(&e) != nullptr) {
-      throw JsonInputError(m_origin + ": at " + Path() + ": " + WithoutId(e.what()));
+      throw ValueError(m_origin, Path(), WithoutId(e.what()));
     }
     throw JsonInputError(m_origin + ":" + LineColumn(m_text, position) + ": " + SyntaxMessage(e.what()));
   }
@@ -163,7 +168,7 @@ class Builder : public nlohmann::json_sax<json> {
         path += "/" + EscapePointerToken(m_frames[i].key);
       }
     }
-    return path.empty() ? std::string("the top level") : path;
+    return path;
   }
 
   std::string_view m_text;
@@ -201,13 +206,10 @@ json ReadJsonDocument(std::string_view text, const std::string& origin) {
 }
 
 void JsonNode::Fail(const std::string& expected) const {
-  throw JsonInputError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": expected " +
-                       expected + ", found " + Describe(m_value));
+  FailWith("expected " + expected + ", found " + Describe(m_value));
 }
 
-void JsonNode::FailWith(const std::string& message) const {
-  throw JsonInputError(m_origin + ": at " + (m_path.empty() ? std::string("the top level") : m_path) + ": " + message);
-}
+void JsonNode::FailWith(const std::string& message) const { throw ValueError(m_origin, m_path, message); }
 
 void JsonNode::ExpectObject(const std::string& what, const std::vector<std::string>& allowed) const {
   if (!m_value.is_object()) Fail(what);
