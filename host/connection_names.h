@@ -5,6 +5,7 @@
 // someone else's (--backend) keeps its numbers to itself: its state has no name.
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "host/output.h"
@@ -13,6 +14,9 @@ namespace netconnect::host {
 
 // "dialup", "wlan", "ndis", "dialup-alt"; "none" for a type that routes nowhere.
 std::string ConnectTypeName(int type);
+
+// The type a name above stands for; nullopt for any other text.
+std::optional<int> ConnectTypeOfName(const std::string& name);
 
 // The back-end role that serves `type` ("dialup" for 0 and 4); empty for none.
 std::string RoleOfType(int type);

@@ -1,10 +1,10 @@
 // What the run's options and a command's --type mean, read from the command line.
 #include "host/run_options.h"
 
-#include <netconnect/netconnect.h>
-
+#include <cstdint>
 #include <cstdio>
 
+#include "host/connection_names.h"
 #include "host/library_path.h"
 #include "host/real_backends.h"
 #include "host/sibling_set.h"
@@ -12,10 +12,7 @@
 namespace netconnect::host {
 
 int ParseConnectType(const std::string& text) {
-  if (text == "dialup") return NETCONNECT_DATA::CONNECT_TYPE_DIALUP;
-  if (text == "wlan") return NETCONNECT_DATA::CONNECT_TYPE_WLAN;
-  if (text == "ndis") return NETCONNECT_DATA::CONNECT_TYPE_NDIS;
-  if (text == "dialup-alt") return NETCONNECT_DATA::CONNECT_TYPE_DIALUP_ALT;
+  if (const auto named = ConnectTypeOfName(text)) return *named;
   std::size_t used = 0;
   long long value = 0;
   try {
