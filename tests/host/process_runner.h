@@ -29,6 +29,7 @@ struct ProcessEnd {
 struct Interrupt {
   std::string readyText;
   int signal = 0;
+  std::chrono::seconds endWithin{30};  // then it is killed and counts as timed out
 };
 
 inline pid_t Spawn(const std::string& binary, const std::vector<std::string>& args, const std::vector<std::string>& env,
@@ -134,7 +135,7 @@ inline ProcessEnd RunAndInterrupt(const std::string& binary, const std::vector<s
     end.out += Drain(pipeFds[0], deadline);
   }
   close(pipeFds[0]);
-  Reap(pid, end, std::chrono::seconds(30));
+  Reap(pid, end, interrupt.endWithin);
   lseek(errFd, 0, SEEK_SET);
   end.err = ReadFd(errFd);
   close(errFd);

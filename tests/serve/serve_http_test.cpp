@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/process_runner.h"
 #include "tests/host/run_host.h"
 #include "tests/serve/serve_fixture.h"
 
@@ -360,37 +361,12 @@ TEST(ServeStream, TheNumberOfStreamsIsBounded) {
 // ---- the real binary: the URL first, and a clean end on SIGTERM ----
 
 TEST(ServeProcess, PrintsItsUrlAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    execl(NC_TEST_HOST, NC_TEST_HOST, "--json", "serve", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string text;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  while (text.find('\n') == std::string::npos && Clock::now() < deadline) {
-    pollfd fd{out[0], POLLIN, 0};
-    if (poll(&fd, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50'000);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "serve did not end within 10 s of SIGTERM";
-  }
-  close(out[0]);
+  const auto end = netconnect::test::RunAndInterrupt(NC_TEST_HOST, {"--json", "serve"}, {},
+                                                     {"\n", SIGTERM, std::chrono::seconds(10)});
+  EXPECT_FALSE(end.timedOut) << "serve did not print its URL, or did not end within 10 s of SIGTERM";
   // Ended the normal way, and the exit code tells which signal asked for it.
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_EQ(end.exitCode, 128 + SIGTERM) << "signal " << end.signal << ": " << end.err;
+  const std::string& text = end.out;
   const json first = json::parse(text.substr(0, text.find('\n')));
   EXPECT_EQ(first["command"], "serve");
   EXPECT_EQ(first["address"], "127.0.0.1");
