@@ -2,15 +2,18 @@
 // about itself. A new command is one entry here and a cmd_NAME.cpp of its own.
 #include "host/check/check_help.h"
 #include "host/commands.h"
+#include "host/connection_names.h"
 
 namespace netconnect::host {
 
 namespace {
 
-const std::vector<std::string> kTypeNames = {"dialup", "wlan", "ndis", "dialup-alt"};
-
 OptionDecl TypeOption(bool required) {
-  return {"--type", "TYPE", "the connection type: dialup, wlan, ndis, dialup-alt or a number", kTypeNames, 0, required};
+  return {.name = "--type",
+          .valueName = "TYPE",
+          .help = "the connection type: dialup, wlan, ndis, dialup-alt or a number",
+          .choices = ConnectTypeNames(),
+          .required = required};
 }
 
 const OptionDecl kViaHandles = {"--via-handles", "", "read the set through the handle table, one flat record a time"};

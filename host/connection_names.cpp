@@ -37,6 +37,12 @@ std::optional<int> ConnectTypeOfName(const std::string& name) {
   return std::nullopt;
 }
 
+std::vector<std::string> ConnectTypeNames() {
+  std::vector<std::string> names;
+  for (const auto& named : kNamedTypes) names.emplace_back(named.name);
+  return names;
+}
+
 std::string RoleOfType(int type) {
   switch (type) {
     case 0:

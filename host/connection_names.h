@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/output.h"
 
@@ -17,6 +18,9 @@ std::string ConnectTypeName(int type);
 
 // The type a name above stands for; nullopt for any other text.
 std::optional<int> ConnectTypeOfName(const std::string& name);
+
+// Every name above, in that order: what --type offers.
+std::vector<std::string> ConnectTypeNames();
 
 // The back-end role that serves `type` ("dialup" for 0 and 4); empty for none.
 std::string RoleOfType(int type);
