@@ -15,14 +15,21 @@ std::string Words(const std::vector<std::string>& words) {
   return out;
 }
 
-std::vector<std::string> OptionWords(const std::vector<OptionDecl>& options) {
+// Every spelling ("--type", "-t") of the options `keep` answers true for.
+template <typename Keep>
+std::vector<std::string> Spellings(const std::vector<OptionDecl>& options, Keep keep) {
   std::vector<std::string> words;
   for (const auto& o : options) {
-    if (o.hidden) continue;
+    if (!keep(o)) continue;
     words.push_back(o.name);
     if (o.shortName != 0) words.push_back(std::string{'-', o.shortName});
   }
   return words;
+}
+
+// The options offered after "-".
+std::vector<std::string> OptionWords(const std::vector<OptionDecl>& options) {
+  return Spellings(options, [](const OptionDecl& o) { return !o.hidden; });
 }
 
 // "--type|-t" for a case pattern.
@@ -49,14 +56,9 @@ void PrintValueArms(std::FILE* out, const std::vector<OptionDecl>& options) {
   }
 }
 
+// The options whose next word is their value, hidden ones too.
 std::vector<std::string> ValueOptionWords(const std::vector<OptionDecl>& options) {
-  std::vector<std::string> words;
-  for (const auto& o : options) {
-    if (o.valueName.empty()) continue;
-    words.push_back(o.name);
-    if (o.shortName != 0) words.push_back(std::string{'-', o.shortName});
-  }
-  return words;
+  return Spellings(options, [](const OptionDecl& o) { return !o.valueName.empty(); });
 }
 
 }  // namespace
