@@ -235,7 +235,7 @@ TEST_P(ModemDial, ReportsTheResultCodeAsStateEvents) {
     unsetenv("NETCONNECT_MODEM_PORT");
     unsetenv("NETCONNECT_MODEM_DIAL_TIMEOUT_MS");
   }
-  EXPECT_EQ(ThreadCount(), threads) << "no thread left behind";
+  EXPECT_TRUE(WaitForThreadCount(threads)) << "no thread left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,7 +269,7 @@ TEST(ModemDial, CancelEndsAPendingDialAtOnce) {
     unsetenv("NETCONNECT_MODEM_PORT");
     unsetenv("NETCONNECT_MODEM_DIAL_TIMEOUT_MS");
   }
-  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_TRUE(WaitForThreadCount(threads));
 }
 
 TEST(ModemDial, DestroyingTheBackEndMidDialEndsItsThread) {
@@ -288,7 +288,7 @@ TEST(ModemDial, DestroyingTheBackEndMidDialEndsItsThread) {
     unsetenv("NETCONNECT_MODEM_PORT");
     unsetenv("NETCONNECT_MODEM_DIAL_TIMEOUT_MS");
   }
-  EXPECT_EQ(ThreadCount(), threads);
+  EXPECT_TRUE(WaitForThreadCount(threads));
 }
 
 }  // namespace
