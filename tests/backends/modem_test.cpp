@@ -221,7 +221,6 @@ TEST_P(ModemDial, ReportsTheResultCodeAsStateEvents) {
     RecordingSink sink;
     backend.RegisterNetConnectEvent(&sink);
     ASSERT_TRUE(backend.Connect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
-    EXPECT_FALSE(backend.Connect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_DIALUP)) << "one dial at a time";
     ASSERT_TRUE(sink.WaitFor(std::string("message ") + GetParam().message, 5s));
     const auto lines = sink.Lines();
     ASSERT_GE(lines.size(), 3u);
@@ -261,6 +260,7 @@ TEST(ModemDial, CancelEndsAPendingDialAtOnce) {
     backend.CancelConnect();  // nothing pending: harmless
     ASSERT_TRUE(backend.Connect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
     ASSERT_TRUE(sink.WaitForCount(1));
+    EXPECT_FALSE(backend.Connect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_DIALUP)) << "one dial at a time";
     const auto start = Clock::now();
     backend.CancelConnect();
     ASSERT_TRUE(sink.WaitFor("message cancelled", 5s));
