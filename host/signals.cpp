@@ -50,7 +50,11 @@ SignalWatcher::SignalWatcher() {
   // They stay blocked until the process ends: unblocked, the SIGPIPE such a write left
   // pending would end it by signal after all.
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  m_thread = std::jthread(Watch);
+  m_thread = std::jthread([this](const std::stop_token& stop) {
+    m_started.count_down();
+    Watch(stop);
+  });
+  m_started.wait();
 }
 
 SignalWatcher::~SignalWatcher() {

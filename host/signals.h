@@ -9,6 +9,7 @@
 // caught and the stop token is never asked to stop.
 
 #include <csignal>
+#include <latch>
 #include <stop_token>
 #include <thread>
 
@@ -17,12 +18,16 @@ namespace netconnect::host {
 class SignalWatcher {
  public:
   // Must be made before any other thread exists: the signals are blocked in every thread.
+  // Returns once the watching thread has started, so a fork made after it (check runs
+  // every check in a child) never copies a thread that is still setting itself up and
+  // may hold an allocator lock the child would then wait on for ever.
   SignalWatcher();
   ~SignalWatcher();
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
 
  private:
+  std::latch m_started{1};
   std::jthread m_thread;
 };
 
