@@ -80,10 +80,7 @@ AtReply AtChannel::Command(const std::string& command, std::chrono::milliseconds
         return reply;
       }
       const bool answer = !answerPrefix.empty() && line.compare(0, answerPrefix.size(), answerPrefix) == 0;
-      if (!answer && IsUnsolicited(line)) {
-        if (m_onUrc) m_onUrc(line);
-        continue;
-      }
+      if (!answer && IsUnsolicited(line)) continue;
       if (reply.lines.size() == kMostLines) {
         reply.failure = AtReply::Failure::Garbage;
         return reply;

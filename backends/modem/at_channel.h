@@ -1,13 +1,12 @@
 #pragma once
 // One AT command at a time over a serial port: the command is written, and lines are
 // read until its final result code or the deadline. On the way, an echo of the command
-// is skipped (echo on or off are both understood), unsolicited result codes are handed
-// to the URC handler instead of the command, and everything else is the command's
-// information lines. The channel never reads an answer that was not its command's: after
-// any failure (timeout, hang-up, garbage) the session that owns it is finished.
+// is skipped (echo on or off are both understood), unsolicited result codes are dropped,
+// and everything else is the command's information lines. The channel never reads an
+// answer that was not its command's: after any failure (timeout, hang-up, garbage) the
+// session that owns it is finished.
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +28,7 @@ struct AtReply {
 
 class AtChannel {
  public:
-  using UrcHandler = std::function<void(const std::string&)>;
-  AtChannel(SerialPort& port, UrcHandler onUrc) : m_port(port), m_onUrc(std::move(onUrc)) {}
+  explicit AtChannel(SerialPort& port) : m_port(port) {}
 
   // `answerPrefix` ("+CREG:"): lines starting with it are the answer even where they look
   // unsolicited. `cancelFd` >= 0 ends the wait with Failure::Cancelled when readable.
@@ -41,7 +39,6 @@ class AtChannel {
 
  private:
   SerialPort& m_port;
-  UrcHandler m_onUrc;
   std::string m_pending;  // bytes read past the last complete line
 };
 

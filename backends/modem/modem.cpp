@@ -25,7 +25,7 @@ std::chrono::milliseconds FromEnv(const char* name, std::chrono::milliseconds fa
 class Session {
  public:
   Session(std::unique_ptr<SerialPort> port, ModemConfig config)
-      : m_port(std::move(port)), m_channel(*m_port, {}), m_config(std::move(config)) {}
+      : m_port(std::move(port)), m_channel(*m_port), m_config(std::move(config)) {}
   // Runs one command; a reply that is no final result code (timeout, hang-up, garbage)
   // ends the session: nothing after it could be trusted to be its command's answer.
   const AtReply& Run(const std::string& command, std::string_view prefix = {},
