@@ -11,13 +11,9 @@
 
 namespace netconnect::backends {
 
-inline bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // Whether the library is the network back-end, whose Connect block is a NUL-terminated
 // UTF-16 interface name.
-inline bool IsRealNdisBackend(std::string_view library) { return EndsWith(library, "/libreal_ndis.so"); }
+inline bool IsRealNdisBackend(std::string_view library) { return library.ends_with("/libreal_ndis.so"); }
 
 // The reason of the network back-end's GetLastError code; null for 0 and unknown codes.
 inline const char* NdisErrorText(int code) {
@@ -50,7 +46,7 @@ inline const char* RealBackendStateName(std::string_view library, int state) {
         return nullptr;
     }
   }
-  if (EndsWith(library, "/libreal_modem_dialup.so")) {
+  if (library.ends_with("/libreal_modem_dialup.so")) {
     switch (state) {
       case kDialupIdle:
         return "not registered";

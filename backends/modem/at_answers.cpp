@@ -9,12 +9,6 @@ namespace netconnect::backends {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 std::optional<int> SmallNumber(const AtField& field, std::uint32_t max) {
   const auto n = field.Number();
   if (!n || *n > max) return std::nullopt;
@@ -53,13 +47,13 @@ std::optional<FinalResult> FinalResultOf(std::string_view text) {
     result.kind = Kind::NoDialtone;
     return result;
   }
-  if (line == "CONNECT" || StartsWith(line, "CONNECT ")) {
+  if (line == "CONNECT" || line.starts_with("CONNECT ")) {
     result.kind = Kind::Connect;
     return result;
   }
   for (const auto& [prefix, kind] : {std::pair{std::string_view("+CME ERROR"), Kind::CmeError},
                                      std::pair{std::string_view("+CMS ERROR"), Kind::CmsError}}) {
-    if (!StartsWith(line, prefix)) continue;
+    if (!line.starts_with(prefix)) continue;
     const auto read = ReadAtLine(line);
     if (!read || read->prefix != prefix) continue;
     result.kind = kind;
@@ -76,13 +70,13 @@ bool IsUnsolicited(std::string_view text) {
   static constexpr std::array<std::string_view, 13> kPrefixes = {
       "RING",  "+CRING:", "+CREG:", "+CGREG:", "+CEREG:", "+C5GREG:", "+CMTI:",
       "+CMT:", "+CDSI:",  "+CUSD:", "+CIEV:",  "+CGEV:",  "^"};
-  return std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view p) { return StartsWith(line, p); });
+  return std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view p) { return line.starts_with(p); });
 }
 
 std::optional<std::string> ImsiOf(const std::vector<std::string>& lines) {
   for (const auto& text : lines) {
     std::string_view line = TrimAt(text);
-    if (StartsWith(line, "+CIMI:")) line = TrimAt(line.substr(6));
+    if (line.starts_with("+CIMI:")) line = TrimAt(line.substr(6));
     if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
     if (AllDigits(line) && line.size() >= 5 && line.size() <= 15) return std::string(line);
   }
@@ -156,7 +150,7 @@ int SignalPercent(int rssi) {
 
 std::optional<std::string> PinStateOf(std::string_view text) {
   const std::string_view line = TrimAt(text);
-  if (!StartsWith(line, "+CPIN:")) return std::nullopt;
+  if (!line.starts_with("+CPIN:")) return std::nullopt;
   std::string_view code = TrimAt(line.substr(6));
   if (code.size() >= 2 && code.front() == '"' && code.back() == '"') code = TrimAt(code.substr(1, code.size() - 2));
   if (code.empty()) return std::nullopt;
@@ -165,7 +159,7 @@ std::optional<std::string> PinStateOf(std::string_view text) {
 
 std::optional<std::string> LineWith(const std::vector<std::string>& lines, std::string_view prefix) {
   for (const auto& line : lines) {
-    if (StartsWith(TrimAt(line), prefix)) return std::string(TrimAt(line));
+    if (TrimAt(line).starts_with(prefix)) return std::string(TrimAt(line));
   }
   return std::nullopt;
 }

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::size_t kLongestLine = 1023;
 
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // "(a-b)" or "(a)" with unsigned decimal bounds: the form RANGE reads.
 bool IsRange(std::string_view text) {
   if (text.size() < 3 || text.front() != '(' || text.back() != ')') return false;
@@ -45,6 +41,10 @@ AtField FieldOf(std::string_view text) {
 }
 
 }  // namespace
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string_view TrimAt(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

@@ -37,5 +37,7 @@ struct AtLine {
 std::optional<AtLine> ReadAtLine(std::string_view line);
 // The line without blanks, tabs and line ends at either side.
 std::string_view TrimAt(std::string_view text);
+// Whether the text is one or more decimal digits and nothing else.
+bool AllDigits(std::string_view text);
 
 }  // namespace netconnect::backends
