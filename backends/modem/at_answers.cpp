@@ -31,21 +31,19 @@ std::optional<FinalResult> FinalResultOf(std::string_view text) {
   FinalResult result;
   result.text = std::string(line);
   using Kind = FinalResult::Kind;
-  static constexpr std::array<std::pair<std::string_view, Kind>, 6> kExact = {{{"OK", Kind::Ok},
+  // Modems spell the last one both ways.
+  static constexpr std::array<std::pair<std::string_view, Kind>, 7> kExact = {{{"OK", Kind::Ok},
                                                                                {"ERROR", Kind::Error},
                                                                                {"NO CARRIER", Kind::NoCarrier},
                                                                                {"BUSY", Kind::Busy},
                                                                                {"NO ANSWER", Kind::NoAnswer},
-                                                                               {"NO DIALTONE", Kind::NoDialtone}}};
+                                                                               {"NO DIALTONE", Kind::NoDialtone},
+                                                                               {"NO DIAL TONE", Kind::NoDialtone}}};
   for (const auto& [word, kind] : kExact) {
     if (line == word) {
       result.kind = kind;
       return result;
     }
-  }
-  if (line == "NO DIAL TONE") {
-    result.kind = Kind::NoDialtone;
-    return result;
   }
   if (line == "CONNECT" || line.starts_with("CONNECT ")) {
     result.kind = Kind::Connect;
