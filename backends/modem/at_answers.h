@@ -48,6 +48,7 @@ struct Registration {
   std::optional<int> act;
   bool Home() const { return stat == 1 || stat == 6 || stat == 9; }
   bool Roaming() const { return stat == 5 || stat == 7 || stat == 10; }
+  bool Registered() const { return Home() || Roaming(); }
 };
 std::optional<Registration> RegistrationOf(std::string_view line);
 // The first answer to the read command among the lines (unsolicited ones skipped).

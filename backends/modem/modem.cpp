@@ -154,13 +154,11 @@ std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
     if (const auto line = LineWith(r.lines, "+CPIN:")) status.pin = PinStateOf(*line).value_or("");
   }
   // The circuit-switched and the LTE registration; a modem without LTE answers ERROR.
-  for (const char* command : {"AT+CREG?", "AT+CEREG?"}) {
-    const std::string prefix = std::string(command).substr(2, std::string(command).size() - 3) + ":";
+  for (const auto& [command, prefix] : {std::pair{"AT+CREG?", "+CREG:"}, std::pair{"AT+CEREG?", "+CEREG:"}}) {
     const AtReply& r = session.Run(command, prefix);
     if (!r.Ok()) continue;
     const auto reg = SolicitedRegistrationOf(r.lines);
-    const auto registered = [](const std::optional<Registration>& x) { return x && (x->Home() || x->Roaming()); };
-    if (reg && (!status.registration || (registered(reg) && !registered(status.registration)))) {
+    if (reg && (!status.registration || (reg->Registered() && !status.registration->Registered()))) {
       status.registration = reg;
     }
   }

@@ -37,9 +37,7 @@ struct ModemStatus {
   std::optional<Registration> registration;  // the better of +CREG and +CEREG
   std::string operatorName, operatorCode;
   int rssi = 99;
-  bool Ready() const {
-    return answers && pin == "READY" && registration && (registration->Home() || registration->Roaming());
-  }
+  bool Ready() const { return answers && pin == "READY" && registration && registration->Registered(); }
 };
 
 struct DialOutcome {
