@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kNdisType = NETCONNECT_DATA::CONNECT_TYPE_NDIS;
 
+// A link's status record, in a listing and in an event alike: the link is both profile and device.
+StatusRow StatusRowOf(const LinkInfo& link) { return {link.name, link.name, link.state, kNdisType, 0}; }
+
 }  // namespace
 
 NdisBackend::~NdisBackend() {
@@ -77,7 +80,7 @@ INetConnectStatus* NdisBackend::GetConnectStatus() {
       [](const std::vector<LinkInfo>& links) -> INetConnectStatus* {
         std::vector<StatusRow> rows;
         rows.reserve(links.size());
-        for (const auto& link : links) rows.push_back({link.name, link.name, link.state, kNdisType, 0});
+        for (const auto& link : links) rows.push_back(StatusRowOf(link));
         return new StatusSet(rows);
       },
       static_cast<INetConnectStatus*>(nullptr));
@@ -147,7 +150,7 @@ void NdisBackend::Reconcile() {
 void NdisBackend::OnLinkEvent(const LinkEvent& event) {
   if (event.link.loopback) return;
   try {
-    const StatusRow row{event.link.name, event.link.name, event.link.state, kNdisType, 0};
+    const StatusRow row = StatusRowOf(event.link);
     if (event.kind == LinkEvent::Kind::Added) ReportMessage(m_sinks, event.link.name + " added");
     ReportState(m_sinks, row);
     if (event.kind == LinkEvent::Kind::Removed) ReportMessage(m_sinks, event.link.name + " removed");
