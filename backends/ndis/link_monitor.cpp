@@ -17,10 +17,6 @@ namespace netconnect::backends {
 
 namespace {
 
-struct SocketFree {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
-
 // nl_msg_parse hands each parsed object here; the object is the message's.
 void TakeObject(nl_object* obj, void* out) {
   nl_object_get(obj);
@@ -58,7 +54,7 @@ bool LinkMonitor::WaitUntilSubscribed() {
 }
 
 void LinkMonitor::Run() {
-  std::unique_ptr<nl_sock, SocketFree> sock(nl_socket_alloc());
+  NetlinkSocket sock(nl_socket_alloc());
   bool ok = sock != nullptr && m_wakeFd >= 0;
   if (ok) {
     nl_socket_disable_seq_check(sock.get());

@@ -16,20 +16,16 @@ namespace netconnect::backends {
 
 namespace {
 
-struct SocketFree {
-  void operator()(nl_sock* s) const { nl_socket_free(s); }
-};
 struct CacheFree {
   void operator()(nl_cache* c) const { nl_cache_free(c); }
 };
 struct LinkPut {
   void operator()(rtnl_link* l) const { rtnl_link_put(l); }
 };
-using Socket = std::unique_ptr<nl_sock, SocketFree>;
 using Link = std::unique_ptr<rtnl_link, LinkPut>;
 
-Socket Connect() {
-  Socket sock(nl_socket_alloc());
+NetlinkSocket Connect() {
+  NetlinkSocket sock(nl_socket_alloc());
   if (!sock || nl_connect(sock.get(), NETLINK_ROUTE) < 0) return nullptr;
   return sock;
 }
@@ -72,6 +68,8 @@ int ErrorOf(int nlError) {
 
 }  // namespace
 
+void NetlinkSocketFree::operator()(nl_sock* sock) const { nl_socket_free(sock); }
+
 LinkInfo LinkInfoOf(rtnl_link* link) {
   LinkInfo info;
   info.index = rtnl_link_get_ifindex(link);
@@ -93,7 +91,7 @@ LinkInfo LinkInfoOf(rtnl_link* link) {
 }
 
 std::optional<std::vector<LinkInfo>> DumpLinks() {
-  Socket sock = Connect();
+  NetlinkSocket sock = Connect();
   if (!sock) return std::nullopt;
   nl_cache* raw = nullptr;
   if (rtnl_link_alloc_cache(sock.get(), AF_UNSPEC, &raw) < 0) return std::nullopt;
@@ -107,7 +105,7 @@ std::optional<std::vector<LinkInfo>> DumpLinks() {
 
 int SetLinkUp(const std::string& name, bool up) {
   if (name.empty() || name.size() >= IFNAMSIZ) return kNdisNoSuchLink;
-  Socket sock = Connect();
+  NetlinkSocket sock = Connect();
   if (!sock) return kNdisNetlinkFailed;
   rtnl_link* found = nullptr;
   if (const int err = rtnl_link_get_kernel(sock.get(), 0, name.c_str(), &found); err < 0) return ErrorOf(err);

@@ -3,10 +3,12 @@
 // bringing one up or down. Each call opens its own request socket, so callers on
 // several threads never share one.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct nl_sock;
 struct rtnl_link;
 
 namespace netconnect::backends {
@@ -28,6 +30,12 @@ enum NdisError : int {
   kNdisBadParameter = 3,   // Connect's block is null, empty or no NUL-terminated name
   kNdisNetlinkFailed = 4,  // the kernel could not be asked
 };
+
+// An owned libnl socket, for the requests here and the link monitor's subscription.
+struct NetlinkSocketFree {
+  void operator()(nl_sock* sock) const;
+};
+using NetlinkSocket = std::unique_ptr<nl_sock, NetlinkSocketFree>;
 
 LinkInfo LinkInfoOf(rtnl_link* link);
 // Every link, loopback included; nullopt when netlink cannot be reached.
