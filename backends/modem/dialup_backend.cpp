@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
 
 #include "backends/modem/modem.h"
 
@@ -19,6 +20,9 @@ int StateOf(const ModemStatus& status) {
   if (status.registration->Roaming()) return kDialupRoaming;
   return status.registration->stat == 2 ? kDialupSearching : kDialupIdle;
 }
+
+// The record of a state event: the port and the state alone, no profile, signal unknown.
+StatusRow EventRow(const std::string& port, int state) { return {"", port, state, kDialupType, -1}; }
 
 void Drain(int fd) {
   std::uint64_t count = 0;
@@ -97,11 +101,11 @@ bool DialupBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /
 
 void DialupBackend::RunDial() {
   const ModemConfig config = ModemConfig::FromEnvironment();
-  ReportState(m_sinks, {"", config.port, kDialupSearching, kDialupType, -1});
+  ReportState(m_sinks, EventRow(config.port, kDialupSearching));
   const DialOutcome outcome = Modem::Instance().Dial(config, m_cancelFd);
   m_connected = outcome.connected;
   m_dialing = false;
-  ReportState(m_sinks, {"", config.port, outcome.connected ? kDialupConnected : kDialupIdle, kDialupType, -1});
+  ReportState(m_sinks, EventRow(config.port, outcome.connected ? kDialupConnected : kDialupIdle));
   ReportMessage(m_sinks, outcome.text);
 }
 
@@ -123,7 +127,7 @@ bool DialupBackend::Disconnect(const unsigned short* /*name*/) {
     const ModemConfig config = ModemConfig::FromEnvironment();
     const bool hungUp = Modem::Instance().HangUp(config);
     if (hungUp) m_connected = false;
-    ReportState(m_sinks, {"", config.port, hungUp ? kDialupIdle : kDialupConnected, kDialupType, -1});
+    ReportState(m_sinks, EventRow(config.port, hungUp ? kDialupIdle : kDialupConnected));
     ReportMessage(m_sinks, hungUp ? "hung up" : "hang-up failed: " + Modem::Instance().LastFailure());
     return hungUp;
   } catch (...) {
