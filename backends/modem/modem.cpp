@@ -182,26 +182,23 @@ std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
 
 DialOutcome Modem::Dial(const ModemConfig& config, int cancelFd) {
   std::lock_guard lock(m_portMutex);
-  DialOutcome outcome;
-  outcome.text = "the modem did not answer";
-  {
-    auto opened = Open(config);
-    if (!opened) return {};
-    Session& session = *opened;
-    const AtReply& reply = session.Run("ATD*99#", {}, config.dialTimeout, cancelFd);
-    outcome.text = reply.Describe();
-    if (reply.failure == AtReply::Failure::None && reply.final.kind == FinalResult::Kind::Connect) {
-      outcome.connected = true;
-      session.Port().KeepLineOnClose();
-      return outcome;
-    }
-    if (reply.failure == AtReply::Failure::Cancelled || reply.failure == AtReply::Failure::Timeout) {
-      // Any character aborts a dial in progress.
-      session.Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
-    }
-    Fail(outcome.text + " after ATD*99#");
+  auto opened = Open(config);
+  // The sinks are told why: a port that does not open, or a modem that never answers.
+  if (!opened) return {false, LastFailure()};
+  Session& session = *opened;
+  const AtReply& reply = session.Run("ATD*99#", {}, config.dialTimeout, cancelFd);
+  DialOutcome outcome{false, reply.Describe()};
+  if (reply.failure == AtReply::Failure::None && reply.final.kind == FinalResult::Kind::Connect) {
+    outcome.connected = true;
+    session.Port().KeepLineOnClose();
     return outcome;
   }
+  if (reply.failure == AtReply::Failure::Cancelled || reply.failure == AtReply::Failure::Timeout) {
+    // Any character aborts a dial in progress.
+    session.Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
+  }
+  Fail(outcome.text + " after ATD*99#");
+  return outcome;
 }
 
 bool Modem::HangUp(const ModemConfig& config) {

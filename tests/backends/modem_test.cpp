@@ -248,6 +248,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DialCase{"hangs_up", {"ATD*99#", {}, 0ms, Action::HangUp}, kDialupIdle, "hang-up"}),
     CaseLabel{});
 
+// A dial that never reaches ATD*99# still tells the sinks why, naming the port.
+TEST(ModemDial, AModemThatCannotBeReachedSaysWhyInItsMessage) {
+  ModemEmulator silent({{{"ATE0", {}, 0ms, Action::Silent}}});
+  for (const std::string& port : {std::string("/dev/nonexistent-modem"), silent.Port()}) {
+    setenv("NETCONNECT_MODEM_PORT", port.c_str(), 1);
+    setenv("NETCONNECT_MODEM_TIMEOUT_MS", "300", 1);
+    DialupBackend backend;
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    ASSERT_TRUE(backend.Connect(nullptr, NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
+    ASSERT_TRUE(sink.WaitForCount(3)) << port;
+    const auto lines = sink.Lines();
+    EXPECT_EQ(lines[1], "state " + port + " " + std::to_string(kDialupIdle) + " 0");
+    EXPECT_EQ(lines[2].rfind("message ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(port), std::string::npos) << lines[2];
+    backend.UnRegisterNetConnectEvent(&sink);
+  }
+  unsetenv("NETCONNECT_MODEM_PORT");
+}
+
 TEST(ModemDial, CancelEndsAPendingDialAtOnce) {
   const std::size_t threads = BaselineThreadCount();
   {
