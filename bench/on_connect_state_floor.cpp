@@ -1,16 +1,15 @@
 #include "bench/on_connect_state_floor.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <cstring>
+
+#include "bench/floor_fill.h"
 
 namespace netconnect::bench {
 
 namespace {
 
 void CopyField(unsigned short (&field)[256], const unsigned short* text) {
-  if (text == nullptr) return;
-  std::memcpy(field, text, std::min<std::size_t>(VELK_wcslen(text), 255) * sizeof(unsigned short));
+  if (text != nullptr) CopyText(field, text, VELK_wcslen(text));
 }
 
 }  // namespace
