@@ -28,6 +28,12 @@ inline constexpr std::array<NetConnectCallBackFun, 8> kCallbacks = {
     StatusCallback<0>, StatusCallback<1>, StatusCallback<2>, StatusCallback<3>,
     StatusCallback<4>, StatusCallback<5>, StatusCallback<6>, StatusCallback<7>};
 
+// Whether `perEvent` callbacks ran in this thread for each iteration of `state` since
+// t_callbackCalls read `before`.
+inline bool EveryCallbackRan(const benchmark::State& state, std::uint64_t before, std::size_t perEvent) {
+  return t_callbackCalls - before == static_cast<std::uint64_t>(state.iterations()) * perEvent;
+}
+
 // N callbacks, the eight functions in turn.
 inline std::vector<NetConnectCallBackFun> Callbacks(std::size_t n) {
   std::vector<NetConnectCallBackFun> list(n);

@@ -49,9 +49,8 @@ struct Receivers {
 // Fails the benchmark unless every callback ran once per event in this thread, and
 // reports the callbacks as the items, so ns per callback can be read off.
 inline void CheckCalls(benchmark::State& state, std::uint64_t before, std::size_t n) {
-  const std::uint64_t expected = static_cast<std::uint64_t>(state.iterations()) * n;
-  if (t_callbackCalls - before != expected) state.SkipWithError("not every callback ran for every event");
-  state.SetItemsProcessed(static_cast<std::int64_t>(expected));
+  if (!EveryCallbackRan(state, before, n)) state.SkipWithError("not every callback ran for every event");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(n));
 }
 
 // The timed loop of every fan-out benchmark: `fire` sends one event to n callbacks per

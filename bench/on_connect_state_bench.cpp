@@ -34,7 +34,7 @@ void BM_OnConnectState_Service(benchmark::State& state) {
     netconnect::bench::AllocationScope allocations(state);
     for (auto _ : state) sink->OnConnectState(&set);
   }
-  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+  if (!netconnect::bench::EveryCallbackRan(state, before, kCallbacks)) {
     state.SkipWithError("not every event reached the callback");
   }
 }
@@ -48,7 +48,7 @@ void BM_OnConnectState_Floor(benchmark::State& state) {
   INetConnectStatus* status = &set;
   const std::uint64_t before = netconnect::bench::t_callbackCalls;
   for (auto _ : state) netconnect::bench::FloorOnConnectState(status, mutex, callbacks);
-  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+  if (!netconnect::bench::EveryCallbackRan(state, before, kCallbacks)) {
     state.SkipWithError("not every event reached the callback");
   }
 }
@@ -68,7 +68,7 @@ void BM_OnConnectState_MemcpyFill(benchmark::State& state) {
     for (NetConnectCallBackFun f : callbacks) f(NETCONNECT_EVENT_STATE, &record);
     benchmark::ClobberMemory();
   }
-  if (netconnect::bench::t_callbackCalls - before != static_cast<std::uint64_t>(state.iterations()) * kCallbacks) {
+  if (!netconnect::bench::EveryCallbackRan(state, before, kCallbacks)) {
     state.SkipWithError("not every event reached the callback");
   }
 }
