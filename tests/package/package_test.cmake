@@ -53,19 +53,8 @@ foreach(library ${libraries})
   endif()
 endforeach()
 
-# The installed host finds its plugin and siblings by itself: no library path, no
-# NETCONNECT_* variable, run from another folder.
-set(bare_env ${CMAKE_COMMAND} -E env --unset=NETCONNECT_LIB_DIR --unset=NETCONNECT_PLUGIN LD_LIBRARY_PATH=
-             NETCONNECT_DATA_DIR=${WORK_DIR}/data)
-run("the installed tour" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env} ${prefix}/bin/netconnect-host tour)
-if(NOT RUN_OUT MATCHES "Office WLAN")
-  message(FATAL_ERROR "the installed tour did not reach the simulated WLAN back-end:\n${RUN_OUT}")
-endif()
-run("the installed check of every installed sibling" ${CMAKE_COMMAND} -E chdir ${WORK_DIR} ${bare_env}
-    ${prefix}/bin/netconnect-host check)
-if(NOT RUN_OUT MATCHES " passed, 0 failed")
-  message(FATAL_ERROR "the installed check did not pass every sibling:\n${RUN_OUT}")
-endif()
+# The installed host finds its plugin and siblings by itself, run from another folder.
+expect_host_runs_alone(${prefix}/bin/netconnect-host installed)
 
 # 2. Every installed header compiles on its own: nothing it needs was left behind.
 file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
