@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "platform/common/settings_location.h"
@@ -62,8 +63,8 @@ class Stores {
       netconnect::common::BindText(upsert.get(), 1, kSection);
       netconnect::common::BindText(upsert.get(), 2, key);
       netconnect::common::BindText(upsert.get(), 3, value);
-      sqlite3_step(upsert.get());
-      sqlite3_reset(upsert.get());
+      // An unfilled store would be measured as a small one.
+      if (!netconnect::common::Step(upsert.get())) throw std::runtime_error("cannot fill the store");
     }
     Execute(db.get(), "COMMIT");
   }
