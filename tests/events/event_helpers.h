@@ -10,8 +10,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/siblings/scenario.h"
 #include "platform/siblings/sim_record_sets.h"
 #include "service/CNetConnectServiceImpl.h"
 
@@ -88,6 +90,16 @@ inline _ST_NETCONNECT_STATUS Expected(const std::u16string& profile, const std::
 
 inline bool SameRecord(const _ST_NETCONNECT_STATUS& a, const _ST_NETCONNECT_STATUS& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A message `backend` reports, `delayMs` after the event before it on a timeline.
+inline netconnect::sim::TimelineEvent MessageEvent(const char* backend, std::string text, int delayMs = 0) {
+  netconnect::sim::TimelineEvent event;
+  event.delayMs = delayMs;
+  event.backend = backend;
+  event.kind = netconnect::sim::TimelineEvent::Kind::Message;
+  event.message = std::move(text);
+  return event;
 }
 
 }  // namespace netconnect::test

@@ -10,22 +10,14 @@
 
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_timeline.h"
+#include "tests/events/event_helpers.h"
 #include "tests/support/deadlock_watchdog.h"
 #include "tests/support/service_fixture.h"
 
 namespace {
 
-using Kind = netconnect::sim::TimelineEvent::Kind;
 using netconnect::test::DeadlockWatchdog;
-
-netconnect::sim::TimelineEvent Msg(const char* backend, std::string text, int delayMs = 0) {
-  netconnect::sim::TimelineEvent event;
-  event.delayMs = delayMs;
-  event.backend = backend;
-  event.kind = Kind::Message;
-  event.message = std::move(text);
-  return event;
-}
+using netconnect::test::MessageEvent;
 
 // Collects what back-ends report, from whichever thread reports it.
 class Recorder final : public INetConnectEvent {
@@ -66,8 +58,8 @@ TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
   state.delayMs = 5;
   state.records = {{"LTE", "Modem", 2, 2, 64}};
   netconnect::sim::TimelinePlayer player;
-  player.Start({Msg("wlan", "wlan 1", 10), Msg("ndis", "ndis 1"), Msg("wlan", "wlan 2", 5), state,
-                Msg("wlan", "wlan 3"), Msg("elsewhere", "nobody reports this")});
+  player.Start({MessageEvent("wlan", "wlan 1", 10), MessageEvent("ndis", "ndis 1"), MessageEvent("wlan", "wlan 2", 5),
+                state, MessageEvent("wlan", "wlan 3"), MessageEvent("elsewhere", "nobody reports this")});
   ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
   EXPECT_EQ(player.Reported(), 5u);
   EXPECT_EQ(recorder.SeenFrom("wlan"), (std::vector<std::string>{"wlan 1", "wlan 2", "wlan 3"}));
@@ -78,9 +70,9 @@ TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
 
 TEST_F(Timeline, ScenarioTimelineReachesTheServicesCallbacks) {
   netconnect::sim::Scenario s;
-  s.timeline = {Msg("dialup", "dialling"), Msg("wlan", "scanning")};
+  s.timeline = {MessageEvent("dialup", "dialling"), MessageEvent("wlan", "scanning")};
   s.ndis.present = false;
-  s.timeline.push_back(Msg("ndis", "absent back-ends report nothing"));
+  s.timeline.push_back(MessageEvent("ndis", "absent back-ends report nothing"));
   Start(s);
   service->Init();
   static std::atomic<int> received{0};
@@ -104,13 +96,14 @@ TEST_F(Timeline, StopReturnsAtOnceWhateverDelaysArePendingAndReportsNothingLater
   ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
   {
     netconnect::sim::TimelinePlayer player;
-    player.Start({Msg("wlan", "now"), Msg("wlan", "in an hour", 3600 * 1000), Msg("dialup", "tomorrow", 86400 * 1000)});
+    player.Start({MessageEvent("wlan", "now"), MessageEvent("wlan", "in an hour", 3600 * 1000),
+                  MessageEvent("dialup", "tomorrow", 86400 * 1000)});
     while (recorder.Seen().empty()) std::this_thread::yield();
     EXPECT_FALSE(player.Finished());
     player.Stop();  // would wait an hour with a plain sleep
     EXPECT_TRUE(player.Finished());
     EXPECT_EQ(player.Reported(), 1u);
-    player.Start({Msg("ndis", "again", 3600 * 1000)});
+    player.Start({MessageEvent("ndis", "again", 3600 * 1000)});
   }  // the destructor stops a running play too
   EXPECT_EQ(recorder.Seen(), (std::vector<std::string>{"now"}));
   EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
@@ -147,7 +140,8 @@ TEST_F(Timeline, NoBackendCallsASinkAfterItsUnregistrationReturned) {
   ASSERT_TRUE(service->RegisterNetConnectEvent(&slow));
   std::vector<netconnect::sim::TimelineEvent> busy;
   busy.reserve(3000);
-  for (int i = 0; i < 3000; ++i) busy.push_back(Msg(i % 3 == 0 ? "dialup" : i % 3 == 1 ? "wlan" : "ndis", "x"));
+  for (int i = 0; i < 3000; ++i)
+    busy.push_back(MessageEvent(i % 3 == 0 ? "dialup" : i % 3 == 1 ? "wlan" : "ndis", "x"));
   for (int round = 0; round < 20; ++round) {
     LateCallDetector detector;
     ASSERT_TRUE(service->RegisterNetConnectEvent(&detector));
@@ -190,8 +184,10 @@ TEST_F(Timeline, ListenerMayUnregisterItselfFromInsideItsCall) {
     int maxHeard;  // one per back-end whose first report may overlap the leaving
   };
   const Case cases[] = {
-      {{Msg("wlan", "first"), Msg("wlan", "second")}, 1},
-      {{Msg("wlan", "first"), Msg("ndis", "first"), Msg("dialup", "first"), Msg("wlan", "second")}, 3},
+      {{MessageEvent("wlan", "first"), MessageEvent("wlan", "second")}, 1},
+      {{MessageEvent("wlan", "first"), MessageEvent("ndis", "first"), MessageEvent("dialup", "first"),
+        MessageEvent("wlan", "second")},
+       3},
   };
   Start();
   DeadlockWatchdog watchdog("listeners leaving from inside their calls");
@@ -224,7 +220,7 @@ TEST_F(Timeline, ListenerMayUnregisterItselfFromInsideItsCall) {
 std::vector<netconnect::sim::TimelineEvent> BusyTimeline(int perBackend) {
   std::vector<netconnect::sim::TimelineEvent> events;
   for (int i = 0; i < perBackend; ++i) {
-    for (const char* backend : {"dialup", "wlan", "ndis"}) events.push_back(Msg(backend, backend));
+    for (const char* backend : {"dialup", "wlan", "ndis"}) events.push_back(MessageEvent(backend, backend));
   }
   return events;
 }
@@ -302,8 +298,8 @@ TEST_F(Timeline, CallbackRegisteringALeavingListenerWhileTwoBackendsReportDoesNo
   ASSERT_TRUE(service->RegisterNetConnectEvent(reRegister));
   std::vector<netconnect::sim::TimelineEvent> events;
   for (int i = 0; i < 200; ++i) {
-    events.push_back(Msg("dialup", "d"));
-    events.push_back(Msg("wlan", "w"));
+    events.push_back(MessageEvent("dialup", "d"));
+    events.push_back(MessageEvent("wlan", "w"));
   }
   {
     DeadlockWatchdog watchdog("two back-ends reporting to a callback that registers a leaving listener");

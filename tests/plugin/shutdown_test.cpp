@@ -23,14 +23,7 @@ using netconnect::sim::FindBackend;
 using netconnect::sim::TimelineEvent;
 using netconnect::test::Callbacks;
 using netconnect::test::Cb;
-
-TimelineEvent Msg(const char* backend, const char* text) {
-  TimelineEvent event;
-  event.backend = backend;
-  event.kind = TimelineEvent::Kind::Message;
-  event.message = text;
-  return event;
-}
+using netconnect::test::MessageEvent;
 
 // The plugin as the host drives it, over the simulated platform.
 class Shutdown : public ::testing::Test {
@@ -91,10 +84,10 @@ TEST_P(ShutdownWithAHeldSink, TheBackEndReportsToAnInertServiceAfterOnDestroy) {
   ASSERT_EQ(backend->SinkCount(), 1u) << "the back-end still holds the service's sink";
 
   // Freed memory under a plain delete: the report reads the service's callback list.
-  backend->Report(Msg(holder.c_str(), "after the end"));
+  backend->Report(MessageEvent(holder.c_str(), "after the end"));
   EXPECT_TRUE(Callbacks::Hits().empty()) << "an inert service drops every event";
   EXPECT_FALSE(service->RegisterNetConnectEvent(&Cb<2>)) << "a retired service takes no callback";
-  backend->Report(Msg(holder.c_str(), "still nobody"));
+  backend->Report(MessageEvent(holder.c_str(), "still nobody"));
   EXPECT_TRUE(Callbacks::Hits().empty());
 }
 
@@ -121,16 +114,16 @@ TEST_F(Shutdown, ACallbackMayEndThePluginFromInsideItsCall) {
     plugin->OnDestroy();
     ReleasePlugin();
   };
-  FindBackend("wlan")->Report(Msg("wlan", "last words"));
+  FindBackend("wlan")->Report(MessageEvent("wlan", "last words"));
   EXPECT_EQ(Callbacks::Order(), (std::vector<int>{1, 2})) << "callbacks after the one that ended it are dropped";
   EXPECT_EQ(CNetConnectFactory::m_pPlugin, nullptr);
   for (const char* name : {"dialup", "wlan", "ndis"}) EXPECT_EQ(FindBackend(name)->SinkCount(), 0u) << name;
 
-  FindBackend("wlan")->Report(Msg("wlan", "nobody hears this"));
+  FindBackend("wlan")->Report(MessageEvent("wlan", "nobody hears this"));
   EXPECT_EQ(Callbacks::Hits().size(), 2u);
   Begin({});  // a fresh plugin with a fresh service
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<4>));
-  FindBackend("ndis")->Report(Msg("ndis", "hello again"));
+  FindBackend("ndis")->Report(MessageEvent("ndis", "hello again"));
   EXPECT_EQ(Callbacks::Order(), (std::vector<int>{4}));
   plugin->OnDestroy();
 }
@@ -150,8 +143,8 @@ TEST_F(Shutdown, ACallbackOnABackEndThreadMayEndThePluginWhileAnotherReports) {
   ASSERT_TRUE(service->RegisterNetConnectEvent(endIt));
   std::vector<TimelineEvent> events;
   for (int i = 0; i < 50; ++i) {
-    events.push_back(Msg("wlan", "w"));
-    events.push_back(Msg("dialup", "d"));
+    events.push_back(MessageEvent("wlan", "w"));
+    events.push_back(MessageEvent("dialup", "d"));
   }
   netconnect::test::DeadlockWatchdog watchdog("a callback ending the plugin while two back-ends report");
   netconnect::sim::TimelinePlayer player;
