@@ -48,6 +48,11 @@ std::string DescribeFailure(sqlite3* db) {
   return text;
 }
 
+void ConfigureConnection(sqlite3* db) {
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+}
+
 CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& identity, int flags, int& error,
                                    std::string& why) {
   const unsigned generation = g_forkGeneration.load(std::memory_order_relaxed);
@@ -69,8 +74,7 @@ CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& 
     why = DescribeFailure(db.get());
     return nullptr;
   }
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  ConfigureConnection(db.get());
   auto connection = std::make_unique<CachedConnection>();
   connection->file = file;
   connection->identity = identity;

@@ -42,6 +42,10 @@ struct CachedConnection {
   unsigned forkGeneration = 0;
 };
 
+// What every settings connection gets once opened: extended result codes, and the
+// busy timeout above for another process's write lock.
+void ConfigureConnection(sqlite3* db);
+
 // This thread's connection to `file` (whose identity is `identity`), opened with
 // `flags` when none fits. Null when SQLite refuses; `error` then holds its code and
 // `why` its message with the system's reason.

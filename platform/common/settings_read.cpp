@@ -82,8 +82,7 @@ SettingRead ReadOnce(const std::string& file, const std::string& path, int flags
     code = SQLITE_CANTOPEN;
     return Failure(SettingsOutcome::kUnreadable, "cannot open the settings database " + file);
   }
-  sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  ConfigureConnection(db.get());
   Statement select = PrepareSelect(db.get(), code);
   Lookup lookup;
   lookup.code = code;
