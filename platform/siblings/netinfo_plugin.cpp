@@ -27,7 +27,8 @@ class NetworkInfo final : public INetworkInfo {
                              " flag=" + std::to_string(record ? record->byFlag : 0) +
                              " zeroed=" + (record != nullptr && IsZeroBeforeFlag(*record) ? "1" : "0");
     auto journal = [&](std::string result) {
-      netconnect::sim::World::Instance().Record({"netinfo", "GetRegisteredNetwork", args, std::move(result)});
+      netconnect::sim::World::Instance().Record(
+          {"netinfo", netconnect::sim::fault_ops::kGetRegisteredNetwork, args, std::move(result)});
     };
     if (fault == netconnect::sim::Fault::Throw) {
       journal("throw");

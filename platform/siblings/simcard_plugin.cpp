@@ -24,7 +24,7 @@ class SimCard final : public ISIMService {
     const std::string args =
         buffer == nullptr ? "buffer=null" : "zeroed=" + std::string(IsZero(buffer, 24) ? "1" : "0");
     auto record = [&](std::string result) {
-      netconnect::sim::World::Instance().Record({"sim", "GetIMSI", args, std::move(result)});
+      netconnect::sim::World::Instance().Record({"sim", netconnect::sim::fault_ops::kGetIMSI, args, std::move(result)});
     };
     if (fault == netconnect::sim::Fault::Throw) {
       record("throw");
