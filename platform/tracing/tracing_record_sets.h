@@ -83,6 +83,12 @@ class TracingDeviceSet final : public TracingSet<INetConnectDeviceList, TracingD
   const unsigned short* GetMac() override { return Get("GetMac()", &INetConnectDeviceList::GetMac); }
 };
 
+// What trace lines call a set a proxy stands for, as handed out: "status#3", or "null".
+template <typename Proxy, typename Set>
+std::string NameOf(Set* set) {
+  return set ? static_cast<Proxy*>(set)->Name() : std::string("null");
+}
+
 // A set the sibling hands out, wrapped so its use is traced; null stays null.
 template <typename Proxy, typename Set>
 Set* WrapOwned(Set* set, const Tracer& tracer) {

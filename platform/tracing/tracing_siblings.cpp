@@ -120,14 +120,12 @@ class TracingBackend final : public TracingBase<INetConnectBase> {
   INetConnectStatus* GetConnectStatus() override {
     return Traced(
         "GetConnectStatus()", [&] { return WrapOwned<TracingStatusSet>(m_inner->GetConnectStatus(), m_tracer); },
-        [](INetConnectStatus* set) { return set ? static_cast<TracingStatusSet*>(set)->Name() : std::string("null"); });
+        NameOf<TracingStatusSet, INetConnectStatus>);
   }
   INetConnectDeviceList* GetDeviceList() override {
     return Traced(
         "GetDeviceList()", [&] { return WrapOwned<TracingDeviceSet>(m_inner->GetDeviceList(), m_tracer); },
-        [](INetConnectDeviceList* set) {
-          return set ? static_cast<TracingDeviceSet*>(set)->Name() : std::string("null");
-        });
+        NameOf<TracingDeviceSet, INetConnectDeviceList>);
   }
   void RegisterNetConnectEvent(INetConnectEvent* sink) override {
     m_sinks.Register("RegisterNetConnectEvent", sink,
