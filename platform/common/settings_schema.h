@@ -36,10 +36,9 @@ inline bool BindText(sqlite3_stmt* statement, int index, netconnect::Utf16View t
 
 // Runs a kept statement without parameters to its end and makes it ready again.
 inline bool Step(sqlite3_stmt* statement) {
-  int rc = SQLITE_ROW;
-  while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+  const bool done = StepToEnd(statement);
   sqlite3_reset(statement);
-  return rc == SQLITE_DONE;
+  return done;
 }
 
 // Resets a kept statement on every way out, so it holds no read lock between calls.

@@ -36,13 +36,17 @@ inline Statement Prepare(sqlite3* db, const char* sql) {
   return Statement(raw);
 }
 
+// Steps a prepared statement through every row it yields; true when it ended without error.
+inline bool StepToEnd(sqlite3_stmt* statement) {
+  int rc = SQLITE_ROW;
+  while (rc == SQLITE_ROW) rc = sqlite3_step(statement);
+  return rc == SQLITE_DONE;
+}
+
 // Runs one statement without parameters to its end.
 inline bool Execute(sqlite3* db, const char* sql) {
   Statement statement = Prepare(db, sql);
-  if (!statement) return false;
-  int rc = SQLITE_ROW;
-  while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
-  return rc == SQLITE_DONE;
+  return statement && StepToEnd(statement.get());
 }
 
 }  // namespace netconnect::common
