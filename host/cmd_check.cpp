@@ -5,6 +5,7 @@
 #include "host/check/check_roles.h"
 #include "host/check/check_run.h"
 #include "host/commands.h"
+#include "host/library_path.h"
 
 namespace netconnect::host {
 
@@ -30,9 +31,7 @@ int RunCheck(Context& ctx) {
     if (bindings.empty()) {
       options.targets.push_back({role.name, check::SimulatedSiblingPath(options.siblingDir, role.name)});
     } else if (auto it = bindings.find(role.name); it != bindings.end()) {
-      // A bare file name is one in the current folder, as for every --backend.
-      options.targets.push_back(
-          {role.name, it->second.find('/') == std::string::npos ? "./" + it->second : it->second});
+      options.targets.push_back({role.name, LibraryPathFromUser(it->second)});
     }
   }
   const auto tally = check::RunChecks(options, ctx.Out());
