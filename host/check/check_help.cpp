@@ -6,20 +6,14 @@ namespace netconnect::host::check {
 
 namespace {
 
-const char* KindName(RoleKind kind) {
-  switch (kind) {
-    case RoleKind::Any:
-      return "every role";
-    case RoleKind::Backend:
-      return "dialup, wlan, ndis";
-    case RoleKind::DeviceMgr:
-      return "devicemgr";
-    case RoleKind::Sim:
-      return "sim";
-    case RoleKind::NetInfo:
-      return "netinfo";
+// The roles a check applies to, read from the role table so a new role shows up here.
+std::string AppliesTo(RoleKind kind) {
+  if (kind == RoleKind::Any) return "every role";
+  std::string names;
+  for (const auto& role : AllRoles()) {
+    if (role.kind == kind) names += (names.empty() ? "" : ", ") + role.name;
   }
-  return "";
+  return names;
 }
 
 }  // namespace
@@ -34,7 +28,7 @@ std::string CheckHelp() {
       "otherwise.\n"
       "Checks:\n";
   for (const auto& c : AllChecks()) {
-    text += "  " + std::string(c.name) + " (" + KindName(c.kind) + "): " + c.summary + "\n";
+    text += "  " + std::string(c.name) + " (" + AppliesTo(c.kind) + "): " + c.summary + "\n";
   }
   text +=
       "Examples: netconnect-host check\n"
