@@ -1,6 +1,6 @@
 #include "host/check/check_context.h"
 
-#include <exception>
+#include <utility>
 
 #include "host/check/event_source.h"
 

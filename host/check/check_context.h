@@ -41,7 +41,7 @@ class CheckContext {
   IBaseInterface& Interface(int interfaceId);
   INetConnectBase& Backend();
   // Makes the back-end under check report events until the context ends; a back-end
-  // that reports only on its own is left to it (Reporting() tells).
+  // that reports only on its own is left to it.
   EventSource& Events();
   // A second back-end (a simulated one of another role), reporting events on its own thread.
   INetConnectBase& SecondBackend();

@@ -1,7 +1,7 @@
 #pragma once
 // Makes a simulated back-end report events, from a thread of its own, until stopped:
 // a state event with one record, then a message, over and over. A back-end of another
-// make reports only when it chooses to; for it Driven() is false and nothing is started.
+// make reports only when it chooses to; for it nothing is started.
 
 #include <netconnect/contracts/siblings.h>
 
@@ -18,7 +18,6 @@ class EventSource {
   EventSource(const EventSource&) = delete;
   EventSource& operator=(const EventSource&) = delete;
 
-  bool Driven() const { return m_thread.joinable(); }
   void Stop();
 
  private:
