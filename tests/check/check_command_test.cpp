@@ -19,6 +19,7 @@ struct CheckRun {
   HostResult result;
   std::set<std::string> failed;  // "role/check"
   std::map<std::string, std::string> reasons;
+  std::map<std::string, std::string> notes;  // of the checks that sent one
   int total = 0;
   bool closed = false;  // the closing count arrived
 };
@@ -38,6 +39,7 @@ CheckRun Check(const std::vector<std::string>& bindings) {
     ++run.total;
     const std::string name = object["role"].get<std::string>() + "/" + object["check"].get<std::string>();
     run.reasons[name] = object["reason"].get<std::string>();
+    if (object["note"].is_string()) run.notes[name] = object["note"].get<std::string>();
     if (!object["passed"].get<bool>()) run.failed.insert(name);
   }
   return run;
@@ -53,6 +55,8 @@ struct BrokenCase {
   const char* check;             // the one check that must fail; empty: none
   const char* reasonPart;        // a piece of its reason
   bool leakCheckerOnly = false;  // only a sanitizer build can see this fault
+  const char* noteCheck = "";    // a check that must pass with a note; empty: none
+  const char* notePart = "";     // a piece of that note
 };
 
 const BrokenCase kBroken[] = {
@@ -68,7 +72,8 @@ const BrokenCase kBroken[] = {
     {"broken_imsi_past_end", "sim", "imsi-buffer", "outside its 24-byte buffer, at byte 24"},
     {"broken_netinfo_none", "netinfo", "", ""},
     {"broken_netinfo_past_record", "netinfo", "network-record", "outside its 137-byte record, at byte 137"},
-    {"broken_reports_inside_register", "wlan", "", ""},
+    // An event inside the registering call is a note, not a failure.
+    {"broken_reports_inside_register", "wlan", "", "", false, "events", "inside RegisterNetConnectEvent itself"},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.library; }
@@ -80,6 +85,8 @@ TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
   if (c.leakCheckerOnly && !kAddressSanitizer) c.check = "";
   const CheckRun run = Check({Broken(c.role, c.library)});
   ASSERT_TRUE(run.closed) << "the run stopped early\n" << run.result.err;
+  // Only the bound role is checked.
+  for (const auto& [name, reason] : run.reasons) EXPECT_EQ(name.rfind(std::string(c.role) + "/", 0), 0u) << name;
   const std::string meant = std::string(c.role) + "/" + c.check;
   const std::set<std::string> expected = *c.check ? std::set<std::string>{meant} : std::set<std::string>{};
   EXPECT_EQ(run.failed, expected) << run.result.out;
@@ -87,25 +94,17 @@ TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
   if (*c.check) {
     EXPECT_NE(run.reasons.at(meant).find(c.reasonPart), std::string::npos) << run.reasons.at(meant);
   }
+  if (*c.noteCheck) {
+    const std::string noted = std::string(c.role) + "/" + c.noteCheck;
+    ASSERT_EQ(run.reasons.count(noted), 1u) << run.result.out;
+    EXPECT_EQ(run.failed.count(noted), 0u) << run.reasons.at(noted);
+    ASSERT_EQ(run.notes.count(noted), 1u) << run.result.out;
+    EXPECT_NE(run.notes.at(noted).find(c.notePart), std::string::npos) << run.notes.at(noted);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenBackend, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.library); });
-
-TEST(CheckCommand, AnEventInsideTheRegisteringCallIsANoteNotAFailure) {
-  const HostResult result =
-      RunHost(NC_TEST_HOST, {"check", "--json", "--backend", Broken("wlan", "broken_reports_inside_register")});
-  bool seen = false;
-  for (const auto& line : result.OutLines()) {
-    const auto object = nlohmann::json::parse(line);
-    if (object.value("check", "") != "events") continue;
-    seen = true;
-    EXPECT_TRUE(object["passed"].get<bool>()) << line;
-    ASSERT_TRUE(object["note"].is_string()) << line;
-    EXPECT_NE(object["note"].get<std::string>().find("inside RegisterNetConnectEvent itself"), std::string::npos);
-  }
-  EXPECT_TRUE(seen) << result.out;
-}
 
 TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
   std::vector<std::string> args = {"check"};
@@ -124,10 +123,7 @@ TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
   }
 }
 
-TEST(CheckCommand, ChecksOnlyTheBoundRolesAndRefusesABadTimeout) {
-  const CheckRun run = Check({Broken("sim", "broken_sim_none")});
-  ASSERT_TRUE(run.closed);
-  for (const auto& [name, reason] : run.reasons) EXPECT_EQ(name.rfind("sim/", 0), 0u) << name;
+TEST(CheckCommand, RefusesABadTimeoutAndFailsAMissingLibrary) {
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--timeout", "0"}).exitCode, 2);
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--backend", "sim=/nonexistent/lib.so", "--timeout", "2"}).exitCode, 1);
 }
