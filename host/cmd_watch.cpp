@@ -28,8 +28,6 @@ constexpr long long kMaxTimeoutSeconds = 2147483647;
 // How often the waiting thread looks at the timeline between arrivals.
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
-long long Number(int value) { return static_cast<long long>(value); }
-
 enum class End { Count, Timeout, Played, Interrupted };
 
 const char* EndText(End end) {
@@ -61,12 +59,7 @@ class Watch final : public EventReceiver {
     std::lock_guard lock(m_mutex);
     if (m_limit && m_printed >= *m_limit) return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
-    std::vector<Field> fields = {{"time_ms", static_cast<long long>(elapsed.count())},
-                                 {"via", std::string(via)},
-                                 {"code", Number(code)},
-                                 {"event", std::string(event)}};
-    for (auto& field : details) fields.push_back(std::move(field));
-    m_out.StreamItem(fields);
+    m_out.StreamItem(ArrivalFields(elapsed, via, code, event, std::move(details)));
     ++m_printed;
     m_arrived.notify_all();
   }

@@ -42,6 +42,16 @@ bool OnCallback(int code, void* data) {
 
 }  // namespace
 
+std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* via, int code, const char* event,
+                                 std::vector<Field> details) {
+  std::vector<Field> fields = {{"time_ms", static_cast<long long>(elapsed.count())},
+                               {"via", std::string(via)},
+                               {"code", Number(code)},
+                               {"event", std::string(event)}};
+  for (auto& field : details) fields.push_back(std::move(field));
+  return fields;
+}
+
 // The back-ends call this object themselves, with their own record set or text.
 class EventTap::Listener final : public INetConnectEvent {
  public:

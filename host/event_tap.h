@@ -6,6 +6,7 @@
 
 #include <netconnect/netconnect.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,11 @@ class EventReceiver {
   // `via` is "callback" or "listener"; `event` is "state", "message" or "other".
   virtual void Arrive(const char* via, int code, const char* event, std::vector<Field> details) = 0;
 };
+
+// The object of one arrival as watch prints it and serve streams it: the time since the
+// start, the path, the code and the kind, then the event's own details.
+std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* via, int code, const char* event,
+                                 std::vector<Field> details);
 
 // Registers both paths; the destructor undoes what was registered, and each
 // unregistration returns only once no report to it is still running. Callbacks carry

@@ -187,14 +187,9 @@ class ServeServer::Impl final : public EventReceiver {
   // An event from a back-end thread: the object watch prints, on to every stream.
   void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
-    std::vector<Field> fields = {{"time_ms", static_cast<long long>(elapsed.count())},
-                                 {"via", std::string(via)},
-                                 {"code", static_cast<long long>(code)},
-                                 {"event", std::string(event)}};
-    for (auto& field : details) fields.push_back(std::move(field));
     MemoryStream stream;
     if (stream.File() == nullptr) return;
-    Output(true, stream.File(), "watch").Record(fields);
+    Output(true, stream.File(), "watch").Record(ArrivalFields(elapsed, via, code, event, std::move(details)));
     m_hub.Publish(stream.Text());
   }
 
