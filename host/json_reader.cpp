@@ -59,8 +59,9 @@ std::string SyntaxMessage(const std::string& what) {
 }
 
 // The error for the value at JSON Pointer `path` (empty: the document itself).
-JsonInputError ValueError(const std::string& origin, const std::string& path, const std::string& message) {
-  return JsonInputError(origin + ": at " + (path.empty() ? std::string("the top level") : path) + ": " + message);
+JsonInputError ValueError(const std::string& origin, const json::json_pointer& path, const std::string& message) {
+  return JsonInputError(origin + ": at " + (path.empty() ? std::string("the top level") : path.to_string()) + ": " +
+                        message);
 }
 
 // "LINE:COLUMN" of a byte offset (nlohmann counts the byte it stopped at from 1).
@@ -156,16 +157,16 @@ class Builder : public nlohmann::json_sax<json> {
   }
 
   // The JSON Pointer of the value being read now.
-  std::string Path() const {
-    std::string path;
+  json::json_pointer Path() const {
+    json::json_pointer path;
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
       const json& container = *m_frames[i].container;
       if (container.is_array()) {
         // An open child is already in its array; the value being read is not yet.
         const std::size_t size = container.size();
-        path += "/" + std::to_string(i + 1 < m_frames.size() && size > 0 ? size - 1 : size);
+        path /= i + 1 < m_frames.size() && size > 0 ? size - 1 : size;
       } else {
-        path += "/" + EscapePointerToken(m_frames[i].key);
+        path /= m_frames[i].key;
       }
     }
     return path;
@@ -178,20 +179,6 @@ class Builder : public nlohmann::json_sax<json> {
 };
 
 }  // namespace
-
-std::string EscapePointerToken(const std::string& token) {
-  std::string out;
-  for (char c : token) {
-    if (c == '~') {
-      out += "~0";
-    } else if (c == '/') {
-      out += "~1";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 json ReadJsonDocument(std::string_view text, const std::string& origin) {
   Builder builder(text, origin);
@@ -224,13 +211,9 @@ void JsonNode::ExpectArray(const std::string& what) const {
   if (!m_value.is_array()) Fail(what);
 }
 
-JsonNode JsonNode::Child(const std::string& key) const {
-  return JsonNode(m_value.at(key), m_path + "/" + EscapePointerToken(key), m_origin);
-}
+JsonNode JsonNode::Child(const std::string& key) const { return JsonNode(m_value.at(key), m_path / key, m_origin); }
 
-JsonNode JsonNode::Element(std::size_t index) const {
-  return JsonNode(m_value.at(index), m_path + "/" + std::to_string(index), m_origin);
-}
+JsonNode JsonNode::Element(std::size_t index) const { return JsonNode(m_value.at(index), m_path / index, m_origin); }
 
 bool JsonNode::Bool() const {
   if (!m_value.is_boolean()) Fail("true or false");

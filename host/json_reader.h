@@ -22,13 +22,10 @@ struct JsonInputError : std::runtime_error {
 // Parses `text`; `origin` names it in messages (usually the file path). Throws JsonInputError.
 nlohmann::json ReadJsonDocument(std::string_view text, const std::string& origin);
 
-// "~" and "/" escaped as a JSON Pointer token holds them.
-std::string EscapePointerToken(const std::string& token);
-
 // A value inside a document together with its JSON Pointer, so every error says where.
 class JsonNode {
  public:
-  JsonNode(const nlohmann::json& value, std::string path, const std::string& origin)
+  JsonNode(const nlohmann::json& value, nlohmann::json::json_pointer path, const std::string& origin)
       : m_value(value), m_path(std::move(path)), m_origin(origin) {}
 
   [[noreturn]] void Fail(const std::string& expected) const;
@@ -59,7 +56,7 @@ class JsonNode {
 
  private:
   const nlohmann::json& m_value;
-  std::string m_path;
+  nlohmann::json::json_pointer m_path;
   const std::string& m_origin;
 };
 

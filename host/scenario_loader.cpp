@@ -195,7 +195,7 @@ netconnect::sim::Scenario ReadScenario(const Node& root, const std::string& defa
 netconnect::sim::Scenario ParseScenario(std::string_view text, const std::string& origin,
                                         const std::string& defaultName) {
   const nlohmann::json document = ReadJsonDocument(text, origin);
-  return ReadScenario(Node(document, "", origin), defaultName);
+  return ReadScenario(Node(document, nlohmann::json::json_pointer(), origin), defaultName);
 }
 
 netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
