@@ -1,5 +1,6 @@
 #include "host/completion.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,14 @@ namespace netconnect::host {
 
 namespace {
 
-std::string Words(const std::vector<std::string>& words) {
+std::string Words(const std::vector<std::string>& words, const char* separator = " ") {
   std::string out;
-  for (const auto& w : words) out += (out.empty() ? "" : " ") + w;
+  for (const auto& w : words) out += (out.empty() ? "" : separator) + w;
   return out;
+}
+
+bool Contains(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
 
 // Every spelling ("--type", "-t") of the options `keep` answers true for.
@@ -69,9 +74,7 @@ void PrintBashCompletion(std::FILE* out) {
   for (const auto& c : AllCommands()) {
     commands.push_back(c.name);
     for (auto& w : ValueOptionWords(c.options)) {
-      bool known = false;
-      for (const auto& v : valueOptions) known = known || v == w;
-      if (!known) valueOptions.push_back(std::move(w));
+      if (!Contains(valueOptions, w)) valueOptions.push_back(std::move(w));
     }
   }
   const std::string global = Words(OptionWords(GlobalOptions()));
@@ -95,9 +98,7 @@ void PrintBashCompletion(std::FILE* out) {
   for (const auto& c : AllCommands()) {
     for (const auto& o : c.options) {
       // One arm per option name: commands sharing --type share its values.
-      bool known = false;
-      for (const auto& s : seen) known = known || s == o.name;
-      if (known) continue;
+      if (Contains(seen, o.name)) continue;
       seen.push_back(o.name);
       PrintValueArms(out, {o});
     }
@@ -118,13 +119,7 @@ void PrintBashCompletion(std::FILE* out) {
       "  done\n"
       "  case \"$cmd\" in\n"
       "    \"\") if [[ $cur == -* ]]; then _netconnect_host_words \"%s\"; else _netconnect_host_words \"%s\"; fi ;;\n",
-      [&] {
-        std::string p;
-        for (const auto& w : valueOptions) p += (p.empty() ? "" : "|") + w;
-        return p;
-      }()
-          .c_str(),
-      global.c_str(), Words(commands).c_str());
+      Words(valueOptions, "|").c_str(), global.c_str(), Words(commands).c_str());
   for (const auto& c : AllCommands()) {
     std::fprintf(out, "    %s)\n      if [[ $cur == -* ]]; then _netconnect_host_words \"%s %s\"; return; fi\n",
                  c.name.c_str(), Words(OptionWords(c.options)).c_str(), global.c_str());
