@@ -214,10 +214,7 @@ netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
     text.append(piece, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) throw ScenarioError(path + ": cannot read the scenario file");
-  std::string name = path;
-  if (const auto slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name = name.substr(0, dot);
-  return ParseScenario(text, path, name);
+  return ParseScenario(text, path, std::filesystem::path(path).stem().string());
 }
 
 }  // namespace netconnect::host
