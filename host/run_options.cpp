@@ -1,8 +1,10 @@
 // What the run's options and a command's --type mean, read from the command line.
 #include "host/run_options.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "host/connection_names.h"
 #include "host/library_path.h"
@@ -13,23 +15,18 @@ namespace netconnect::host {
 
 int ParseConnectType(const std::string& text) {
   if (const auto named = ConnectTypeOfName(text)) return *named;
-  std::size_t used = 0;
-  long long value = 0;
-  try {
-    value = std::stoll(text, &used, 10);
-  } catch (const std::out_of_range&) {
-    used = 0;
-    value = INT64_MAX;
-  } catch (const std::exception&) {
+  // strtoll reads what std::stoll reads (blanks and a sign first) and says where it stopped.
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || end != text.c_str() + text.size()) {
+    throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
   }
-  if (used == text.size() && !text.empty() && value >= INT32_MIN && value <= INT32_MAX) {
-    return static_cast<int>(value);
-  }
-  if (value != 0 || (used == text.size() && !text.empty())) {
+  if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
     throw UsageError("--type " + text + " is out of range (a number from " + std::to_string(INT32_MIN) + " to " +
                      std::to_string(INT32_MAX) + ")");
   }
-  throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
+  return static_cast<int>(value);
 }
 
 SessionOptions SessionOptionsOf(const Arguments& global) {

@@ -237,6 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "netconnect-host: unknown connection type 'wifi' (expected dialup, wlan, ndis, dialup-alt or a "
                  "number)" +
                      kUsageHint},
+        BadInput{"type_with_junk_after_a_number",
+                 {"connect", "--type", "5x"},
+                 2,
+                 "netconnect-host: unknown connection type '5x' (expected dialup, wlan, ndis, dialup-alt or a "
+                 "number)" +
+                     kUsageHint},
         BadInput{"missing_type",
                  {"ready"},
                  2,

@@ -77,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"help_help", {"help", "help"}, 0, {"usage: netconnect-host [OPTIONS] help [COMMAND]\n"}, {}},
         ScriptCase{
             "type_out_of_range", {"connect", "--type", "2147483648"}, 2, {}, {"--type 2147483648 is out of range"}},
+        ScriptCase{"type_beyond_any_integer",
+                   {"connect", "--type", "-99999999999999999999"},
+                   2,
+                   {},
+                   {"--type -99999999999999999999 is out of range"}},
         ScriptCase{"watch_timeout_that_does_not_fit",
                    {"watch", "--timeout", "9223372036"},
                    2,
