@@ -39,20 +39,24 @@ ListenAddress ParseListenAddress(const std::string& text) {
   if (colon == std::string::npos) throw UsageError("--listen needs ADDRESS:PORT, not '" + text + "'");
   std::string address = text.substr(0, colon);
   const std::string port = text.substr(colon + 1);
+  bool wildcard = false;
   if (address.size() >= 2 && address.front() == '[' && address.back() == ']') {
     address = address.substr(1, address.size() - 2);
     in6_addr a{};
     if (inet_pton(AF_INET6, address.c_str(), &a) != 1) {
       throw UsageError("--listen: '" + address + "' is not a numeric IPv6 address");
     }
+    // Every spelling of the wildcard (::, ::0, 0::0, ::ffff:0.0.0.0), not only the short one.
+    wildcard = IN6_IS_ADDR_UNSPECIFIED(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr32[3] == 0);
   } else {
     in_addr a{};
     if (inet_pton(AF_INET, address.c_str(), &a) != 1) {
       throw UsageError("--listen: '" + address + "' is not a numeric IPv4 address (IPv6 goes in brackets)");
     }
+    wildcard = a.s_addr == htonl(INADDR_ANY);
   }
   // The Host header of every request must name the address, and a wildcard has no name.
-  if (address == "0.0.0.0" || address == "::") {
+  if (wildcard) {
     throw UsageError("--listen needs one address, not the wildcard " + address +
                      ": requests must name the address they were sent to");
   }

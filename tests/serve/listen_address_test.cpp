@@ -31,6 +31,8 @@ const Listen kListens[] = {
     {"Ipv6Other", "[2001:db8::1]:8080", true, false, {"[2001:db8::1]:8080"}},
     {"Ipv4Wildcard", "0.0.0.0:8080", false},
     {"Ipv6Wildcard", "[::]:8080", false},
+    {"Ipv6WildcardLongForm", "[0:0::0]:8080", false},
+    {"Ipv6WildcardMappedFromIpv4", "[::ffff:0.0.0.0]:8080", false},
     {"HostName", "localhost:8080", false},
     {"NoPort", "127.0.0.1", false},
     {"EmptyPort", "127.0.0.1:", false},
