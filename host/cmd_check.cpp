@@ -6,6 +6,7 @@
 #include "host/check/check_run.h"
 #include "host/commands.h"
 #include "host/library_path.h"
+#include "host/sibling_set.h"
 
 namespace netconnect::host {
 
@@ -14,8 +15,7 @@ int RunCheck(Context& ctx) {
   const auto only = ctx.Args().Values("--role");
   for (const auto& name : only) {
     if (check::FindRole(name) == nullptr) {
-      throw UsageError("unknown role '" + name +
-                       "' in --role (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
+      throw UsageError("unknown role '" + name + "' in --role (expected " + SiblingRoleNames() + ")");
     }
   }
   check::CheckRunOptions options;
@@ -29,7 +29,7 @@ int RunCheck(Context& ctx) {
     const auto& bindings = ctx.Options().backends;
     if (!only.empty() && std::find(only.begin(), only.end(), role.name) == only.end()) continue;
     if (bindings.empty()) {
-      options.targets.push_back({role.name, check::SimulatedSiblingPath(options.siblingDir, role.name)});
+      options.targets.push_back({role.name, SimulatedSiblingPath(options.siblingDir, role.name)});
     } else if (auto it = bindings.find(role.name); it != bindings.end()) {
       options.targets.push_back({role.name, LibraryPathFromUser(it->second)});
     }

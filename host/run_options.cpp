@@ -42,11 +42,8 @@ SessionOptions SessionOptionsOf(const Arguments& global) {
     const auto eq = binding.find('=');
     if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
     const std::string role = binding.substr(0, eq);
-    bool known = false;
-    for (const auto& r : SiblingSet::Roles()) known = known || r.first == role;
-    if (!known) {
-      throw UsageError("unknown back-end role '" + role +
-                       "' in --backend (expected dialup, wlan, ndis, devicemgr, sim or netinfo)");
+    if (!IsSiblingRole(role)) {
+      throw UsageError("unknown back-end role '" + role + "' in --backend (expected " + SiblingRoleNames() + ")");
     }
     if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
     if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {

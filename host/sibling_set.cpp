@@ -2,6 +2,7 @@
 
 #include <netconnect/contracts/siblings.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "host/library_path.h"
@@ -15,6 +16,24 @@ const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
       {"sim", sibling_ids::kSimClassId},       {"netinfo", sibling_ids::kNetworkInfoClassId},
   };
   return roles;
+}
+
+std::string SimulatedSiblingPath(const std::string& simDir, const std::string& role) {
+  return simDir + "/libsim_" + (role == "sim" ? std::string("simcard") : role) + ".so";
+}
+
+bool IsSiblingRole(const std::string& name) {
+  const auto& roles = SiblingSet::Roles();
+  return std::any_of(roles.begin(), roles.end(), [&](const auto& role) { return role.first == name; });
+}
+
+std::string SiblingRoleNames() {
+  const auto& roles = SiblingSet::Roles();
+  std::string names;
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    names += (i == 0 ? "" : i + 1 == roles.size() ? " or " : ", ") + roles[i].first;
+  }
+  return names;
 }
 
 namespace {
@@ -37,10 +56,8 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
                                              const std::map<std::string, std::string>& overrides, std::string& error,
                                              const netconnect::platform::TraceFn& trace) {
   for (const auto& [role, path] : overrides) {
-    bool known = false;
-    for (const auto& r : Roles()) known = known || r.first == role;
-    if (!known) {
-      error = "unknown back-end role '" + role + "' (expected dialup, wlan, ndis, devicemgr, sim or netinfo)";
+    if (!IsSiblingRole(role)) {
+      error = "unknown back-end role '" + role + "' (expected " + SiblingRoleNames() + ")";
       return nullptr;
     }
     if (path.empty()) {
@@ -52,10 +69,7 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
   for (const auto& [role, classId] : Roles()) {
     auto custom = overrides.find(role);
     const bool own = custom != overrides.end();
-    const std::string simName = role == "sim" ? "simcard" : role;
-    std::string path = own ? custom->second : simDir;
-    if (!own) path.append("/libsim_").append(simName).append(".so");
-    if (own) path = LibraryPathFromUser(path);
+    const std::string path = own ? LibraryPathFromUser(custom->second) : SimulatedSiblingPath(simDir, role);
     if (!set->LoadOne(role, classId, path, trace, error)) {
       std::string who = own ? "--backend " : "the simulated ";
       who += role;

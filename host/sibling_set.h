@@ -15,6 +15,13 @@
 
 namespace netconnect::host {
 
+// The simulated sibling of `role` in `simDir` (the "sim" role is the simcard plugin).
+std::string SimulatedSiblingPath(const std::string& simDir, const std::string& role);
+// Whether `name` is one of SiblingSet::Roles().
+bool IsSiblingRole(const std::string& name);
+// "dialup, wlan, ndis, devicemgr, sim or netinfo": the roles, for messages that list them.
+std::string SiblingRoleNames();
+
 class SiblingSet {
  public:
   // Role ("dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo") and the class id it must answer.

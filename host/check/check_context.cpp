@@ -3,12 +3,9 @@
 #include <utility>
 
 #include "host/check/event_source.h"
+#include "host/sibling_set.h"
 
 namespace netconnect::host::check {
-
-std::string SimulatedSiblingPath(const std::string& siblingDir, const std::string& role) {
-  return siblingDir + "/libsim_" + (role == "sim" ? std::string("simcard") : role) + ".so";
-}
 
 CheckContext::CheckContext(const RoleInfo& role, std::string path, std::string siblingDir, ChildChannel& channel)
     : m_role(role), m_path(std::move(path)), m_siblingDir(std::move(siblingDir)), m_channel(channel) {}

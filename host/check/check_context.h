@@ -60,7 +60,4 @@ class CheckContext {
   std::unique_ptr<EventSource> m_secondEvents;
 };
 
-// Where the simulated sibling of a role is in `siblingDir`.
-std::string SimulatedSiblingPath(const std::string& siblingDir, const std::string& role);
-
 }  // namespace netconnect::host::check
