@@ -12,6 +12,9 @@
 //    waits: the thread it would wait for may be waiting for it, or for a lock it holds.
 //    Such an Unregister only guarantees that no new call starts; calls that other
 //    threads had already begun may still be running when it returns.
+//  - So a sink that left from inside its call is freed by a thread outside any delivery
+//    (the host's), which unregisters it once more first: that Unregister answers false
+//    and still waits for the calls in flight.
 //
 // A delivery sees the sinks registered when it began: one removed meanwhile is skipped,
 // one added meanwhile first hears the next delivery. The registry must outlive every
@@ -46,12 +49,14 @@ class SinkRegistry {
   }
 
   // Removes `sink` and waits for its calls on other threads (see above); false when it
-  // was not registered, in which case nothing is waited for.
+  // was not registered. A sink removed earlier (by itself, from inside its call) is
+  // waited for all the same: this is how the host's thread learns that the calls other
+  // back-ends had begun are over before it frees the sink.
   bool Unregister(Sink* sink) {
     std::unique_lock lock(m_mutex);
     const auto it = std::find(m_sinks.begin(), m_sinks.end(), sink);
-    if (it == m_sinks.end()) return false;
-    m_sinks.erase(it);
+    const bool registered = it != m_sinks.end();
+    if (registered) m_sinks.erase(it);
     if (!ThisThreadIsDelivering()) {
       const auto self = std::this_thread::get_id();
       m_callEnded.wait(lock, [&] {
@@ -59,7 +64,7 @@ class SinkRegistry {
                             [&](const InFlight& call) { return call.sink == sink && call.thread != self; });
       });
     }
-    return true;
+    return registered;
   }
 
   // Calls `call(sink)` for each sink registered now and still registered when its turn
