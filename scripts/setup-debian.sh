@@ -16,12 +16,16 @@ packages=(
   nlohmann-json3-dev   # netconnect-host's scenarios and --json
   libnl-3-dev          # the network-interface back-end (rtnetlink)
   libnl-route-3-dev
+  libsystemd-dev       # sd-bus: the D-Bus layer of the daemon-backed back-ends
   pkg-config           # finds libnl for the back-ends; the package test's pkg-config consumer
   # tests
   libgtest-dev
   iproute2             # ip: the back-end tests' veth pairs in a network namespace
   dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
   python3-jsonschema   # netconnect-host's --json output against docs/netconnect-host.schema.json
+  dbus                 # dbus-daemon: the private system-like bus the D-Bus tests start
+  python3-dbusmock     # NetworkManager mocked on that bus (no Wi-Fi radio in CI)
+  network-manager      # nmcli: the reference answers the Wi-Fi back-end's records must match
   # benchmarks
   libbenchmark-dev
   libboost-dev         # Boost.Signals2, a fan-out baseline

@@ -1,0 +1,141 @@
+#pragma once
+// One connection to the system bus and the one thread that touches it, following one
+// daemon: its objects are copied from GetManagedObjects and kept current from
+// InterfacesAdded/InterfacesRemoved and PropertiesChanged, and learnt afresh whenever
+// the daemon (re)appears on the bus. Other threads read that copy (Cache) and queue
+// method calls, whose replies come back on the bus thread; none of them waits for the bus.
+//
+// The thread waits on the bus descriptor and a wake-up descriptor, with the bus's own
+// timeout (absolute monotonic time). A lost connection to the bus is retried.
+//
+// OnChange runs on the bus thread after the copy has changed, with no lock of the
+// client held; it may read the cache and queue calls, and must not destroy the client.
+
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/dbus/object_cache.h"
+
+namespace netconnect::backends::dbus {
+
+// State the object manager does not hold as properties, learnt by a method call on
+// each object with `interface` and stored as the pseudo-property `property` of that
+// interface (the reply's first value); asked again when the object emits `updated`.
+struct Fetch {
+  std::string interface, method, property, updated;
+};
+
+struct Watch {
+  std::string service;      // the daemon's well-known name
+  std::string managerPath;  // its object manager; properties are followed below it
+  std::vector<Fetch> fetches;
+};
+
+enum class Presence {
+  Starting,  // no answer yet
+  NoBus,     // the system bus could not be reached
+  Absent,    // nobody owns the service's name
+  Refused,   // the bus's policy refused us the daemon
+  Present,   // the copy holds the daemon's objects
+};
+
+struct Change {
+  enum class Kind {
+    Synced,             // the whole copy was learnt afresh
+    Lost,               // the daemon or the bus went away: the copy is empty
+    Added,              // names: the interfaces added to `path`
+    Removed,            // names: the interfaces removed from `path`
+    PropertiesChanged,  // names: the properties of `interface` at `path` that changed
+  };
+  Kind kind;
+  std::string path;
+  std::string interface;
+  std::vector<std::string> names;
+};
+
+struct Reply {
+  std::string errorName;  // empty on success
+  std::string errorMessage;
+  std::vector<Value> values;
+  bool Ok() const { return errorName.empty(); }
+};
+
+struct MethodCall {
+  std::string path, interface, member;
+  std::function<int(sd_bus_message*)> append;  // writes the arguments; may be empty
+  std::function<void(const Reply&)> done;      // on the bus thread; may be empty
+};
+
+class BusClient {
+ public:
+  using OnChange = std::function<void(const Change&)>;
+  BusClient(Watch watch, OnChange onChange);
+  // Stops and joins, unless called on the bus thread (then it only stops it). Replies
+  // still outstanding are dropped unanswered.
+  ~BusClient();
+  BusClient(const BusClient&) = delete;
+  BusClient& operator=(const BusClient&) = delete;
+
+  const ObjectCache& Cache() const { return m_cache; }
+  Presence CurrentPresence() const { return m_presence.load(); }
+  // Waits, at most `limit`, until the first look at the bus has an answer.
+  Presence WaitUntilSettled(std::chrono::milliseconds limit);
+  // Runs `call` on the daemon from the bus thread; without a bus it fails there at once.
+  void Queue(MethodCall call);
+  bool OnBusThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+ private:
+  struct Connection;
+  struct PendingCall;
+  void Run();
+  bool Open();
+  void Close();
+  void WaitForWake(int timeoutMs);
+  void StartQueued();
+  void Send(MethodCall call);
+  void Resync();
+  void Settle(Presence presence);
+  void OnSignal(sd_bus_message* message);
+  void OnOwnerChanged(sd_bus_message* message);
+  void OnManagedObjects(unsigned generation, const Reply& reply);
+  void StartFetches(const std::string& path, const Interfaces& interfaces, bool staged);
+  void OnFetched(unsigned generation, bool staged, const std::string& path, const Fetch& fetch, const Reply& reply);
+  void FinishResync();
+  void Report(const Change& change);
+  static int OnMessage(sd_bus_message* message, void* self, sd_bus_error* error);
+  static int OnCallReply(sd_bus_message* message, void* pending, sd_bus_error* error);
+
+  const Watch m_watch;
+  const OnChange m_onChange;
+  ObjectCache m_cache;
+  std::atomic<Presence> m_presence{Presence::Starting};
+  std::atomic<bool> m_stop{false};
+  int m_wakeFd = -1;
+
+  std::mutex m_queueMutex;
+  std::vector<MethodCall> m_queue;
+
+  std::mutex m_settleMutex;
+  std::condition_variable m_settled;
+  bool m_hasSettled = false;
+
+  // Only the bus thread touches these.
+  std::unique_ptr<Connection> m_connection;
+  unsigned m_generation = 0;  // a resync's answers from before the daemon last changed are dropped
+  bool m_resyncing = false;
+  Objects m_staged;  // the copy being learnt, swapped in when its fetches are answered
+  std::size_t m_stagedFetches = 0;
+
+  std::thread m_thread;
+};
+
+}  // namespace netconnect::backends::dbus
