@@ -1,21 +1,39 @@
 #include "backends/ndis/link_monitor.h"
 
+#include <linux/netlink.h>
 #include <linux/rtnetlink.h>
-#include <netlink/errno.h>
 #include <netlink/msg.h>
 #include <netlink/netlink.h>
-#include <netlink/route/addr.h>
 #include <netlink/route/link.h>
+#include <netlink/socket.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace netconnect::backends {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// One link message is a few kilobytes; the kernel sends one per datagram.
+constexpr std::size_t kDatagramBuffer = 64 * 1024;
+// Enough reads to empty a full 2 MiB queue of the smallest link messages.
+constexpr int kDrainLimit = 8192;
+constexpr auto kFirstRetry = 50ms;
+constexpr auto kLastRetry = 2s;
+
+struct MsgFree {
+  void operator()(nl_msg* msg) const { nlmsg_free(msg); }
+};
+struct ObjectPut {
+  void operator()(nl_object* obj) const { nl_object_put(obj); }
+};
 
 // nl_msg_parse hands each parsed object here; the object is the message's.
 void TakeObject(nl_object* obj, void* out) {
@@ -23,10 +41,25 @@ void TakeObject(nl_object* obj, void* out) {
   *static_cast<nl_object**>(out) = obj;
 }
 
+NetlinkSocket Subscribe() {
+  NetlinkSocket sock(nl_socket_alloc());
+  if (!sock || nl_connect(sock.get(), NETLINK_ROUTE) != 0) return nullptr;
+  // A socket that keeps the default buffer still works; it only overflows sooner.
+  (void)RaiseReceiveBuffer(nl_socket_get_fd(sock.get()));
+  if (nl_socket_add_memberships(sock.get(), RTNLGRP_LINK, 0) != 0) return nullptr;
+  return sock;
+}
+
 }  // namespace
 
-LinkMonitor::LinkMonitor(Handler handler) : m_handler(std::move(handler)) {
-  m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+bool RaiseReceiveBuffer(int fd) {
+  const int size = kMonitorReceiveBuffer;
+  if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) == 0) return true;
+  return setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) == 0;
+}
+
+LinkMonitor::LinkMonitor(Handler handler, StatusHandler status)
+    : m_handler(std::move(handler)), m_status(std::move(status)), m_buffer(kDatagramBuffer) {
   m_thread = std::thread([this] { Run(); });
 }
 
@@ -35,97 +68,176 @@ LinkMonitor::~LinkMonitor() {
   if (m_thread.joinable()) {
     if (OnMonitorThread()) {
       m_thread.detach();
-    } else {
-      m_thread.join();
+      return;  // the thread still reads the wake-up descriptor
     }
+    m_thread.join();
   }
   if (m_wakeFd >= 0) close(m_wakeFd);
 }
 
 void LinkMonitor::RequestStop() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
   const std::uint64_t one = 1;
-  if (m_wakeFd >= 0) (void)!write(m_wakeFd, &one, sizeof one);
+  if (const int fd = m_wakeFd; fd >= 0) (void)!write(fd, &one, sizeof one);
 }
 
 bool LinkMonitor::WaitUntilSubscribed() {
-  std::unique_lock lock(m_startMutex);
-  m_started.wait(lock, [&] { return m_startState != 0; });
-  return m_startState > 0;
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [&] { return m_startState != 0; });
+  return m_startState == 1;
+}
+
+std::optional<std::vector<LinkInfo>> LinkMonitor::CurrentLinks(std::chrono::milliseconds limit) {
+  if (OnMonitorThread()) return std::nullopt;
+  const std::uint64_t ticket = m_asked.fetch_add(1) + 1;
+  const std::uint64_t one = 1;
+  if (const int fd = m_wakeFd; fd >= 0) (void)!write(fd, &one, sizeof one);
+  std::unique_lock lock(m_mutex);
+  const bool answered = m_changed.wait_for(lock, limit, [&] { return m_startState != 1 || m_answered >= ticket; });
+  if (!answered || m_startState != 1 || m_answered < ticket) return std::nullopt;
+  return m_table.Links();
+}
+
+void LinkMonitor::Publish(int startState, std::uint64_t answered) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_startState = startState;
+    m_answered = std::max(m_answered, answered);
+  }
+  m_changed.notify_all();
+}
+
+void LinkMonitor::Pause(std::chrono::milliseconds pause) {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait_for(lock, pause, [&] { return Stopping(); });
 }
 
 void LinkMonitor::Run() {
-  NetlinkSocket sock(nl_socket_alloc());
-  bool ok = sock != nullptr && m_wakeFd >= 0;
-  if (ok) {
-    nl_socket_disable_seq_check(sock.get());
-    nl_socket_modify_cb(sock.get(), NL_CB_VALID, NL_CB_CUSTOM, &LinkMonitor::OnMessage, this);
-    ok = nl_connect(sock.get(), NETLINK_ROUTE) == 0 &&
-         nl_socket_add_memberships(sock.get(), RTNLGRP_LINK, RTNLGRP_IPV4_IFADDR, RTNLGRP_IPV6_IFADDR, 0) == 0 &&
-         nl_socket_set_nonblocking(sock.get()) == 0;
+  auto retry = std::chrono::milliseconds(kFirstRetry);
+  bool refused = false;
+  bool learned = false;  // a resubscription reports what changed while it was away
+  while (!Stopping()) {
+    if (m_wakeFd < 0) m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    NetlinkSocket sock = m_wakeFd >= 0 ? Subscribe() : nullptr;
+    if (Stopping()) break;
+    const int fd = sock ? nl_socket_get_fd(sock.get()) : -1;
+    if (fd < 0 || !Resync(fd, learned)) {
+      Publish(-1, 0);
+      if (!refused) m_status(false);
+      refused = true;
+      Pause(retry);
+      retry = std::min<std::chrono::milliseconds>(retry * 2, kLastRetry);
+      continue;
+    }
+    learned = true;
+    Publish(1, 0);
+    if (refused) m_status(true);
+    refused = false;
+    retry = kFirstRetry;
+    Follow(fd);
   }
-  if (ok) Resync(false);
-  {
-    std::lock_guard lock(m_startMutex);
-    m_startState = ok ? 1 : -1;
-  }
-  m_started.notify_all();
-  if (!ok) return;
-  for (;;) {
-    pollfd fds[2] = {{nl_socket_get_fd(sock.get()), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+  Publish(2, 0);
+}
+
+void LinkMonitor::Follow(int fd) {
+  std::uint64_t answered = 0;
+  while (!Stopping()) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      return;
+      break;
     }
-    if (fds[1].revents != 0) return;
-    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (fds[0].revents & POLLIN) == 0) return;
-    const int err = nl_recvmsgs_default(sock.get());
-    // A full receive buffer lost events: learn the links again and report what changed.
-    if (err == -NLE_NOMEM || err == -NLE_MSG_OVERFLOW) Resync(true);
-  }
-}
-
-void LinkMonitor::Resync(bool report) {
-  auto links = DumpLinks();
-  if (!links) return;
-  std::map<int, LinkInfo> now;
-  for (auto& link : *links) now[link.index] = link;
-  if (report) {
-    for (const auto& [index, old] : m_known) {
-      if (now.count(index) == 0) m_handler({LinkEvent::Kind::Removed, old});
+    if (Stopping()) return;
+    // Taken before reading: every change made before this ticket was asked is queued now.
+    const std::uint64_t asked = m_asked.load();
+    if (fds[1].revents != 0) {
+      std::uint64_t count = 0;
+      (void)!read(m_wakeFd, &count, sizeof count);
     }
-    for (const auto& [index, link] : now) {
-      m_handler({m_known.count(index) ? LinkEvent::Kind::Changed : LinkEvent::Kind::Added, link});
+    Queue queue = ReadQueued(fd, true);
+    while (queue == Queue::Overflowed && !Stopping()) {
+      queue = Resync(fd, true) ? ReadQueued(fd, true) : Queue::Failed;
+    }
+    if (queue == Queue::Failed) break;
+    if (asked > answered) {
+      answered = asked;
+      Publish(1, answered);
     }
   }
-  m_known = std::move(now);
+  // The socket failed: listings dump for themselves until a new subscription holds.
+  if (!Stopping()) Publish(-1, 0);
 }
 
-int LinkMonitor::OnMessage(nl_msg* msg, void* self) {
-  static_cast<LinkMonitor*>(self)->Handle(msg);
-  return NL_OK;
+LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply) {
+  for (int reads = 0; apply || reads < kDrainLimit; ++reads) {
+    if (Stopping()) return Queue::Empty;
+    const ssize_t got = recv(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return Queue::Empty;
+      if (errno != ENOBUFS) return Queue::Failed;
+      if (apply) return Queue::Overflowed;
+      continue;  // still overflowing while draining: the dump that follows covers it
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (size > m_buffer.size()) {
+      if (apply) return Queue::Overflowed;  // a truncated message is a lost one
+      continue;
+    }
+    if (apply) Apply(m_buffer.data(), size);
+  }
+  return Queue::Empty;
 }
 
-void LinkMonitor::Handle(nl_msg* msg) {
-  const int type = nlmsg_hdr(msg)->nlmsg_type;
-  nl_object* obj = nullptr;
-  if (nl_msg_parse(msg, &TakeObject, &obj) < 0 || obj == nullptr) return;
-  std::unique_ptr<nl_object, void (*)(nl_object*)> hold(obj, nl_object_put);
-  if (type == RTM_NEWLINK || type == RTM_DELLINK) {
-    LinkInfo link = LinkInfoOf(reinterpret_cast<rtnl_link*>(obj));
-    const bool known = m_known.count(link.index) != 0;
+void LinkMonitor::Apply(unsigned char* data, std::size_t size) {
+  constexpr std::size_t kAlign = 4;  // NLMSG_ALIGNTO
+  for (std::size_t offset = 0; size - offset >= sizeof(nlmsghdr);) {
+    auto* header = reinterpret_cast<nlmsghdr*>(data + offset);
+    const std::size_t length = header->nlmsg_len;
+    if (length < sizeof(nlmsghdr) || length > size - offset) break;
+    offset += std::min(size - offset, (length + kAlign - 1) & ~(kAlign - 1));
+    const auto type = header->nlmsg_type;
+    if (type != RTM_NEWLINK && type != RTM_DELLINK) continue;
+    std::unique_ptr<nl_msg, MsgFree> msg(nlmsg_convert(header));
+    if (!msg) continue;
+    nlmsg_set_proto(msg.get(), NETLINK_ROUTE);
+    nl_object* obj = nullptr;
+    if (nl_msg_parse(msg.get(), &TakeObject, &obj) < 0 || obj == nullptr) continue;
+    std::unique_ptr<nl_object, ObjectPut> hold(obj);
+    const LinkInfo link = LinkInfoOf(reinterpret_cast<rtnl_link*>(obj));
+    std::lock_guard lock(m_mutex);
     if (type == RTM_DELLINK) {
-      if (!known) return;
-      link.state = 0;
-      m_known.erase(link.index);
-      m_handler({LinkEvent::Kind::Removed, link});
-      return;
+      m_table.Remove(link.index, m_events);
+    } else {
+      m_table.Update(link, m_events);
     }
-    m_known[link.index] = link;
-    m_handler({known ? LinkEvent::Kind::Changed : LinkEvent::Kind::Added, link});
-  } else if (type == RTM_NEWADDR || type == RTM_DELADDR) {
-    auto it = m_known.find(rtnl_addr_get_ifindex(reinterpret_cast<rtnl_addr*>(obj)));
-    if (it != m_known.end()) m_handler({LinkEvent::Kind::Changed, it->second});
   }
+  Report();
+}
+
+bool LinkMonitor::Resync(int fd, bool report) {
+  if (ReadQueued(fd, false) == Queue::Failed) return false;
+  auto links = DumpLinks();
+  if (!links) return false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_table.Replace(*links, m_events);
+  }
+  if (report) {
+    Report();
+  } else {
+    m_events.clear();
+  }
+  return true;
+}
+
+void LinkMonitor::Report() {
+  for (const auto& event : m_events) m_handler(event);
+  m_events.clear();
 }
 
 }  // namespace netconnect::backends

@@ -3,6 +3,9 @@
 #include <linux/if.h>
 #include <netconnect/utf16_string.h>
 
+#include <chrono>
+#include <string>
+
 namespace netconnect::backends {
 
 namespace {
@@ -12,11 +15,17 @@ constexpr int kNdisType = NETCONNECT_DATA::CONNECT_TYPE_NDIS;
 // A link's status record, in a listing and in an event alike: the link is both profile and device.
 StatusRow StatusRowOf(const LinkInfo& link) { return {link.name, link.name, link.state, kNdisType, 0}; }
 
+// How long a listing waits for the monitor to apply what is queued before dumping itself.
+constexpr auto kCatchUpLimit = std::chrono::milliseconds(500);
+
+constexpr const char* kEventsRefused = "link events unavailable: netlink refused the subscription; retrying";
+constexpr const char* kEventsResumed = "link events available again";
+
 }  // namespace
 
 NdisBackend::~NdisBackend() {
-  std::unique_ptr<LinkMonitor> monitor;
-  std::vector<std::unique_ptr<LinkMonitor>> retired;
+  std::shared_ptr<LinkMonitor> monitor;
+  std::vector<std::shared_ptr<LinkMonitor>> retired;
   {
     std::lock_guard lock(m_monitorMutex);
     monitor = std::move(m_monitor);
@@ -41,12 +50,27 @@ bool NdisBackend::SetUp(const unsigned short* name, bool up) {
   return error == kNdisOk;
 }
 
+std::optional<std::vector<LinkInfo>> NdisBackend::Links() {
+  // A monitor that could not start is tried again by the next call that would use it.
+  Reconcile();
+  std::shared_ptr<LinkMonitor> monitor;
+  {
+    std::lock_guard lock(m_monitorMutex);
+    // A sink asking from inside its call runs on the monitor's thread, which cannot wait for itself.
+    if (m_monitor && !m_monitor->OnMonitorThread()) monitor = m_monitor;
+  }
+  if (monitor) {
+    if (auto held = monitor->CurrentLinks(kCatchUpLimit)) return held;
+  }
+  return DumpLinks();
+}
+
 // Runs `answer` over the links other than loopback; a failed dump or an exception gives
 // `failure` with the netlink code left for GetLastError.
 template <typename Answer, typename Result>
 Result NdisBackend::OverLinks(Answer answer, Result failure) {
   try {
-    auto links = DumpLinks();
+    auto links = Links();
     m_lastError = links ? kNdisOk : kNdisNetlinkFailed;
     if (!links) return failure;
     std::erase_if(*links, [](const LinkInfo& link) { return link.loopback; });
@@ -105,6 +129,7 @@ void NdisBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     if (m_sinks.Register(sink)) Reconcile();
   } catch (...) {
+    m_lastError = kNdisNetlinkFailed;
   }
 }
 
@@ -116,8 +141,8 @@ void NdisBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
 }
 
 void NdisBackend::Reconcile() {
-  std::vector<std::unique_ptr<LinkMonitor>> finished;
-  LinkMonitor* started = nullptr;
+  std::vector<std::shared_ptr<LinkMonitor>> finished;
+  std::shared_ptr<LinkMonitor> started;
   {
     std::lock_guard lock(m_monitorMutex);
     const bool wanted = m_sinks.Size() > 0;
@@ -129,8 +154,14 @@ void NdisBackend::Reconcile() {
         finished.push_back(std::move(m_monitor));
       }
     } else if (wanted && !m_monitor) {
-      m_monitor = std::make_unique<LinkMonitor>([this](const LinkEvent& e) { OnLinkEvent(e); });
-      started = m_monitor.get();
+      try {
+        m_monitor = std::make_shared<LinkMonitor>([this](const LinkEvent& e) { OnLinkEvent(e); },
+                                                  [this](bool subscribed) { OnSubscription(subscribed); });
+        started = m_monitor;
+      } catch (...) {
+        // No thread could be made: told through GetLastError, tried again by the next call.
+        m_lastError = kNdisNetlinkFailed;
+      }
     }
     for (auto it = m_retired.begin(); it != m_retired.end();) {
       if ((*it)->OnMonitorThread()) {
@@ -144,16 +175,25 @@ void NdisBackend::Reconcile() {
   // Joined outside the lock: a stopping thread may still be inside a sink that registers.
   finished.clear();
   // A change made right after registration returns must be seen.
-  if (started != nullptr) started->WaitUntilSubscribed();
+  if (started) started->WaitUntilSubscribed();
+}
+
+void NdisBackend::OnSubscription(bool subscribed) {
+  if (!subscribed) m_lastError = kNdisNetlinkFailed;
+  try {
+    ReportMessage(m_sinks, subscribed ? kEventsResumed : kEventsRefused);
+  } catch (...) {
+  }
 }
 
 void NdisBackend::OnLinkEvent(const LinkEvent& event) {
   if (event.link.loopback) return;
   try {
     const StatusRow row = StatusRowOf(event.link);
-    if (event.kind == LinkEvent::Kind::Added) ReportMessage(m_sinks, event.link.name + " added");
+    const std::string index = " (index " + std::to_string(event.link.index) + ")";
+    if (event.kind == LinkEvent::Kind::Added) ReportMessage(m_sinks, event.link.name + " added" + index);
     ReportState(m_sinks, row);
-    if (event.kind == LinkEvent::Kind::Removed) ReportMessage(m_sinks, event.link.name + " removed");
+    if (event.kind == LinkEvent::Kind::Removed) ReportMessage(m_sinks, event.link.name + " removed" + index);
   } catch (...) {
   }
 }

@@ -14,18 +14,25 @@
 // leaves its reason in GetLastError (the NdisError codes of netlink_links.h); a
 // successful one resets it to 0.
 //
-// Events: while at least one sink is registered a thread follows the kernel's link and
-// address groups; every change reaches each sink as OnConnectState with a one-record
-// set for that link; an arrival is first told as OnConnectMessage("<name> added") and
-// a removal, after its state 0, as OnConnectMessage("<name> removed"). Delivery follows
-// the rule of netconnect/delivery/sink_registry.h. The thread ends when the last sink leaves or the back-end is
-// destroyed.
+// Events: while at least one sink is registered a thread follows the kernel's link
+// group; every real change of a link's state reaches each sink as OnConnectState with a
+// one-record set for that link (a message re-sending the state held makes none). The
+// interface index is the key: an arrival is first told as OnConnectMessage("<name> added
+// (index N)"), a removal, after its state 0, as OnConnectMessage("<name> removed (index
+// N)"), and a rename as the old name removed and the new one added, both with the same
+// index. A subscription netlink refuses leaves kNdisNetlinkFailed for GetLastError and is
+// told as a message; it is retried until it holds, and told again when it does. While the
+// thread runs, listings answer from the links it holds, brought up to date first, so a
+// command dumps the links once. Delivery follows the rule of
+// netconnect/delivery/sink_registry.h. The thread ends when the last sink leaves or the
+// back-end is destroyed.
 
 #include <netconnect/contracts/siblings.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "backends/common/record_sets.h"
@@ -53,16 +60,20 @@ class NdisBackend final : public INetConnectBase {
   bool SetUp(const unsigned short* name, bool up);
   template <typename Answer, typename Result>
   Result OverLinks(Answer answer, Result failure);
+  // The monitor's held links when it runs (no second dump), else a dump.
+  std::optional<std::vector<LinkInfo>> Links();
   void OnLinkEvent(const LinkEvent& event);
+  void OnSubscription(bool subscribed);
   // Starts the monitor when sinks are registered and none runs; stops it when none are.
   void Reconcile();
 
   std::atomic<int> m_lastError{0};
   Sinks m_sinks;
   std::mutex m_monitorMutex;
-  std::unique_ptr<LinkMonitor> m_monitor;
+  // Shared with a listing that reads its held links outside the lock.
+  std::shared_ptr<LinkMonitor> m_monitor;
   // Monitors stopped from their own thread, joined by the next caller on another thread.
-  std::vector<std::unique_ptr<LinkMonitor>> m_retired;
+  std::vector<std::shared_ptr<LinkMonitor>> m_retired;
 };
 
 }  // namespace netconnect::backends

@@ -7,6 +7,7 @@
 #include <netlink/netlink.h>
 #include <netlink/route/link.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 
@@ -15,6 +16,8 @@
 namespace netconnect::backends {
 
 namespace {
+
+std::atomic<unsigned long> g_dumps{0};
 
 struct CacheFree {
   void operator()(nl_cache* c) const { nl_cache_free(c); }
@@ -90,7 +93,10 @@ LinkInfo LinkInfoOf(rtnl_link* link) {
   return info;
 }
 
+unsigned long DumpCount() { return g_dumps.load(); }
+
 std::optional<std::vector<LinkInfo>> DumpLinks() {
+  ++g_dumps;
   NetlinkSocket sock = Connect();
   if (!sock) return std::nullopt;
   nl_cache* raw = nullptr;

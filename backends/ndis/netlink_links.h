@@ -40,6 +40,8 @@ using NetlinkSocket = std::unique_ptr<nl_sock, NetlinkSocketFree>;
 LinkInfo LinkInfoOf(rtnl_link* link);
 // Every link, loopback included; nullopt when netlink cannot be reached.
 std::optional<std::vector<LinkInfo>> DumpLinks();
+// How many dumps this process has asked for (each costs milliseconds at thousands of links).
+unsigned long DumpCount();
 // Sets or clears IFF_UP on the named link; answers an NdisError.
 int SetLinkUp(const std::string& name, bool up);
 

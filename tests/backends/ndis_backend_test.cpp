@@ -3,6 +3,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "backends/ndis/link_state.h"
+#include "tests/backends/link_probe.h"
 #include "tests/backends/network_namespace.h"
 #include "tests/backends/recording_sink.h"
 #include "tests/backends/thread_count.h"
@@ -180,21 +182,42 @@ TEST(NdisBackend, EventsArriveInTheKernelsOrder) {
     ASSERT_TRUE(sink.WaitFor("state v0 2 2"));
     ASSERT_TRUE(AddVethPair("v2", "v3"));
     ASSERT_TRUE(sink.WaitFor("state v3 0 2"));
-    ASSERT_EQ(Ip("addr add 10.213.0.1/24 dev v0"), 0);
+    const std::string v2Added = Arrival("v2");
+    const std::string v2Removed = "message v2 removed (index " + std::to_string(if_nametoindex("v2")) + ")";
+    const std::string v3Removed = "message v3 removed (index " + std::to_string(if_nametoindex("v3")) + ")";
     ASSERT_EQ(Ip("link del v2"), 0);
-    ASSERT_TRUE(sink.WaitFor("message v3 removed"));
+    ASSERT_TRUE(sink.WaitFor(v3Removed));
     backend.UnRegisterNetConnectEvent(&sink);
     const auto lines = sink.Lines();
     const auto v0Waiting = IndexOf(lines, "state v0 1 2");
     const auto v0Up = IndexOf(lines, "state v0 2 2", v0Waiting);
-    const auto added = IndexOf(lines, "message v2 added");
+    const auto added = IndexOf(lines, v2Added);
     EXPECT_LT(v0Up, added) << "v2 arrived after v0 came up";
     EXPECT_EQ(IndexOf(lines, "state v2 0 2", added), added + 1) << "an arrival is told before its state";
-    const auto removed = IndexOf(lines, "message v2 removed");
+    const auto removed = IndexOf(lines, v2Removed);
     ASSERT_NE(removed, std::string::npos);
     EXPECT_EQ(lines[removed - 1], "state v2 0 2") << "a removal is told after its last state";
-    // The address on v0 came between: a state of v0 after the pair was added.
-    EXPECT_NE(IndexOf(lines, "state v0 2 2", added), std::string::npos);
+  });
+}
+
+TEST(NdisBackend, ListingsWhileEventsAreFollowedDumpNothingAndSeeEveryEarlierChange) {
+  NC_IN_NETWORK_NAMESPACE({
+    NdisBackend backend;
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    const unsigned long dumps = netconnect::backends::DumpCount();
+    auto name = FromUtf8("v0");
+    for (int i = 0; i < 20; ++i) {
+      const bool up = i % 2 == 0;
+      ASSERT_TRUE(up ? backend.Connect(name.data(), NETCONNECT_DATA::CONNECT_TYPE_NDIS)
+                     : backend.Disconnect(name.c_str()));
+      // Up with its peer down is "waiting" from the first message on; down is down at once.
+      EXPECT_EQ(StateOf(backend, "v0"), up ? netconnect::backends::kNdisWaiting : netconnect::backends::kNdisDown) << i;
+    }
+    EXPECT_EQ(Devices(backend).size(), 2u);
+    EXPECT_TRUE(backend.IsReady());
+    EXPECT_EQ(netconnect::backends::DumpCount(), dumps) << "the monitor's links answered every listing";
+    backend.UnRegisterNetConnectEvent(&sink);
   });
 }
 

@@ -1,0 +1,246 @@
+// The network-interface back-end's events under real conditions: floods that overflow
+// the receive buffer, flap runs, renames, messages that change no state, a refused
+// subscription. Links live in a namespace of the test's own.
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/ndis/link_monitor.h"
+#include "backends/ndis/link_state.h"
+#include "backends/ndis/ndis_backend.h"
+#include "tests/backends/link_probe.h"
+#include "tests/backends/network_namespace.h"
+#include "tests/backends/recording_sink.h"
+
+namespace netconnect::test {
+namespace {
+
+using netconnect::backends::NdisBackend;
+using namespace std::chrono_literals;
+
+std::string StateLine(const std::string& name, int state) {
+  return "state " + name + " " + std::to_string(state) + " 2";
+}
+
+bool IsStateOf(const std::string& line, const std::string& name) { return line.rfind("state " + name + " ", 0) == 0; }
+
+// The state of the last event that named the link; -2 when none did.
+int LastReported(const std::vector<std::string>& lines, const std::string& name) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (IsStateOf(*it, name)) return std::stoi(it->substr(7 + name.size()));
+  }
+  return -2;
+}
+
+// Polls, bounded, until the last reported state of each link equals `ip link`'s (the
+// kernel settles an operational state up to a second after the change behind it).
+bool LastReportedMatchesIp(const RecordingSink& sink, const std::vector<std::string>& names) {
+  for (int i = 0; i < 500; ++i) {
+    const auto lines = sink.Lines();
+    if (std::all_of(names.begin(), names.end(),
+                    [&](const std::string& name) { return LastReported(lines, name) == IpLinkState(name); })) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// A veth pair added after the changes under test: its arrival shows the monitor has read
+// everything the kernel queued before it.
+bool Mark(RecordingSink& sink, int n) {
+  const std::string name = "mk" + std::to_string(n);
+  return AddVethPair(name.c_str(), ("mp" + std::to_string(n)).c_str()) && sink.WaitFor(Arrival(name), 10s);
+}
+
+// A sink that stops its caller while closed: the monitor's thread then reads nothing.
+class GatedSink : public RecordingSink {
+ public:
+  GatedSink() {
+    OnCall([this] {
+      std::unique_lock lock(m_gateMutex);
+      m_gateChanged.wait_for(lock, 60s, [this] { return m_open; });
+    });
+  }
+  void Close() { SetOpen(false); }
+  void Open() { SetOpen(true); }
+
+ private:
+  void SetOpen(bool open) {
+    {
+      std::lock_guard lock(m_gateMutex);
+      m_open = open;
+    }
+    m_gateChanged.notify_all();
+  }
+  std::mutex m_gateMutex;
+  std::condition_variable m_gateChanged;
+  bool m_open = true;
+};
+
+struct OverflowCase {
+  const char* label;
+  bool endUp;  // the run's last command brings v0 up rather than down
+};
+
+TEST(LinkEvents, AfterAnOverflowTheLastStateOfEachLinkIsTheKernels) {
+  for (const OverflowCase c : {OverflowCase{"ending down", false}, OverflowCase{"ending up", true}}) {
+    SCOPED_TRACE(c.label);
+    NC_IN_NETWORK_NAMESPACE({
+      NdisBackend backend;
+      GatedSink sink;
+      backend.RegisterNetConnectEvent(&sink);
+      ASSERT_EQ(Ip("link set v1 up"), 0);
+      ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
+      // 3,000 flaps queue far more than even a 2 MiB buffer holds while the reader stands still.
+      auto commands = Flaps("v0", 3000);
+      if (c.endUp) commands.emplace_back("link set v0 up");
+      sink.Close();
+      ASSERT_EQ(IpBatch(commands), 0);
+      sink.Open();
+      ASSERT_TRUE(Mark(sink, 0));
+      EXPECT_TRUE(LastReportedMatchesIp(sink, {"v0", "v1"}))
+          << "v0 last reported " << LastReported(sink.Lines(), "v0") << ", ip says " << IpLinkState("v0");
+      const auto lines = sink.Lines();
+      EXPECT_EQ(LastReported(lines, "v0"), c.endUp ? netconnect::backends::kNdisUp : netconnect::backends::kNdisDown);
+      backend.UnRegisterNetConnectEvent(&sink);
+    });
+  }
+}
+
+TEST(LinkEvents, AFlapRunMakesOneEventPerRealTransition) {
+  NC_IN_NETWORK_NAMESPACE({
+    NdisBackend backend;
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    ASSERT_EQ(Ip("link set v1 up"), 0);
+    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
+    LinkMessageLog log;
+    ASSERT_TRUE(log.Bound());
+    // In chunks the reader keeps up with, so no overflow hides a duplicate or a loss.
+    for (int chunk = 0; chunk < 40; ++chunk) {
+      ASSERT_EQ(IpBatch(Flaps("v0", 25)), 0);
+      EXPECT_TRUE(backend.IsReady());
+      log.Take();
+    }
+    ASSERT_TRUE(Mark(sink, 0));
+    log.Take();
+    ASSERT_FALSE(log.Overflowed());
+    const auto lines = sink.Lines();
+    const auto v0 = std::count_if(lines.begin(), lines.end(), [](const auto& l) { return IsStateOf(l, "v0"); });
+    const int transitions = log.Transitions("v0", netconnect::backends::kNdisDown);
+    EXPECT_GE(transitions, 2000) << "every up and every down changes the state";
+    EXPECT_EQ(v0, transitions);
+    int last = netconnect::backends::kNdisDown;
+    int repeats = 0;
+    for (const auto& line : lines) {
+      if (!IsStateOf(line, "v0")) continue;
+      const int state = LastReported({line}, "v0");
+      repeats += state == last;
+      last = state;
+    }
+    EXPECT_EQ(repeats, 0) << "an event re-sent the state already reported";
+    std::printf("[ measured ] 1000 flaps: %ld events for %d transitions of v0\n", static_cast<long>(v0), transitions);
+  });
+}
+
+TEST(LinkEvents, ARenameIsTheOldNameRemovedAndTheNewOneAdded) {
+  NC_IN_NETWORK_NAMESPACE({
+    NdisBackend backend;
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    const std::string index = std::to_string(if_nametoindex("v0"));
+    ASSERT_EQ(Ip("link set v0 name wan0"), 0);
+    ASSERT_TRUE(sink.WaitFor(StateLine("wan0", 0)));
+    const std::vector<std::string> expected = {StateLine("v0", 0), "message v0 removed (index " + index + ")",
+                                               "message wan0 added (index " + index + ")", StateLine("wan0", 0)};
+    EXPECT_EQ(sink.Lines(), expected);
+    ASSERT_EQ(Ip("link set wan0 up"), 0);
+    EXPECT_TRUE(sink.WaitFor(StateLine("wan0", 1))) << "the new name is followed";
+    const auto lines = sink.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return IsStateOf(l, "v0"); }), 1);
+    backend.UnRegisterNetConnectEvent(&sink);
+  });
+}
+
+TEST(LinkEvents, ChangesThatLeaveTheStateAloneMakeNoEvent) {
+  const std::vector<std::string> changes = {
+      "addr add 10.213.0.1/24 dev v0", "addr add fd00:213::1/64 dev v0 nodad",
+      "addr del 10.213.0.1/24 dev v0", "link set v0 mtu 1400",
+      "link set v0 alias uplink",      "link set v0 up",
+  };
+  NC_IN_NETWORK_NAMESPACE({
+    NdisBackend backend;
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    ASSERT_EQ(Ip("link set v0 up"), 0);
+    ASSERT_EQ(Ip("link set v1 up"), 0);
+    ASSERT_TRUE(sink.WaitFor(StateLine("v0", 2)));
+    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 2)));
+    ASSERT_TRUE(Mark(sink, 0));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      SCOPED_TRACE(changes[i]);
+      const std::size_t from = sink.Count();
+      ASSERT_EQ(Ip(changes[i]), 0);
+      ASSERT_TRUE(Mark(sink, static_cast<int>(i) + 1));
+      const auto lines = sink.Lines();
+      for (std::size_t j = from; j < lines.size(); ++j) {
+        EXPECT_FALSE(IsStateOf(lines[j], "v0") || IsStateOf(lines[j], "v1")) << lines[j];
+      }
+    }
+    backend.UnRegisterNetConnectEvent(&sink);
+  });
+}
+
+TEST(LinkEvents, ARefusedSubscriptionIsToldAndRetriedUntilItHolds) {
+  NC_IN_NETWORK_NAMESPACE({
+    NdisBackend backend;
+    RecordingSink sink;
+    // A sanitizer's first check of a dynamic type reads memory through a pipe of its own,
+    // so every type the refusal touches is met once while descriptors are still free.
+    backend.RegisterNetConnectEvent(&sink);
+    ASSERT_EQ(Ip("link set v1 up"), 0);
+    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
+    ASSERT_EQ(Ip("link set v1 down"), 0);
+    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 0)));
+    backend.UnRegisterNetConnectEvent(&sink);
+    // No descriptor left: neither the wake-up descriptor nor a netlink socket can be made.
+    rlimit limit{256, 256};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::vector<int> held;
+    for (int fd; held.size() < 256 && (fd = dup(0)) >= 0;) held.push_back(fd);
+    backend.RegisterNetConnectEvent(&sink);
+    EXPECT_EQ(backend.GetLastError(), netconnect::backends::kNdisNetlinkFailed);
+    EXPECT_TRUE(sink.WaitFor("message link events unavailable: netlink refused the subscription; retrying"));
+    for (const int fd : held) close(fd);
+    EXPECT_TRUE(sink.WaitFor("message link events available again", 10s));
+    ASSERT_EQ(Ip("link set v0 up"), 0);
+    EXPECT_TRUE(sink.WaitFor(StateLine("v0", 1)));
+    backend.UnRegisterNetConnectEvent(&sink);
+  });
+}
+
+TEST(LinkMonitor, RaisesTheReceiveBufferPastTheDefaultLimit) {
+  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(netconnect::backends::RaiseReceiveBuffer(fd));
+  int size = 0;
+  socklen_t length = sizeof size;
+  ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, &length), 0);
+  close(fd);
+  if (geteuid() != 0) GTEST_SKIP() << "SO_RCVBUFFORCE needs CAP_NET_ADMIN; CI runs as root";
+  // The kernel doubles what it is asked for, for its bookkeeping.
+  EXPECT_EQ(size, 2 * netconnect::backends::kMonitorReceiveBuffer);
+}
+
+}  // namespace
+}  // namespace netconnect::test
