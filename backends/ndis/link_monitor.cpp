@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // One link message is a few kilobytes; the kernel sends one per datagram.
-constexpr std::size_t kDatagramBuffer = 64 * 1024;
+constexpr std::size_t kDatagramBuffer = std::size_t{64} << 10;
 // Enough reads to empty a full 2 MiB queue of the smallest link messages.
 constexpr int kDrainLimit = 8192;
 constexpr auto kFirstRetry = 50ms;
@@ -126,9 +126,10 @@ void LinkMonitor::Run() {
     if (Stopping()) break;
     const int fd = sock ? nl_socket_get_fd(sock.get()) : -1;
     if (fd < 0 || !Resync(fd, learned)) {
-      Publish(-1, 0);
+      // Told before a waiting registration returns, so its GetLastError already says so.
       if (!refused) m_status(false);
       refused = true;
+      Publish(-1, 0);
       Pause(retry);
       retry = std::min<std::chrono::milliseconds>(retry * 2, kLastRetry);
       continue;

@@ -35,10 +35,8 @@ bool IsStateOf(const std::string& line, const std::string& name) { return line.r
 
 // The state of the last event that named the link; -2 when none did.
 int LastReported(const std::vector<std::string>& lines, const std::string& name) {
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (IsStateOf(*it, name)) return std::stoi(it->substr(7 + name.size()));
-  }
-  return -2;
+  const auto it = std::find_if(lines.rbegin(), lines.rend(), [&](const auto& line) { return IsStateOf(line, name); });
+  return it == lines.rend() ? -2 : std::stoi(it->substr(7 + name.size()));
 }
 
 // Polls, bounded, until the last reported state of each link equals `ip link`'s (the
@@ -219,9 +217,12 @@ TEST(LinkEvents, ARefusedSubscriptionIsToldAndRetriedUntilItHolds) {
     std::vector<int> held;
     for (int fd; held.size() < 256 && (fd = dup(0)) >= 0;) held.push_back(fd);
     backend.RegisterNetConnectEvent(&sink);
-    EXPECT_EQ(backend.GetLastError(), netconnect::backends::kNdisNetlinkFailed);
-    EXPECT_TRUE(sink.WaitFor("message link events unavailable: netlink refused the subscription; retrying"));
+    const int error = backend.GetLastError();
+    const bool told = sink.WaitFor("message link events unavailable: netlink refused the subscription; retrying");
     for (const int fd : held) close(fd);
+    // Checked once descriptors are free again: a failing assertion prints through the same checks.
+    EXPECT_EQ(error, netconnect::backends::kNdisNetlinkFailed);
+    EXPECT_TRUE(told);
     EXPECT_TRUE(sink.WaitFor("message link events available again", 10s));
     ASSERT_EQ(Ip("link set v0 up"), 0);
     EXPECT_TRUE(sink.WaitFor(StateLine("v0", 1)));

@@ -102,7 +102,7 @@ class LinkMessageLog {
 
   // Reads what is queued; the states each named link went through, in order.
   void Take() {
-    std::vector<unsigned char> buffer(64 * 1024);
+    std::vector<unsigned char> buffer(std::size_t{64} << 10);
     for (;;) {
       const ssize_t got = recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
       if (got < 0) {
