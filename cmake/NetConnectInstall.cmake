@@ -1,12 +1,14 @@
-# Install rules. Two components:
-#   NetConnectPlugin  the library, libCommon it links, the public headers, the CMake
-#                     package (find_package(NetConnectPlugin CONFIG) ->
-#                     NetConnect::NetConnectPlugin) and a pkg-config file; and the
-#                     back-end author's kit: libncdelivery (NetConnect::Delivery,
-#                     NetConnectDelivery.pc) with <netconnect/delivery/...>;
-#   platform          the stand-in platform for sibling authors: netconnect-host, libncsim,
-#                     the sibling modules (lib/netconnect/), the scenarios and the man page.
-# `cmake --install build` installs both; `--component NAME` one of them.
+# SPDX-License-Identifier: MIT
+# Install rules. Three components, one Debian package each:
+#   NetConnectPlugin  the shared libraries: the plugin, libCommon it links and the
+#                     back-end author's libncdelivery (their SONAME files and links);
+#   development       the public headers, the CMake package (find_package(NetConnectPlugin
+#                     CONFIG) -> NetConnect::NetConnectPlugin, NetConnect::Delivery), the
+#                     pkg-config files and the unversioned .so links to build against;
+#   platform          the stand-in platform for sibling authors: netconnect-host, its
+#                     private libraries libncsim and libncmodem and the sibling modules
+#                     (lib/netconnect/), the scenarios, the man page and the completion.
+# `cmake --install build` installs all; `--component NAME` one of them.
 include(CMakePackageConfigHelpers)
 
 set(NETCONNECT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/NetConnectPlugin)
@@ -22,17 +24,17 @@ set_target_properties(NetConnectHeaders PROPERTIES EXPORT_NAME Headers)
 # they land under include/netconnect/, and nothing else of the tree does.
 install(TARGETS NetConnectPlugin Common NetConnectHeaders ncdelivery
         EXPORT NetConnectPluginTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT NetConnectPlugin NAMELINK_COMPONENT development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT NetConnectPlugin
-        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT NetConnectPlugin)
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
 # The CMake package: installed, and also exported from the build tree so a sibling
 # can build against a build directory (-DNetConnectPlugin_DIR=build/debug).
 install(EXPORT NetConnectPluginTargets
         NAMESPACE NetConnect::
         DESTINATION ${NETCONNECT_PACKAGE_DIR}
-        COMPONENT NetConnectPlugin)
+        COMPONENT development)
 export(EXPORT NetConnectPluginTargets
        NAMESPACE NetConnect::
        FILE ${PROJECT_BINARY_DIR}/NetConnectPluginTargets.cmake)
@@ -46,7 +48,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/NetConnectPluginConfigVer
 install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPluginConfig.cmake
               ${PROJECT_BINARY_DIR}/NetConnectPluginConfigVersion.cmake
         DESTINATION ${NETCONNECT_PACKAGE_DIR}
-        COMPONENT NetConnectPlugin)
+        COMPONENT development)
 # The build tree's own config: the targets file written by export() above.
 file(WRITE ${PROJECT_BINARY_DIR}/NetConnectPluginConfig.cmake
      "# NetConnectPlugin from its build tree (not installed).\n"
@@ -63,18 +65,20 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/NetConnectDelivery.pc.in ${PROJECT_BI
                @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc ${PROJECT_BINARY_DIR}/package/NetConnectDelivery.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT NetConnectPlugin)
+        COMPONENT development)
 
 # ---- the stand-in platform ------------------------------------------------
 
 if(TARGET netconnect-host)
   # The sibling modules install themselves (netconnect_sibling_module, in lib/netconnect/).
   # The host finds its libraries through its RPATH and, for dlopen, relative to itself.
-  set_target_properties(netconnect-host PROPERTIES INSTALL_RPATH "$ORIGIN/${NETCONNECT_BIN_TO_LIB}")
-  # The platform's shared library, beside the plugin (libncdelivery is the library's).
-  set_target_properties(ncsim PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(netconnect-host PROPERTIES INSTALL_RPATH
+                        "$ORIGIN/${NETCONNECT_BIN_TO_LIB};$ORIGIN/${NETCONNECT_BIN_TO_LIB}/${NETCONNECT_SIBLING_SUBDIR}")
   install(TARGETS netconnect-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT platform)
-  install(TARGETS ncsim LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT platform)
+  # The platform's own shared library lies with the modules that link it, out of the
+  # linker's search path: nothing outside the host builds against it, so no .so link.
+  set_target_properties(ncsim PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS ncsim LIBRARY DESTINATION ${NETCONNECT_SIBLING_INSTALL_DIR} COMPONENT platform NAMELINK_SKIP)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/scenarios/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/NetConnectPlugin/scenarios
           COMPONENT platform FILES_MATCHING PATTERN "*.json")

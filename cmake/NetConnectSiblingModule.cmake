@@ -17,11 +17,11 @@ function(netconnect_sibling_module target)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   # The host loads "lib<role>.so" files; $ORIGIN/.. is the library folder with the
-  # plugin, libCommon and libncsim.
+  # plugin and libCommon, $ORIGIN holds the platform's libncsim and libncmodem.
   set_target_properties(${target} PROPERTIES
     PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY ${NETCONNECT_SIBLING_BUILD_DIR}
-    INSTALL_RPATH "$ORIGIN/..")
+    INSTALL_RPATH "$ORIGIN/..;$ORIGIN")
   if(NETCONNECT_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION ${NETCONNECT_SIBLING_INSTALL_DIR} COMPONENT platform)
   endif()

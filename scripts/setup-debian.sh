@@ -22,6 +22,7 @@ packages=(
   libgtest-dev
   iproute2             # ip: the back-end tests' veth pairs in a network namespace
   dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
+  lintian              # the package test judges each .deb as Debian would
   python3-jsonschema   # netconnect-host's --json output against docs/netconnect-host.schema.json
   dbus                 # dbus-daemon: the private system-like bus the D-Bus tests start
   python3-dbusmock     # NetworkManager mocked on that bus (no Wi-Fi radio in CI)

@@ -17,15 +17,15 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # 1. Install everything, then look at what was installed.
 run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(file lib/libNetConnectPlugin.so lib/libNetConnectPlugin.so.${VERSION} lib/libCommon.so
-             lib/libCommon.so.1 lib/libCommon.so.${VERSION} lib/libncsim.so.1
+             lib/libCommon.so.1 lib/libCommon.so.${VERSION}
              include/netconnect/netconnect.h include/netconnect/contracts/siblings.h
              include/netconnect/CNetConnectPlugin.h include/netconnect/parameter/parameters.h
              lib/cmake/NetConnectPlugin/NetConnectPluginConfig.cmake
              lib/cmake/NetConnectPlugin/NetConnectPluginConfigVersion.cmake lib/pkgconfig/NetConnectPlugin.pc
-             bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1.gz
+             bin/netconnect-host lib/netconnect/libncsim.so.1 lib/netconnect/libsim_wlan.so share/man/man1/netconnect-host.1.gz
              share/bash-completion/completions/netconnect-host share/NetConnectPlugin/scenarios/default.json
              lib/libncdelivery.so lib/libncdelivery.so.1 include/netconnect/delivery/sink_registry.h
-             lib/pkgconfig/NetConnectDelivery.pc share/doc/netconnect-plugin/copyright)
+             lib/pkgconfig/NetConnectDelivery.pc share/doc/libnetconnectplugin1/copyright)
   expect_file(${prefix}/${file})
 endforeach()
 file(GLOB leftovers LIST_DIRECTORIES true ${prefix}/include/*)
@@ -132,12 +132,22 @@ run("configuring against the build tree" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B 
     "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}")
 run("building against the build tree" ${CMAKE_COMMAND} --build ${WORK_DIR}/consumer_build_tree)
 
-# 7. The library's component alone leaves the platform out.
-run("installing the library alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
+# 7. The library's components alone leave the platform out: the runtime libraries, then
+#    what builds against them.
+run("installing the libraries alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
     --component NetConnectPlugin)
-expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so)
+expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so.1)
 expect_file(${WORK_DIR}/library_only/lib/libncdelivery.so.1)  # the back-end author's kit comes with it
-foreach(file bin/netconnect-host lib/libncsim.so lib/netconnect/libsim_wlan.so)
+foreach(file lib/libNetConnectPlugin.so include/netconnect/netconnect.h)
+  if(EXISTS ${WORK_DIR}/library_only/${file})
+    message(FATAL_ERROR "the runtime component installs ${file} of the development files")
+  endif()
+endforeach()
+run("installing the development files" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/library_only
+    --component development)
+expect_file(${WORK_DIR}/library_only/lib/libNetConnectPlugin.so)
+expect_file(${WORK_DIR}/library_only/include/netconnect/netconnect.h)
+foreach(file bin/netconnect-host lib/netconnect/libncsim.so.1 lib/netconnect/libsim_wlan.so)
   if(EXISTS ${WORK_DIR}/library_only/${file})
     message(FATAL_ERROR "the library's component installs ${file} of the platform")
   endif()

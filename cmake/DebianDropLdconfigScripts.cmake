@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: MIT
+# Run by cpack after the .deb files are made (CPACK_POST_BUILD_SCRIPTS): drops the
+# postinst and postrm that do nothing but call ldconfig, and packs the package again.
+# The runtime package activates the ldconfig trigger instead, as Debian asks.
+find_program(DPKG_DEB dpkg-deb REQUIRED)
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  if(NOT deb MATCHES "\\.deb$")
+    continue()
+  endif()
+  set(tree ${deb}.tree)
+  file(REMOVE_RECURSE ${tree})
+  execute_process(COMMAND ${DPKG_DEB} -R ${deb} ${tree} COMMAND_ERROR_IS_FATAL ANY)
+  set(dropped FALSE)
+  foreach(script postinst postrm)
+    if(EXISTS ${tree}/DEBIAN/${script})
+      file(STRINGS ${tree}/DEBIAN/${script} lines)
+      list(FILTER lines EXCLUDE REGEX "^(#!/bin/sh|set -e|if \\[ \"\\$1\" = \"(configure|remove)\" \\]; then|fi|[ \t]*ldconfig|[ \t]*)$")
+      if(NOT lines)
+        file(REMOVE ${tree}/DEBIAN/${script})
+        set(dropped TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(dropped)
+    execute_process(COMMAND ${DPKG_DEB} --root-owner-group -b ${tree} ${deb} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  file(REMOVE_RECURSE ${tree})
+endforeach()
