@@ -42,6 +42,23 @@ void Watch(const std::stop_token& stop) {
   }
 }
 
+// The mask the process had before a watcher blocked the signals above; they stay
+// blocked after it ends, so children are cleaned from then on.
+sigset_t g_maskBefore;
+std::atomic<bool> g_watching{false};
+
+// A child (a dialler a back-end starts, say) must not inherit the blocked signals: the
+// mask survives exec, and a child with SIGTERM blocked cannot be stopped. A new child
+// holds no pending signal, so nothing left pending here can end it.
+void CleanSignalStateInChild() {
+  if (!g_watching.load(std::memory_order_relaxed)) return;
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1}) sigaction(signal, &standard, nullptr);
+  pthread_sigmask(SIG_SETMASK, &g_maskBefore, nullptr);
+}
+
 }  // namespace
 
 SignalWatcher::SignalWatcher() {
@@ -49,7 +66,10 @@ SignalWatcher::SignalWatcher() {
   // Blocked, a write to a closed pipe fails with EPIPE instead of killing the process.
   // They stay blocked until the process ends: unblocked, the SIGPIPE such a write left
   // pending would end it by signal after all.
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  pthread_sigmask(SIG_BLOCK, &set, &g_maskBefore);
+  static const int registered = pthread_atfork(nullptr, nullptr, CleanSignalStateInChild);
+  (void)registered;
+  g_watching = true;
   m_thread = std::jthread([this](const std::stop_token& stop) {
     m_started.count_down();
     Watch(stop);

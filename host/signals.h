@@ -3,7 +3,8 @@
 // thread of their own, so the run is told to stop (RunStopToken) and ends the normal
 // way: watch undoes its registrations, the tour removes its data folder, and the
 // exit code is 128 + the signal. A second signal of the same kind ends the process
-// at once, for a run stuck where it cannot look.
+// at once, for a run stuck where it cannot look. Every child forked while a watcher
+// exists starts with the mask the process had before and the signals' default actions.
 //
 // Without a SignalWatcher (the tests that run commands in-process) nothing is
 // caught and the stop token is never asked to stop.
