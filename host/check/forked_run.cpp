@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include "host/check/process_tree.h"
 
 namespace netconnect::host::check {
 
@@ -38,6 +43,54 @@ std::string SignalName(int signal) {
   return "signal " + std::to_string(signal) + " (" + (text ? text : "unknown") + ")";
 }
 
+// Only a sanitizer prints a report of its own before ending the process.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+std::string LeftRunning(int count) {
+  return "left " + std::to_string(count) + (count == 1 ? " process" : " processes") +
+         " running after the check (killed)";
+}
+
+// Puts the next child forked in a PID namespace of its own, where the system lets this
+// process make one (as root): when that child ends, the kernel ends everything in it.
+class PidNamespaceForNextChild {
+ public:
+  PidNamespaceForNextChild() {
+    static const int own = open("/proc/self/ns/pid", O_RDONLY | O_CLOEXEC);
+    m_own = own;
+    m_active = own >= 0 && unshare(CLONE_NEWPID) == 0;
+  }
+  // Back to this process's own namespace, so the next child gets a new one again.
+  ~PidNamespaceForNextChild() {
+    if (m_active) setns(m_own, CLONE_NEWPID);
+  }
+  PidNamespaceForNextChild(const PidNamespaceForNextChild&) = delete;
+  PidNamespaceForNextChild& operator=(const PidNamespaceForNextChild&) = delete;
+
+ private:
+  int m_own = -1;
+  bool m_active = false;
+};
+
+// A /proc of the new PID namespace, in a mount namespace of the keeper's own: with the
+// parent's, a process here would find other ids in /proc/self than getpid() and gettid()
+// answer, and a sanitizer that stops threads by those ids would stop none.
+void MountOwnProc() {
+  if (unshare(CLONE_NEWNS) != 0) return;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+  mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr);
+}
+
 }  // namespace
 
 void ChildChannel::Step(const std::string& text) { Send('S', text); }
@@ -47,6 +100,37 @@ void ChildChannel::Send(char kind, const std::string& text) {
 }
 
 struct ChildRunner {
+  // The keeper: the child of the caller, which runs the check in a child of its own and
+  // is the reaper of everything below (the init of its PID namespace, or a subreaper),
+  // so whatever the check left running is found, counted and killed when it ends.
+  [[noreturn]] static void Keep(int fd, const std::function<std::string(ChildChannel&)>& run) {
+    ChildChannel channel(fd);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const bool ownNamespace = getpid() == 1;
+    if (ownNamespace) {
+      MountOwnProc();
+    } else {
+      prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    const pid_t worker = fork();
+    if (worker < 0) {
+      channel.Send('F', std::string("cannot fork: ") + std::strerror(errno));
+      _exit(0);
+    }
+    if (worker == 0) Run(fd, run);
+    int status = 0;
+    while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int left = KillTree(ProcPidOfThisProcess(), false);
+    // In its own namespace, also whatever /proc did not show.
+    if (ownNamespace) kill(-1, SIGKILL);
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+    }
+    channel.Send('L', std::to_string(left));
+    channel.Send('W', std::to_string(status));
+    _exit(0);
+  }
+
   [[noreturn]] static void Run(int fd, const std::function<std::string(ChildChannel&)>& run) {
     ChildChannel channel(fd);
     // Killed with the parent, so an interrupted run leaves no hung child behind.
@@ -72,7 +156,11 @@ ForkedOutcome RunForked(const std::function<std::string(ChildChannel&)>& run, st
     return outcome;
   }
   std::fflush(nullptr);
-  const pid_t pid = fork();
+  pid_t pid = -1;
+  {
+    const PidNamespaceForNextChild ownNamespace;
+    pid = fork();
+  }
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
@@ -82,7 +170,7 @@ ForkedOutcome RunForked(const std::function<std::string(ChildChannel&)>& run, st
   if (pid == 0) {
     close(fds[0]);
     setpgid(0, 0);
-    ChildRunner::Run(fds[1], run);
+    ChildRunner::Keep(fds[1], run);
   }
   setpgid(pid, pid);  // both sides set it: whichever runs first wins the race
   close(fds[1]);
@@ -90,6 +178,9 @@ ForkedOutcome RunForked(const std::function<std::string(ChildChannel&)>& run, st
   std::string buffer;
   std::string step;
   bool verdict = false;
+  int leftRunning = 0;
+  bool workerEnded = false;
+  int workerStatus = 0;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const auto left =
@@ -117,24 +208,42 @@ ForkedOutcome RunForked(const std::function<std::string(ChildChannel&)>& run, st
         outcome.passed = kind == 'P';
         outcome.reason = text;
       }
+      if (kind == 'L') leftRunning = std::atoi(text.c_str());
+      if (kind == 'W') {
+        workerEnded = true;
+        workerStatus = std::atoi(text.c_str());
+      }
     }
   }
   close(fds[0]);
-  if (outcome.timedOut) kill(-pid, SIGKILL);
+  // Past the deadline the keeper and all below it go, wherever they moved.
+  if (outcome.timedOut) leftRunning += KillTree(pid, true);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (verdict && !outcome.timedOut) return outcome;
-  outcome.passed = false;
+  if (workerEnded) status = workerStatus;
+  // Hung is the call that did not return; the processes it started are counted apart.
+  if (verdict) outcome.timedOut = false;
   const std::string where = step.empty() ? std::string() : " while " + step;
   if (outcome.timedOut) {
+    outcome.passed = false;
     outcome.reason = "no answer within " + std::to_string(timeout.count()) + " ms" + where + " (hung; killed)";
-  } else if (WIFSIGNALED(status)) {
-    outcome.signal = WTERMSIG(status);
-    outcome.reason = "crashed with " + SignalName(outcome.signal) + where;
-  } else {
-    outcome.reason = "ended with exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                     " before its verdict" + where + " (a sanitizer's report above tells why)";
+    return outcome;
+  }
+  if (!verdict) {
+    outcome.passed = false;
+    if (WIFSIGNALED(status)) {
+      outcome.signal = WTERMSIG(status);
+      outcome.reason = "crashed with " + SignalName(outcome.signal) + where;
+    } else {
+      outcome.reason = "ended with exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                       " before its verdict" + where +
+                       (kSanitizerBuild ? " (a sanitizer's report above tells why)" : "");
+    }
+  }
+  if (leftRunning > 0) {
+    outcome.reason += "; " + LeftRunning(leftRunning);
+    outcome.passed = false;
   }
   return outcome;
 }

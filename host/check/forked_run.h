@@ -6,6 +6,11 @@
 // that dies or overruns the deadline is told apart by its last step. Its standard output
 // goes to standard error, so a chatty library cannot mix with the caller's output.
 // Call it from a single-threaded process: the child starts with only the calling thread.
+//
+// The function runs below a keeper process that contains whatever it starts: the init of
+// a PID namespace of its own where the system allows one (as root), else a subreaper.
+// Processes still running when the function has ended are killed, and counted as a
+// failure; a new session or a double fork gets none of them away.
 
 #include <chrono>
 #include <functional>
@@ -34,7 +39,7 @@ struct ForkedOutcome {
   std::string reason;              // the verdict's text, or what became of the child
   std::vector<std::string> notes;  // in the order the child sent them
   int signal = 0;                  // the signal that ended the child, 0 when none
-  bool timedOut = false;
+  bool timedOut = false;           // the function did not return within the timeout
 };
 
 // `run` returns the reason of a pass and throws (any exception) for a failure; the

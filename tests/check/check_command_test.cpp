@@ -1,7 +1,10 @@
 // netconnect-host check end to end: the simulated siblings pass, and each back-end that
 // is wrong in one way fails exactly the check meant for its fault, with the run going on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -24,11 +27,20 @@ struct CheckRun {
   bool closed = false;  // the closing count arrived
 };
 
-CheckRun Check(const std::vector<std::string>& bindings) {
+// `launcher`: a program and its arguments that run the host (as another user, say).
+CheckRun Check(const std::vector<std::string>& bindings, const std::vector<std::string>& launcher = {},
+               const std::vector<std::string>& env = {}) {
   std::vector<std::string> args = {"check", "--json"};
   for (const auto& b : bindings) args.insert(args.end(), {"--backend", b});
   CheckRun run;
-  run.result = RunHost(NC_TEST_HOST, args);
+  if (launcher.empty()) {
+    run.result = RunHost(NC_TEST_HOST, args, env);
+  } else {
+    std::vector<std::string> all(launcher.begin() + 1, launcher.end());
+    all.push_back(NC_TEST_HOST);
+    all.insert(all.end(), args.begin(), args.end());
+    run.result = RunHost(launcher.front(), all, env);
+  }
   for (const auto& line : run.result.OutLines()) {
     const auto object = nlohmann::json::parse(line);
     if (object.contains("failed") && !object.contains("check")) {
@@ -68,6 +80,10 @@ const BrokenCase kBroken[] = {
     {"broken_leaky_release", "wlan", "devices-release", "memory became unreachable", true},
     {"broken_unknown_id", "wlan", "unknown-interface", "answers true for an unknown id"},
     {"broken_hanging_connect", "wlan", "connect", "while calling Connect(null, 1) (hung; killed)"},
+    {"broken_starts_children", "wlan", "connect", "left 5 processes running after the check (killed)"},
+    // Not hung: the call returned, though the process it left holds the check's pipe.
+    {"broken_leaves_daemon", "wlan", "connect",
+     "Connect(null param) returned false; left 1 process running after the check (killed)"},
     {"broken_sim_none", "sim", "", ""},
     {"broken_imsi_past_end", "sim", "imsi-buffer", "outside its 24-byte buffer, at byte 24"},
     {"broken_netinfo_none", "netinfo", "", ""},
@@ -105,6 +121,61 @@ TEST_P(BrokenBackend, FailsExactlyTheCheckMeantForItsFault) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BrokenBackend, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<BrokenCase>& p) { return std::string(p.param.library); });
+
+// The processes whose environment holds `entry`; with `kill`, they are ended too.
+std::vector<pid_t> ProcessesWith(const std::string& entry, bool kill = false) {
+  std::vector<pid_t> found;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = dir.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string environ = ReadAll(dir.path().string() + "/environ");
+    if (environ.find(entry + '\0') == std::string::npos) continue;
+    found.push_back(std::stoi(name));
+    if (kill) ::kill(found.back(), SIGKILL);
+  }
+  return found;
+}
+
+struct ContainmentCase {
+  const char* library;
+  int left;           // processes the back-end leaves running
+  bool unprivileged;  // run the host as nobody: no PID namespace, a subreaper
+};
+
+void PrintTo(const ContainmentCase& c, std::ostream* os) {
+  *os << c.library << (c.unprivileged ? " as nobody" : " as root");
+}
+
+class CheckContainment : public ::testing::TestWithParam<ContainmentCase> {};
+
+// Whatever a check's child starts is counted, killed, and gone when check ends.
+TEST_P(CheckContainment, FailsWithTheCountAndLeavesNothingRunning) {
+  const ContainmentCase& c = GetParam();
+  const std::string marker =
+      "NC_TEST_CONTAINMENT=" + std::to_string(getpid()) + "-" + c.library + (c.unprivileged ? "-nobody" : "-root");
+  std::vector<std::string> launcher;
+  if (c.unprivileged) {
+    if (geteuid() != 0) GTEST_SKIP() << "switching to nobody needs root";
+    launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  const CheckRun run = Check({Broken("wlan", c.library)}, launcher, {marker});
+  const std::vector<pid_t> left = ProcessesWith(marker, true);
+  ASSERT_TRUE(run.closed) << run.result.err;
+  EXPECT_EQ(run.failed, std::set<std::string>{"wlan/connect"}) << run.result.out;
+  const std::string count = std::to_string(c.left) + (c.left == 1 ? " process" : " processes");
+  EXPECT_NE(run.reasons.at("wlan/connect").find("left " + count + " running"), std::string::npos)
+      << run.reasons.at("wlan/connect");
+  EXPECT_TRUE(left.empty()) << left.size() << " processes of the run were still running after check ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CheckContainment,
+                         ::testing::Values(ContainmentCase{"broken_starts_children", 5, false},
+                                           ContainmentCase{"broken_starts_children", 5, true},
+                                           ContainmentCase{"broken_leaves_daemon", 1, false},
+                                           ContainmentCase{"broken_leaves_daemon", 1, true}),
+                         [](const ::testing::TestParamInfo<ContainmentCase>& p) {
+                           return std::string(p.param.library) + (p.param.unprivileged ? "_AsNobody" : "_AsRoot");
+                         });
 
 TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
   std::vector<std::string> args = {"check"};

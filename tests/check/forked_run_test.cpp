@@ -57,6 +57,18 @@ std::string Hangs(ChildChannel& ch) {
   ch.Step("waiting for ever");
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
+// A process in a session of its own, holding the report pipe: not a hang, a leftover.
+std::string LeavesADaemon(ChildChannel&) {
+  if (fork() == 0) {
+    setsid();
+    if (fork() == 0) {
+      for (;;) pause();
+    }
+    _exit(0);
+  }
+  wait(nullptr);
+  return "returned";
+}
 std::string PrintsToStdout(ChildChannel&) {
   std::puts("chatter");
   return "quiet on stdout";
@@ -86,6 +98,7 @@ const ChildCase kCases[] = {
     {"ExitsWithoutVerdict", Exits, false, "exit code 3 before its verdict while leaving early", 0, false},
     {"Hangs", Hangs, false, "no answer within 300 ms while waiting for ever (hung; killed)", 0, true},
     {"PrintsToStdout", PrintsToStdout, true, "quiet on stdout", 0, false},
+    {"LeavesADaemon", LeavesADaemon, false, "returned; left 1 process running after the check (killed)", 0, false},
 };
 
 void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
@@ -111,6 +124,11 @@ TEST(ForkedRunNotes, ArriveInOrderOnOneLineEach) {
   ASSERT_EQ(outcome.notes.size(), 2u);
   EXPECT_EQ(outcome.notes[0], "first note");
   EXPECT_EQ(outcome.notes[1], "second note on one line");
+}
+
+TEST(ForkedRunNotes, PointsToASanitizersReportOnlyInASanitizerBuild) {
+  const ForkedOutcome outcome = RunForked(Exits, std::chrono::seconds(30));
+  EXPECT_EQ(outcome.reason.find("sanitizer") != std::string::npos, kAddressSanitizer) << outcome.reason;
 }
 
 TEST(ForkedRunNotes, AHungChildLeavesNoProcessBehind) {

@@ -8,6 +8,9 @@
 //   BROKEN_LEAKY_RELEASE      the device set's Release frees nothing
 //   BROKEN_UNKNOWN_ID         QueryInterface answers true for an unknown interface id
 //   BROKEN_HANGING_CONNECT    Connect never returns
+//   BROKEN_STARTS_CHILDREN    Connect starts 5 programs and leaves them running
+//   BROKEN_LEAVES_DAEMON      Connect leaves a process in a session of its own (double
+//                             fork), which keeps the check's pipe open
 // and, allowed but worth a note:
 //   REPORTS_INSIDE_REGISTER   a sink hears a message inside its RegisterNetConnectEvent
 #include <netconnect/contracts/host_container.h>
@@ -24,6 +27,11 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(BROKEN_STARTS_CHILDREN) || defined(BROKEN_LEAVES_DAEMON)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "platform/siblings/sim_plugin.h"
 
@@ -101,6 +109,25 @@ class Backend final : public INetConnectBase {
   bool Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) override {
 #ifdef BROKEN_HANGING_CONNECT
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+#endif
+#ifdef BROKEN_STARTS_CHILDREN
+    for (int i = 0; i < 5; ++i) {
+      if (fork() == 0) {
+        execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+    }
+#endif
+#ifdef BROKEN_LEAVES_DAEMON
+    if (const pid_t first = fork(); first == 0) {
+      setsid();
+      if (fork() == 0) {
+        for (;;) pause();
+      }
+      _exit(0);
+    } else if (first > 0) {
+      waitpid(first, nullptr, 0);
+    }
 #endif
     return false;
   }
