@@ -37,7 +37,7 @@ CheckRun Check(const std::vector<std::string>& bindings, const std::vector<std::
     run.result = RunHost(NC_TEST_HOST, args, env);
   } else {
     std::vector<std::string> all(launcher.begin() + 1, launcher.end());
-    all.push_back(NC_TEST_HOST);
+    all.emplace_back(NC_TEST_HOST);
     all.insert(all.end(), args.begin(), args.end());
     run.result = RunHost(launcher.front(), all, env);
   }

@@ -1,11 +1,11 @@
 // The host blocks its run's signals for the whole process; the processes it starts
 // (a dialler a back-end runs, say) must still stop on them.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
