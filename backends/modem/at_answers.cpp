@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "backends/modem/at_fields.h"
 
@@ -19,7 +21,7 @@ std::optional<AtLine> LineOfPrefix(std::string_view text, std::initializer_list<
   auto line = ReadAtLine(text);
   if (!line) return std::nullopt;
   for (auto prefix : prefixes) {
-    if (line->prefix == prefix) return line;
+    if (line->prefix.size() == prefix.size() && StartsWithNoCase(line->prefix, prefix)) return line;
   }
   return std::nullopt;
 }
@@ -30,33 +32,48 @@ std::optional<FinalResult> FinalResultOf(std::string_view text) {
   const std::string_view line = TrimAt(text);
   FinalResult result;
   result.text = std::string(line);
+  std::string upper(line);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   using Kind = FinalResult::Kind;
-  // Modems spell the last one both ways.
-  static constexpr std::array<std::pair<std::string_view, Kind>, 7> kExact = {{{"OK", Kind::Ok},
-                                                                               {"ERROR", Kind::Error},
-                                                                               {"NO CARRIER", Kind::NoCarrier},
-                                                                               {"BUSY", Kind::Busy},
-                                                                               {"NO ANSWER", Kind::NoAnswer},
-                                                                               {"NO DIALTONE", Kind::NoDialtone},
-                                                                               {"NO DIAL TONE", Kind::NoDialtone}}};
+  // Modems spell NO DIALTONE both ways; the digits are the same codes after ATV0.
+  static constexpr std::array<std::pair<std::string_view, Kind>, 15> kExact = {
+      {{"OK", Kind::Ok},
+       {"ERROR", Kind::Error},
+       {"NO CARRIER", Kind::NoCarrier},
+       {"BUSY", Kind::Busy},
+       {"NO ANSWER", Kind::NoAnswer},
+       {"NO DIALTONE", Kind::NoDialtone},
+       {"NO DIAL TONE", Kind::NoDialtone},
+       {"COMMAND NOT SUPPORT", Kind::NotSupported},
+       {"0", Kind::Ok},
+       {"1", Kind::Connect},
+       {"3", Kind::NoCarrier},
+       {"4", Kind::Error},
+       {"6", Kind::NoDialtone},
+       {"7", Kind::Busy},
+       {"8", Kind::NoAnswer}}};
   for (const auto& [word, kind] : kExact) {
-    if (line == word) {
+    if (upper == word) {
       result.kind = kind;
       return result;
     }
   }
-  if (line == "CONNECT" || line.starts_with("CONNECT ")) {
+  if (upper == "CONNECT" || upper.starts_with("CONNECT ")) {
     result.kind = Kind::Connect;
     return result;
   }
   for (const auto& [prefix, kind] : {std::pair{std::string_view("+CME ERROR"), Kind::CmeError},
                                      std::pair{std::string_view("+CMS ERROR"), Kind::CmsError}}) {
-    if (!line.starts_with(prefix)) continue;
-    const auto read = ReadAtLine(line);
-    if (!read || read->prefix != prefix) continue;
+    if (!upper.starts_with(prefix)) continue;
+    // "+CME ERROR: 10", "+CME ERROR:10", "+CME ERROR 10", "+CME ERROR", "+CME ERROR: SIM not inserted".
+    std::string_view rest = std::string_view(line).substr(prefix.size());
+    if (!rest.empty() && rest.front() != ':' && rest.front() != ' ' && rest.front() != '\t') continue;
+    if (!rest.empty() && rest.front() == ':') rest.remove_prefix(1);
+    rest = TrimAt(rest);
     result.kind = kind;
-    if (read->fields.size() == 1) {
-      if (const auto code = read->fields[0].Number(); code && *code <= 65535) result.code = static_cast<int>(*code);
+    if (AllDigits(rest) && rest.size() <= 5) {
+      if (const int code = std::stoi(std::string(rest)); code <= 65535) result.code = code;
     }
     return result;
   }
@@ -126,8 +143,8 @@ std::optional<Registration> RegistrationOf(std::string_view text) {
 }
 
 std::optional<Registration> SolicitedRegistrationOf(const std::vector<std::string>& lines) {
-  for (const auto& line : lines) {
-    if (auto r = RegistrationOf(line); r && r->solicited) return r;
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (auto r = RegistrationOf(lines[i]); r && r->solicited) return r;
   }
   return std::nullopt;
 }
@@ -148,7 +165,7 @@ int SignalPercent(int rssi) {
 
 std::optional<std::string> PinStateOf(std::string_view text) {
   const std::string_view line = TrimAt(text);
-  if (!line.starts_with("+CPIN:")) return std::nullopt;
+  if (!StartsWithNoCase(line, "+CPIN:")) return std::nullopt;
   std::string_view code = TrimAt(line.substr(6));
   if (code.size() >= 2 && code.front() == '"' && code.back() == '"') code = TrimAt(code.substr(1, code.size() - 2));
   if (code.empty()) return std::nullopt;
@@ -156,10 +173,16 @@ std::optional<std::string> PinStateOf(std::string_view text) {
 }
 
 std::optional<std::string> LineWith(const std::vector<std::string>& lines, std::string_view prefix) {
-  for (const auto& line : lines) {
-    if (TrimAt(line).starts_with(prefix)) return std::string(TrimAt(line));
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (StartsWithNoCase(TrimAt(lines[i]), prefix)) return std::string(TrimAt(lines[i]));
   }
   return std::nullopt;
+}
+
+bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
+  const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  return line.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), line.begin(), [&](char a, char b) { return upper(a) == upper(b); });
 }
 
 }  // namespace netconnect::backends

@@ -14,16 +14,26 @@ namespace netconnect::backends {
 
 // The final result code that ends a command.
 struct FinalResult {
-  enum class Kind { Ok, Connect, Error, CmeError, CmsError, NoCarrier, Busy, NoAnswer, NoDialtone };
+  enum class Kind { Ok, Connect, Error, CmeError, CmsError, NoCarrier, Busy, NoAnswer, NoDialtone, NotSupported };
   Kind kind = Kind::Error;
   int code = -1;     // the number of +CME/+CMS ERROR: N; -1 when none or given as text
   std::string text;  // the line itself ("CONNECT 150000000", "+CME ERROR: SIM not inserted")
   bool Ok() const { return kind == Kind::Ok; }
+  // Codes that end only a dial (or answer): before any other command's final code they
+  // are a call's end or progress, not that command's answer.
+  bool DialOnly() const {
+    return kind == Kind::Connect || kind == Kind::NoCarrier || kind == Kind::Busy || kind == Kind::NoAnswer ||
+           kind == Kind::NoDialtone;
+  }
 };
+// Verbose codes in any case, "+CME ERROR" with or without a colon and a number, and the
+// digits of ATV0 (0 OK, 1 CONNECT, 3 NO CARRIER, 4 ERROR, 6 NO DIALTONE, 7 BUSY, 8 NO ANSWER).
 std::optional<FinalResult> FinalResultOf(std::string_view line);
 
 // Unsolicited result codes that may come between a command and its answer.
 bool IsUnsolicited(std::string_view line);
+// Whether `line` begins with `prefix`, letters compared without case.
+bool StartsWithNoCase(std::string_view line, std::string_view prefix);
 
 // AT+CIMI: the first line of 5 to 15 digits, also as "+CIMI: ..." or quoted.
 std::optional<std::string> ImsiOf(const std::vector<std::string>& lines);
@@ -51,7 +61,8 @@ struct Registration {
   bool Registered() const { return Home() || Roaming(); }
 };
 std::optional<Registration> RegistrationOf(std::string_view line);
-// The first answer to the read command among the lines (unsolicited ones skipped).
+// The last answer to the read command among the lines (unsolicited ones skipped): the
+// answer comes right before the final code, a code of the same form before it is older.
 std::optional<Registration> SolicitedRegistrationOf(const std::vector<std::string>& lines);
 
 // AT+CSQ: +CSQ: <rssi>,<ber>; 99 is "not known".
@@ -66,7 +77,8 @@ int SignalPercent(int rssi);
 // AT+CPIN?: the code after "+CPIN:", unquoted and trimmed ("READY", "SIM PIN", ...).
 std::optional<std::string> PinStateOf(std::string_view line);
 
-// The first line among `lines` that begins with `prefix` ("+COPS:").
+// The last line among `lines` that begins with `prefix` ("+COPS:"), in any case: an
+// unsolicited code of the same prefix can come before the answer, never after its final code.
 std::optional<std::string> LineWith(const std::vector<std::string>& lines, std::string_view prefix);
 
 }  // namespace netconnect::backends

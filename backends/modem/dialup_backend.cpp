@@ -7,19 +7,23 @@
 #include <string>
 
 #include "backends/modem/modem.h"
+#include "backends/modem/modem_errors.h"
 
 namespace netconnect::backends {
 
 namespace {
 
 constexpr int kDialupType = NETCONNECT_DATA::CONNECT_TYPE_DIALUP;
+// How long the idle reader waits at most before it looks whether it is still wanted.
+constexpr auto kIdleStep = std::chrono::milliseconds(250);
 
-int StateOf(const ModemStatus& status) {
-  if (!status.registration) return kDialupIdle;
-  if (status.registration->Home()) return kDialupHome;
-  if (status.registration->Roaming()) return kDialupRoaming;
-  return status.registration->stat == 2 ? kDialupSearching : kDialupIdle;
+int StateOf(const Registration& registration) {
+  if (registration.Home()) return kDialupHome;
+  if (registration.Roaming()) return kDialupRoaming;
+  return registration.stat == 2 ? kDialupSearching : kDialupIdle;
 }
+
+int StateOf(const ModemStatus& status) { return status.registration ? StateOf(*status.registration) : kDialupIdle; }
 
 // The record of a state event: the port and the state alone, no profile, signal unknown.
 StatusRow EventRow(const std::string& port, int state) { return {"", port, state, kDialupType, -1}; }
@@ -30,19 +34,38 @@ void Drain(int fd) {
   }
 }
 
+void Signal(int fd) {
+  const std::uint64_t one = 1;
+  if (fd >= 0) (void)!write(fd, &one, sizeof one);
+}
+
 }  // namespace
 
-DialupBackend::DialupBackend() { m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+DialupBackend::DialupBackend() {
+  m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
 
 DialupBackend::~DialupBackend() {
+  StopIdle();
+  // A dial the process leaves behind goes on in the modem: the command line's connect
+  // returns before the call is up.
+  m_leaveDial = true;
   EndDial();
-  if (m_cancelFd >= 0) close(m_cancelFd);
+  for (int fd : {m_cancelFd, m_wakeFd}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+bool DialupBackend::Note(bool ok) {
+  m_lastError = ok ? kModemNoError : Modem::Instance().LastError();
+  return ok;
 }
 
 std::optional<StatusRow> DialupBackend::CurrentRow() {
   const ModemConfig config = ModemConfig::FromEnvironment();
   const auto status = Modem::Instance().Status(config);
-  if (!status) return std::nullopt;
+  if (!Note(status.has_value())) return std::nullopt;
   StatusRow row;
   row.profile = !status->operatorName.empty() ? status->operatorName : status->operatorCode;
   row.device = config.port;
@@ -74,7 +97,9 @@ INetConnectDeviceList* DialupBackend::GetDeviceList() {
 bool DialupBackend::IsReady() {
   try {
     const auto status = Modem::Instance().Status(ModemConfig::FromEnvironment());
-    return status && status->Ready();
+    if (!status) return Note(false);
+    m_lastError = status->NotReadyCode();
+    return status->Ready();
   } catch (...) {
     return false;
   }
@@ -83,7 +108,10 @@ bool DialupBackend::IsReady() {
 bool DialupBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) {
   try {
     std::lock_guard lock(m_dialMutex);
-    if (m_dialing || m_cancelFd < 0) return false;
+    if (m_dialing || m_cancelFd < 0) {
+      m_lastError = kModemDialPending;
+      return false;
+    }
     // A dial thread that ended may still wait to be joined; never this thread itself.
     if (m_dial.joinable()) {
       if (m_dial.get_id() == std::this_thread::get_id()) return false;
@@ -91,6 +119,7 @@ bool DialupBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /
     }
     Drain(m_cancelFd);
     m_dialing = true;
+    m_lastError = kModemNoError;
     m_dial = std::thread([this] { RunDial(); });
     return true;
   } catch (...) {
@@ -102,7 +131,8 @@ bool DialupBackend::Connect(void* /*param*/, NETCONNECT_DATA::_EN_CONNECT_TYPE /
 void DialupBackend::RunDial() {
   const ModemConfig config = ModemConfig::FromEnvironment();
   ReportState(m_sinks, EventRow(config.port, kDialupSearching));
-  const DialOutcome outcome = Modem::Instance().Dial(config, m_cancelFd);
+  const DialOutcome outcome = Modem::Instance().Dial(config, m_cancelFd, &m_leaveDial);
+  Note(outcome.connected);
   m_connected = outcome.connected;
   m_dialing = false;
   ReportState(m_sinks, EventRow(config.port, outcome.connected ? kDialupConnected : kDialupIdle));
@@ -110,9 +140,7 @@ void DialupBackend::RunDial() {
 }
 
 void DialupBackend::CancelConnect() {
-  if (!m_dialing || m_cancelFd < 0) return;
-  const std::uint64_t one = 1;
-  (void)!write(m_cancelFd, &one, sizeof one);
+  if (m_dialing) Signal(m_cancelFd);
 }
 
 void DialupBackend::EndDial() {
@@ -125,7 +153,7 @@ bool DialupBackend::Disconnect(const unsigned short* /*name*/) {
   try {
     EndDial();
     const ModemConfig config = ModemConfig::FromEnvironment();
-    const bool hungUp = Modem::Instance().HangUp(config);
+    const bool hungUp = Note(Modem::Instance().HangUp(config));
     if (hungUp) m_connected = false;
     ReportState(m_sinks, EventRow(config.port, hungUp ? kDialupIdle : kDialupConnected));
     ReportMessage(m_sinks, hungUp ? "hung up" : "hang-up failed: " + Modem::Instance().LastFailure());
@@ -133,6 +161,76 @@ bool DialupBackend::Disconnect(const unsigned short* /*name*/) {
   } catch (...) {
     return false;
   }
+}
+
+void DialupBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
+  if (m_sinks.Register(sink)) StartIdle();
+}
+
+void DialupBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
+  if (m_sinks.Unregister(sink) && m_sinks.Size() == 0) StopIdle();
+}
+
+void DialupBackend::StartIdle() {
+  std::thread old;
+  {
+    std::lock_guard lock(m_idleMutex);
+    const bool running = m_idle.joinable() && m_idleStarted == m_idleGeneration;
+    if (running || m_wakeFd < 0) return;
+    // A reader told to stop from its own sink call: it goes on instead.
+    if (m_idle.joinable() && m_idle.get_id() == std::this_thread::get_id()) {
+      m_idleGeneration = m_idleStarted;
+      return;
+    }
+    old = std::move(m_idle);
+  }
+  if (old.joinable()) old.join();
+  try {
+    std::lock_guard lock(m_idleMutex);
+    if (m_idle.joinable() || m_sinks.Size() == 0) return;
+    m_idleStarted = ++m_idleGeneration;
+    Modem::Instance().Hold();
+    m_idle = std::thread([this, generation = m_idleStarted] { RunIdle(generation); });
+  } catch (...) {
+    Modem::Instance().Unhold();
+  }
+}
+
+void DialupBackend::StopIdle() {
+  std::thread old;
+  {
+    std::lock_guard lock(m_idleMutex);
+    if (!m_idle.joinable()) return;
+    ++m_idleGeneration;
+    Signal(m_wakeFd);
+    // Called from the reader's own sink call: it ends once that call returns.
+    if (m_idle.get_id() == std::this_thread::get_id()) return;
+    old = std::move(m_idle);
+  }
+  old.join();
+}
+
+void DialupBackend::RunIdle(unsigned generation) {
+  const ModemConfig config = ModemConfig::FromEnvironment();
+  while (m_idleGeneration == generation) {
+    const auto lines = Modem::Instance().WaitUnsolicited(config, m_wakeFd, kIdleStep);
+    for (const auto& line : lines) {
+      if (m_idleGeneration != generation) break;
+      ReportIdle(config.port, line);
+    }
+    // A wake-up is read once: left unread it would end every later wait at once.
+    Drain(m_wakeFd);
+  }
+  Modem::Instance().Unhold();
+}
+
+void DialupBackend::ReportIdle(const std::string& port, const std::string& line) {
+  if (const auto reg = RegistrationOf(line); reg && !m_connected) ReportState(m_sinks, EventRow(port, StateOf(*reg)));
+  if (const auto final = FinalResultOf(line); final && final->kind == FinalResult::Kind::NoCarrier && m_connected) {
+    m_connected = false;
+    ReportState(m_sinks, EventRow(port, kDialupIdle));
+  }
+  ReportMessage(m_sinks, line);
 }
 
 }  // namespace netconnect::backends

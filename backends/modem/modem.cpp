@@ -1,8 +1,12 @@
 #include "backends/modem/modem.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <memory>
 
+#include "backends/modem/at_fields.h"
+#include "backends/modem/modem_errors.h"
 #include "backends/modem/modem_port.h"
 #include "backends/modem/serial_port.h"
 
@@ -19,40 +23,122 @@ std::chrono::milliseconds FromEnv(const char* name, std::chrono::milliseconds fa
   return std::chrono::milliseconds(ms);
 }
 
+struct Failure {
+  int code = 0;
+  std::string text;
+};
+// Per thread: each role reads the failure of its own call, whatever another role did meanwhile.
+thread_local Failure t_failure;
+
+void Fail(int code, std::string text) { t_failure = {code, std::move(text)}; }
+
+// The number of a verbose "+CME ERROR: SIM not inserted".
+int CmeNumberOf(const FinalResult& final) {
+  if (final.code >= 0) return final.code;
+  const auto colon = final.text.find(':');
+  const std::string_view text = colon == std::string::npos ? std::string_view() : TrimAt(final.text.substr(colon + 1));
+  for (int n = 0; n < 200; ++n) {
+    const char* known = CmeErrorText(n);
+    if (known != nullptr && text.size() == std::string_view(known).size() && StartsWithNoCase(text, known)) return n;
+  }
+  return -1;
+}
+
+int CodeOf(const AtReply& reply) {
+  switch (reply.failure) {
+    case AtReply::Failure::None:
+      break;
+    case AtReply::Failure::Timeout:
+      return kModemTimeout;
+    case AtReply::Failure::Garbage:
+      return kModemGarbage;
+    case AtReply::Failure::Cancelled:
+      return kModemCancelled;
+    case AtReply::Failure::HangUp:
+    case AtReply::Failure::Io:
+      return kModemHangUp;
+  }
+  using Kind = FinalResult::Kind;
+  switch (reply.final.kind) {
+    case Kind::Ok:
+    case Kind::Connect:
+      return kModemNoError;
+    case Kind::CmeError: {
+      const int n = CmeNumberOf(reply.final);
+      return n == 10 ? kModemNoSim : ModemCmeError(n);
+    }
+    case Kind::NoCarrier:
+    case Kind::Busy:
+    case Kind::NoAnswer:
+    case Kind::NoDialtone:
+      return kModemCallFailed;
+    default:
+      return kModemErrorAnswer;
+  }
+}
+
+bool IsNoCarrier(const std::string& line) {
+  const auto final = FinalResultOf(line);
+  return final && final->kind == FinalResult::Kind::NoCarrier;
+}
+
 }  // namespace
 
-// One open port with its channel; the first failing command finishes it.
+int ModemStatus::NotReadyCode() const {
+  if (!answers) return kModemTimeout;
+  if (pin.empty()) return pinFailure != 0 ? pinFailure : kModemNoSim;
+  if (pin != "READY") return kModemSimNotReady;
+  if (!registration || !registration->Registered()) return kModemNotRegistered;
+  return kModemNoError;
+}
+
+// One open port with its channel. An operation ends at its first failing command: a
+// reply that is no final result code (timeout, hang-up, garbage) leaves nothing after it
+// to trust within that operation; the channel resynchronises before the next one. A
+// hang-up or port error kills the session for good.
 class Session {
  public:
   Session(std::unique_ptr<SerialPort> port, ModemConfig config)
       : m_port(std::move(port)), m_channel(*m_port), m_config(std::move(config)) {}
-  // Runs one command; a reply that is no final result code (timeout, hang-up, garbage)
-  // ends the session: nothing after it could be trusted to be its command's answer.
-  const AtReply& Run(const std::string& command, std::string_view prefix = {},
+  ~Session() {
+    // A call up when the process goes outlives it.
+    if (m_keepLine) m_port->KeepLineOnClose();
+  }
+  void Begin(const ModemConfig& config) {
+    m_config = config;
+    m_failed = false;
+  }
+  const AtReply& Run(const std::string& command, AnswerForm form = AnswerForm::Prefixed,
                      std::optional<std::chrono::milliseconds> timeout = {}, int cancelFd = -1) {
-    if (m_broken) return m_last;
-    m_last = m_channel.Command(command, timeout.value_or(m_config.timeout), prefix, cancelFd);
+    if (m_failed) return m_last;
+    m_last = m_channel.Command(command, timeout.value_or(m_config.timeout), form, cancelFd);
     if (m_last.failure != AtReply::Failure::None) {
-      m_broken = true;
-      m_failure = m_last.Describe() + " after " + command + " on " + m_port->Path();
+      m_failed = true;
+      m_dead = m_last.failure == AtReply::Failure::HangUp || m_last.failure == AtReply::Failure::Io;
+      m_failure = {CodeOf(m_last), m_last.Describe() + " after " + command + " on " + m_port->Path()};
     } else if (!m_last.final.Ok()) {
-      m_failure = m_last.final.text + " after " + command;
+      m_failure = {CodeOf(m_last), m_last.final.text + " after " + command};
     }
     return m_last;
   }
-  void DiscardUntilQuiet() { m_channel.DiscardUntilQuiet(std::chrono::milliseconds(100), m_config.timeout); }
-  bool Broken() const { return m_broken; }
+  // Fails the operation with what the last command said.
+  void FailOperation() const { Fail(m_failure.code, m_failure.text); }
+  bool Failed() const { return m_failed; }
+  bool Dead() const { return m_dead; }
+  void SetDead() { m_dead = true; }
   const AtReply& Last() const { return m_last; }
-  const std::string& Failure() const { return m_failure; }
   SerialPort& Port() { return *m_port; }
+  AtChannel& Channel() { return m_channel; }
+  bool unsolicitedEnabled = false;
+  void KeepLine() { m_keepLine = true; }
 
  private:
   std::unique_ptr<SerialPort> m_port;
   AtChannel m_channel;
   ModemConfig m_config;
   AtReply m_last;
-  bool m_broken = false;
-  std::string m_failure;
+  bool m_failed = false, m_dead = false, m_keepLine = false;
+  Failure m_failure;
 };
 
 ModemConfig ModemConfig::FromEnvironment() {
@@ -68,94 +154,123 @@ Modem& Modem::Instance() {
   return modem;
 }
 
-std::string Modem::LastFailure() const {
-  std::lock_guard lock(m_failureMutex);
-  return m_lastFailure;
+std::string Modem::LastFailure() const { return t_failure.text; }
+int Modem::LastError() const { return t_failure.code; }
+bool Modem::CallUp() const { return m_callUp; }
+
+std::shared_ptr<Session> Modem::Acquire(const ModemConfig& config) {
+  if (m_session && !m_callUp && (m_session->Dead() || m_session->Port().Path() != config.port)) m_session.reset();
+  if (!m_session) {
+    if (config.port.empty()) {
+      Fail(kModemNoPort, ModemErrorText(kModemNoPort));
+      return nullptr;
+    }
+    OpenError error;
+    auto port = SerialPort::Open(config.port, error);
+    if (!port) {
+      Fail(error.code, error.text);
+      return nullptr;
+    }
+    auto session = std::make_shared<Session>(std::move(port), config);
+    // A modem left in quiet or numeric mode, or echoing, by its last user answers this
+    // line all the same; one that refuses a part of it gets each part on its own. A late
+    // code of that user may cost the first try.
+    const std::string init = "ATE0V1Q0+CMEE=1";
+    if (session->Run(init).failure == AtReply::Failure::Timeout) {
+      session->Begin(config);
+      session->Run(init);
+    }
+    if (session->Failed()) {
+      session->FailOperation();
+      return nullptr;
+    }
+    if (!session->Last().Ok()) {
+      for (const char* part : {"ATE0", "ATV1", "ATQ0", "AT+CMEE=1"}) session->Run(part);
+      if (session->Failed()) {
+        session->FailOperation();
+        return nullptr;
+      }
+    }
+    m_session = std::move(session);
+  }
+  m_session->Begin(config);
+  if (m_holds > 0 && !m_session->unsolicitedEnabled && !m_callUp) {
+    // Registration changes with location; a modem without LTE refuses the second.
+    for (const char* command : {"AT+CREG=2", "AT+CEREG=2"}) m_session->Run(command);
+    m_session->unsolicitedEnabled = !m_session->Failed();
+    m_session->Begin(config);
+  }
+  return m_session;
 }
 
-void Modem::Fail(std::string reason) {
-  std::lock_guard lock(m_failureMutex);
-  m_lastFailure = std::move(reason);
-}
-
-// Opens the port and turns echo off; null (with the reason kept) when the modem is not
-// there. `pulseDtr` first drops DTR, which takes a modem in data mode back to commands.
-std::unique_ptr<Session> Modem::Open(const ModemConfig& config, bool pulseDtr) {
-  if (config.port.empty()) {
-    Fail("no modem port set (settings modem port, or NETCONNECT_MODEM_PORT)");
-    return nullptr;
+void Modem::Finish() {
+  if (m_session && (m_session->Dead() || (m_holds == 0 && !m_callUp))) {
+    if (m_session->Dead()) m_callUp = false;
+    m_session.reset();
   }
-  std::string error;
-  auto port = SerialPort::Open(config.port, error);
-  if (!port) {
-    Fail(error);
-    return nullptr;
-  }
-  if (pulseDtr) port->PulseDtr();
-  auto session = std::make_unique<Session>(std::move(port), config);
-  // A result code the modem gave a previous user late (a dial's NO CARRIER) may answer
-  // the first command: then everything still coming is dropped, and the command is tried
-  // once more so that every later answer is its own command's.
-  if (!session->Run("ATE0").Ok() && !session->Broken()) {
-    session->DiscardUntilQuiet();
-    session->Run("ATE0");
-  }
-  if (!session->Last().Ok()) {
-    Fail(session->Failure());
-    return nullptr;
-  }
-  return session;
 }
 
 std::optional<std::string> Modem::Imsi(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
-  auto opened = Open(config);
-  if (!opened) return {};
-  Session& session = *opened;
-  const AtReply& reply = session.Run("AT+CIMI");
-  if (!reply.Ok()) {
-    Fail(session.Failure());
-    return std::nullopt;
+  if (m_callUp) {
+    if (!m_imsi) Fail(kModemCallUp, ModemErrorText(kModemCallUp));
+    return m_imsi;
   }
-  auto imsi = ImsiOf(reply.lines);
-  if (!imsi) Fail("AT+CIMI answered no IMSI");
+  auto session = Acquire(config);
+  if (!session) return {};
+  const AtReply& reply = session->Run("AT+CIMI", AnswerForm::Bare);
+  std::optional<std::string> imsi;
+  if (!reply.Ok()) {
+    session->FailOperation();
+  } else if (imsi = ImsiOf(reply.lines); !imsi) {
+    Fail(kModemNoValue, "AT+CIMI answered no IMSI");
+  } else {
+    m_imsi = imsi;
+  }
+  Finish();
   return imsi;
 }
 
 std::optional<std::string> Modem::OperatorCode(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
-  auto opened = Open(config);
-  if (!opened) return {};
-  Session& session = *opened;
-  if (!session.Run("AT+COPS=3,2").Ok()) {
-    Fail(session.Failure());
-    return std::nullopt;
+  if (m_callUp) {
+    if (m_known.operatorCode.empty()) {
+      Fail(kModemCallUp, ModemErrorText(kModemCallUp));
+      return std::nullopt;
+    }
+    return m_known.operatorCode;
   }
-  const AtReply& reply = session.Run("AT+COPS?", "+COPS:");
-  if (!reply.Ok()) {
-    Fail(session.Failure());
-    return std::nullopt;
+  auto session = Acquire(config);
+  if (!session) return {};
+  std::optional<std::string> code;
+  if (!session->Run("AT+COPS=3,2").Ok() || !session->Run("AT+COPS?").Ok()) {
+    session->FailOperation();
+  } else {
+    const auto line = LineWith(session->Last().lines, "+COPS:");
+    const auto answer = line ? OperatorOf(*line) : std::nullopt;
+    code = answer ? OperatorCodeOf(*answer) : std::nullopt;
+    if (!code) Fail(kModemNoValue, "AT+COPS? answered no numeric operator");
   }
-  const auto line = LineWith(reply.lines, "+COPS:");
-  const auto answer = line ? OperatorOf(*line) : std::nullopt;
-  auto code = answer ? OperatorCodeOf(*answer) : std::nullopt;
-  if (!code) Fail("AT+COPS? answered no numeric operator");
+  Finish();
   return code;
 }
 
 std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
-  auto opened = Open(config);
+  if (m_callUp) return m_known;
+  auto opened = Acquire(config);
   if (!opened) return {};
   Session& session = *opened;
   ModemStatus status;
   status.answers = true;
-  if (const AtReply& r = session.Run("AT+CPIN?", "+CPIN:"); r.Ok()) {
+  if (const AtReply& r = session.Run("AT+CPIN?"); r.Ok()) {
     if (const auto line = LineWith(r.lines, "+CPIN:")) status.pin = PinStateOf(*line).value_or("");
+  } else if (!session.Failed()) {
+    status.pinFailure = CodeOf(r);
   }
   // The circuit-switched and the LTE registration; a modem without LTE answers ERROR.
-  for (const auto& [command, prefix] : {std::pair{"AT+CREG?", "+CREG:"}, std::pair{"AT+CEREG?", "+CEREG:"}}) {
-    const AtReply& r = session.Run(command, prefix);
+  for (const char* command : {"AT+CREG?", "AT+CEREG?"}) {
+    const AtReply& r = session.Run(command);
     if (!r.Ok()) continue;
     const auto reg = SolicitedRegistrationOf(r.lines);
     if (reg && (!status.registration || (reg->Registered() && !status.registration->Registered()))) {
@@ -164,52 +279,136 @@ std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
   }
   for (const auto& [format, target] : {std::pair{"0", &status.operatorName}, std::pair{"2", &status.operatorCode}}) {
     if (!session.Run(std::string("AT+COPS=3,") + format).Ok()) continue;
-    const AtReply& r = session.Run("AT+COPS?", "+COPS:");
+    const AtReply& r = session.Run("AT+COPS?");
     const auto line = r.Ok() ? LineWith(r.lines, "+COPS:") : std::nullopt;
     if (const auto answer = line ? OperatorOf(*line) : std::nullopt; answer && answer->format) *target = answer->oper;
   }
-  if (const AtReply& r = session.Run("AT+CSQ", "+CSQ:"); r.Ok()) {
+  if (const AtReply& r = session.Run("AT+CSQ"); r.Ok()) {
     if (const auto line = LineWith(r.lines, "+CSQ:")) {
       if (const auto signal = SignalOf(*line)) status.rssi = signal->rssi;
     }
   }
-  if (session.Broken()) {
-    Fail(session.Failure());
-    return std::nullopt;
-  }
+  const bool failed = session.Failed();
+  if (failed) session.FailOperation();
+  Finish();
+  if (failed) return std::nullopt;
+  m_known = status;
   return status;
 }
 
-DialOutcome Modem::Dial(const ModemConfig& config, int cancelFd) {
+DialOutcome Modem::Dial(const ModemConfig& config, int cancelFd, const std::atomic<bool>* leaveRunning) {
   std::lock_guard lock(m_portMutex);
-  auto opened = Open(config);
+  if (m_callUp) {
+    Fail(kModemCallUp, ModemErrorText(kModemCallUp));
+    return {false, LastFailure()};
+  }
+  auto session = Acquire(config);
   // The sinks are told why: a port that does not open, or a modem that never answers.
-  if (!opened) return {false, LastFailure()};
-  Session& session = *opened;
-  const AtReply& reply = session.Run("ATD*99#", {}, config.dialTimeout, cancelFd);
+  if (!session) return {false, LastFailure()};
+  const AtReply& reply = session->Run("ATD*99#", AnswerForm::Prefixed, config.dialTimeout, cancelFd);
   DialOutcome outcome{false, reply.Describe()};
   if (reply.failure == AtReply::Failure::None && reply.final.kind == FinalResult::Kind::Connect) {
     outcome.connected = true;
-    session.Port().KeepLineOnClose();
+    m_callUp = true;
+    session->KeepLine();
+    // What the modem said before CONNECT is old news; what follows is the call's data.
+    session->Channel().TakeUnsolicited();
     return outcome;
   }
-  if (reply.failure == AtReply::Failure::Cancelled || reply.failure == AtReply::Failure::Timeout) {
+  if (reply.failure == AtReply::Failure::Cancelled && leaveRunning != nullptr && *leaveRunning) {
+    // The modem goes on dialling; the port closes with DTR up, so that nothing ends it.
+    session->KeepLine();
+    session->SetDead();
+  } else if (reply.failure == AtReply::Failure::Cancelled || reply.failure == AtReply::Failure::Timeout) {
     // Any character aborts a dial in progress.
-    session.Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
+    session->Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
   }
-  Fail(outcome.text + " after ATD*99#");
+  Fail(CodeOf(reply), outcome.text + " after ATD*99#");
+  Finish();
   return outcome;
 }
 
 bool Modem::HangUp(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
-  auto opened = Open(config, true);
-  if (!opened) return false;
-  const AtReply& reply = opened->Run("ATH");
+  // A session kept for the call drops DTR on its own port: no second open toggles it.
+  const bool wasUp = m_callUp && m_session;
+  m_callUp = false;
+  auto session = wasUp ? m_session : Acquire(config);
+  if (!session) return false;
+  session->Begin(config);
+  session->Port().PulseDtr();
+  session->Channel().TakeUnsolicited();
+  const AtReply& reply = session->Run("ATH");
   const bool ok =
       reply.failure == AtReply::Failure::None && (reply.final.Ok() || reply.final.kind == FinalResult::Kind::NoCarrier);
-  if (!ok) Fail(opened->Failure());
+  if (!ok) session->FailOperation();
+  Finish();
   return ok;
+}
+
+void Modem::Hold() {
+  std::lock_guard lock(m_portMutex);
+  ++m_holds;
+}
+
+void Modem::Unhold() {
+  std::lock_guard lock(m_portMutex);
+  if (m_holds > 0) --m_holds;
+  Finish();
+}
+
+bool Modem::LockPort(std::unique_lock<std::mutex>& lock, int wakeFd) {
+  // A dial holds the port for up to its timeout; whoever waits here can still be woken.
+  while (!lock.try_lock()) {
+    pollfd fd{wakeFd, POLLIN, 0};
+    if (poll(&fd, wakeFd >= 0 ? 1 : 0, 20) > 0) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Modem::Learn(std::vector<std::string> lines) {
+  if (m_callUp) {
+    // The data of the call is no code; a NO CARRIER in it is the call's end.
+    std::erase_if(lines, [](const std::string& line) { return !IsNoCarrier(line); });
+    if (!lines.empty()) m_callUp = false;
+    return lines;
+  }
+  for (const auto& line : lines) {
+    if (const auto reg = RegistrationOf(line); reg && !reg->solicited) m_known.registration = reg;
+    if (const auto signal = SignalOf(line)) m_known.rssi = signal->rssi;
+  }
+  return lines;
+}
+
+std::vector<std::string> Modem::WaitUnsolicited(const ModemConfig& config, int wakeFd, std::chrono::milliseconds most) {
+  const auto deadline = SerialPort::Clock::now() + most;
+  std::shared_ptr<Session> session;
+  {
+    std::unique_lock lock(m_portMutex, std::defer_lock);
+    if (!LockPort(lock, wakeFd)) return {};
+    session = m_session ? m_session : Acquire(config);
+    if (session) {
+      auto lines = Learn(session->Channel().TakeUnsolicited());
+      if (!lines.empty()) return lines;
+    }
+  }
+  if (!session) {
+    // No modem to listen to now: try again after a while.
+    pollfd fd{wakeFd, POLLIN, 0};
+    poll(&fd, wakeFd >= 0 ? 1 : 0, static_cast<int>(most.count()));
+    return {};
+  }
+  const PortResult waited = session->Port().WaitReadable(deadline, wakeFd);
+  if (waited == PortResult::Cancelled || waited == PortResult::Timeout) return {};
+  std::unique_lock lock(m_portMutex, std::defer_lock);
+  if (!LockPort(lock, wakeFd) || m_session != session) return {};
+  const PortResult read = session->Channel().ReadIdle(SerialPort::Clock::now(), -1);
+  auto lines = Learn(session->Channel().TakeUnsolicited());
+  if (read == PortResult::HangUp || read == PortResult::Failed) {
+    session->SetDead();
+    Finish();
+  }
+  return lines;
 }
 
 }  // namespace netconnect::backends

@@ -1,9 +1,15 @@
 #pragma once
 // The AT modem shared by its three plugin roles (SIM, network information, dial-up):
-// one process-wide object, so that only one operation at a time talks to the port.
-// Each operation opens the port, switches echo off (an echo that stays is understood
-// too), runs its commands, each with the command timeout, and closes the port again;
-// the first timeout, hang-up or garbage ends the operation with failure.
+// one process-wide object with at most one open session, so that only one operation at a
+// time talks to the port. A session opens the port (ours alone while open: serial_port.h),
+// sets ATE0 V1 Q0 +CMEE=1 (each on its own when the modem refuses the line) and runs
+// the operation's commands, each with the command timeout; the first timeout, hang-up or
+// garbage ends the operation with failure. The session stays open while it is held (a
+// sink is registered: its idle codes are read and AT+CREG=2, AT+CEREG=2 enabled) or a
+// data call is up; otherwise it closes after each operation.
+//
+// While a data call is up no command goes to the port: status, IMSI and operator come
+// from what the session learnt before and from the idle codes since.
 //
 // The port and the timeouts are read afresh for every operation: the port from
 // ConfiguredModemPort() (modem_port.h), the command timeout from
@@ -12,11 +18,13 @@
 
 #include <netconnect/export.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backends/modem/at_answers.h"
 #include "backends/modem/at_channel.h"
@@ -34,10 +42,13 @@ struct NC_VISIBLE ModemConfig {
 struct ModemStatus {
   bool answers = false;
   std::string pin;                           // "READY", "SIM PIN", ...; empty when unread
+  int pinFailure = 0;                        // the code of AT+CPIN?'s failure (modem_errors.h)
   std::optional<Registration> registration;  // the better of +CREG and +CEREG
   std::string operatorName, operatorCode;
   int rssi = 99;
   bool Ready() const { return answers && pin == "READY" && registration && registration->Registered(); }
+  // Why it is not Ready (a code of modem_errors.h); 0 when it is.
+  int NotReadyCode() const;
 };
 
 struct DialOutcome {
@@ -51,25 +62,46 @@ class NC_VISIBLE Modem {
  public:
   static Modem& Instance();
 
-  // The reason of the last failed operation ("timeout after AT+CIMI", "/dev/ttyUSB2: ...").
+  // The reason of this thread's last failed operation ("timeout after AT+CIMI",
+  // "/dev/ttyUSB2: ...") and its code (modem_errors.h).
   std::string LastFailure() const;
+  int LastError() const;
 
   std::optional<std::string> Imsi(const ModemConfig& config);
   std::optional<std::string> OperatorCode(const ModemConfig& config);
   std::optional<ModemStatus> Status(const ModemConfig& config);
   // ATD*99#: waits for the result code until the dial timeout or `cancelFd`. On CONNECT
-  // the port is closed with DTR left up: the data call is the host's (see README).
-  DialOutcome Dial(const ModemConfig& config, int cancelFd);
+  // the session stays open with DTR up and sends nothing more: the data call is the host's.
+  // Cancelled with `leaveRunning` set, the dial is left to the modem (the port closes
+  // with DTR up) instead of aborted.
+  DialOutcome Dial(const ModemConfig& config, int cancelFd, const std::atomic<bool>* leaveRunning = nullptr);
   // Drops DTR and sends ATH; true when the modem confirms.
   bool HangUp(const ModemConfig& config);
+  bool CallUp() const;
+
+  // Keeps the session open until as many Unhold calls; its idle codes are enabled.
+  void Hold();
+  void Unhold();
+  // Waits up to `most` (or until `wakeFd` turns readable) for unsolicited codes and
+  // answers them oldest first, codes read during commands included. While a call is up
+  // the line carries data: only NO CARRIER, which ends the call, is taken from it.
+  std::vector<std::string> WaitUnsolicited(const ModemConfig& config, int wakeFd, std::chrono::milliseconds most);
 
  private:
   Modem() = default;
-  void Fail(std::string reason);
-  std::unique_ptr<Session> Open(const ModemConfig& config, bool pulseDtr = false);
-  mutable std::mutex m_failureMutex;
-  std::string m_lastFailure;
-  std::mutex m_portMutex;  // one operation at a time
+  // Opens (or keeps) the session for `config`; null with the failure kept.
+  std::shared_ptr<Session> Acquire(const ModemConfig& config);
+  // Closes the session unless something keeps it.
+  void Finish();
+  bool LockPort(std::unique_lock<std::mutex>& lock, int wakeFd);
+  std::vector<std::string> Learn(std::vector<std::string> lines);
+
+  std::mutex m_portMutex;  // one operation at a time; guards everything below
+  std::shared_ptr<Session> m_session;
+  int m_holds = 0;
+  std::atomic<bool> m_callUp{false};
+  ModemStatus m_known;  // the last status read, and the idle codes since
+  std::optional<std::string> m_imsi;
 };
 
 }  // namespace netconnect::backends

@@ -5,6 +5,7 @@
 #include <netconnect/export.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "backends/modem/dialup_backend.h"
@@ -20,12 +21,13 @@ using netconnect::backends::ModemConfig;
 class ModemSim final : public ISIMService {
  public:
   void Release() override {}
-  int GetLastError() override { return 0; }
+  int GetLastError() override { return m_lastError; }
   // At most 23 characters and a NUL: the caller's buffer is 24 bytes.
   bool GetIMSI(char* buffer) override {
     if (buffer == nullptr) return false;
     try {
       const auto imsi = Modem::Instance().Imsi(ModemConfig::FromEnvironment());
+      m_lastError = imsi ? 0 : Modem::Instance().LastError();
       if (!imsi) return false;
       const std::size_t n = std::min<std::size_t>(imsi->size(), 23);
       std::memcpy(buffer, imsi->data(), n);
@@ -35,17 +37,21 @@ class ModemSim final : public ISIMService {
       return false;
     }
   }
+
+ private:
+  std::atomic<int> m_lastError{0};  // of modem_errors.h
 };
 
 class ModemNetworkInfo final : public INetworkInfo {
  public:
   void Release() override {}
-  int GetLastError() override { return 0; }
+  int GetLastError() override { return m_lastError; }
   // Only the code field is written, NUL-terminated within its 8 bytes.
   bool GetRegisteredNetwork(int* /*first*/, NETWORK_INFO_RECORD* record, int* /*second*/) override {
     if (record == nullptr) return false;
     try {
       const auto code = Modem::Instance().OperatorCode(ModemConfig::FromEnvironment());
+      m_lastError = code ? 0 : Modem::Instance().LastError();
       if (!code) return false;
       const std::size_t n = std::min(code->size(), sizeof(record->szNetworkCode) - 1);
       std::memcpy(record->szNetworkCode, code->data(), n);
@@ -55,6 +61,9 @@ class ModemNetworkInfo final : public INetworkInfo {
       return false;
     }
   }
+
+ private:
+  std::atomic<int> m_lastError{0};  // of modem_errors.h
 };
 
 #if NC_MODEM_ROLE == 0

@@ -2,28 +2,51 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "backends/modem/modem_errors.h"
+
 namespace netconnect::backends {
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::string& error) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, OpenError& error) {
+  const auto busy = [&](pid_t holder) {
+    error.code = ModemBusy(holder);
+    error.text = path + ": " + ModemErrorText(error.code);
+    return nullptr;
+  };
+  PortLock::Outcome outcome = PortLock::Outcome::NoLockFiles;
+  pid_t holder = 0;
+  auto lock = PortLock::Acquire(path, outcome, holder);
+  if (outcome == PortLock::Outcome::Busy) return busy(holder);
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno) + (errno == EACCES ? " (is the user in the port's group?)" : "");
+    // TIOCEXCL of a holder that keeps no lock file.
+    if (errno == EBUSY) return busy(0);
+    error.code = ModemOpenFailed(errno);
+    error.text = path + ": " + std::strerror(errno) + (errno == EACCES ? " (is the user in the port's group?)" : "");
     return nullptr;
   }
   termios tio{};
   if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
-    error = path + " is not a serial port";
+    error.code = kModemNotSerial;
+    error.text = path + " is not a serial port";
     close(fd);
     return nullptr;
   }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return busy(0);
+  }
+  // Later opens of the port fail with EBUSY (for all but the privileged).
+  ioctl(fd, TIOCEXCL);
   cfmakeraw(&tio);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS | CSIZE);
   tio.c_cflag |= CS8 | CLOCAL | CREAD | HUPCL;
@@ -33,26 +56,34 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::strin
   cfsetispeed(&tio, B115200);
   cfsetospeed(&tio, B115200);
   if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-    error = path + ": " + std::strerror(errno);
+    error.code = ModemOpenFailed(errno);
+    error.text = path + ": " + std::strerror(errno);
     close(fd);
     return nullptr;
   }
   // What a previous user left unread is not an answer to us.
   tcflush(fd, TCIOFLUSH);
-  return std::unique_ptr<SerialPort>(new SerialPort(path, fd));
+  return std::unique_ptr<SerialPort>(new SerialPort(path, fd, std::move(lock)));
 }
 
-SerialPort::~SerialPort() { close(m_fd); }
+SerialPort::~SerialPort() {
+  ioctl(m_fd, TIOCNXCL);
+  close(m_fd);
+}
 
 PortResult SerialPort::Wait(short events, Clock::time_point deadline, int cancelFd) {
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return PortResult::Timeout;
+    // A deadline that has passed still looks once at what is there.
+    const auto left =
+        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
     pollfd fds[2] = {{m_fd, events, 0}, {cancelFd, POLLIN, 0}};
     const int n = poll(fds, cancelFd >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60'000)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return PortResult::Failed;
-    if (n == 0) continue;
+    if (n == 0) {
+      if (Clock::now() >= deadline) return PortResult::Timeout;
+      continue;
+    }
     if (cancelFd >= 0 && fds[1].revents != 0) return PortResult::Cancelled;
     if ((fds[0].revents & events) != 0) return PortResult::Ok;
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return PortResult::HangUp;
@@ -88,6 +119,8 @@ PortResult SerialPort::Read(std::string& out, Clock::time_point deadline, int ca
     return errno == EIO ? PortResult::HangUp : PortResult::Failed;
   }
 }
+
+PortResult SerialPort::WaitReadable(Clock::time_point deadline, int wakeFd) { return Wait(POLLIN, deadline, wakeFd); }
 
 void SerialPort::KeepLineOnClose() {
   termios tio{};

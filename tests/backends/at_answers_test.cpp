@@ -39,27 +39,34 @@ TEST_P(FinalResults, AreToldFromEverythingElse) {
   EXPECT_EQ(result->code, c.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FinalResults,
-                         ::testing::Values(FinalCase{"ok", "OK", Kind::Ok}, FinalCase{"ok_blanks", "  OK\r", Kind::Ok},
-                                           FinalCase{"error", "ERROR", Kind::Error},
-                                           FinalCase{"cme_numeric", "+CME ERROR: 10", Kind::CmeError, 10},
-                                           FinalCase{"cme_no_blank", "+CME ERROR:30", Kind::CmeError, 30},
-                                           FinalCase{"cme_verbose", "+CME ERROR: SIM not inserted", Kind::CmeError, -1},
-                                           FinalCase{"cms", "+CMS ERROR: 500", Kind::CmsError, 500},
-                                           FinalCase{"no_carrier", "NO CARRIER", Kind::NoCarrier},
-                                           FinalCase{"busy", "BUSY", Kind::Busy},
-                                           FinalCase{"no_answer", "NO ANSWER", Kind::NoAnswer},
-                                           FinalCase{"no_dialtone", "NO DIALTONE", Kind::NoDialtone},
-                                           FinalCase{"no_dial_tone", "NO DIAL TONE", Kind::NoDialtone},
-                                           FinalCase{"connect", "CONNECT", Kind::Connect},
-                                           FinalCase{"connect_speed", "CONNECT 150000000", Kind::Connect},
-                                           FinalCase{"okay_is_not_ok", "OKAY", std::nullopt},
-                                           FinalCase{"connected_is_not_connect", "CONNECTED", std::nullopt},
-                                           FinalCase{"registration", "+CREG: 0,1", std::nullopt},
-                                           FinalCase{"ring", "RING", std::nullopt},
-                                           FinalCase{"empty", "", std::nullopt},
-                                           FinalCase{"cme_huge_code", "+CME ERROR: 99999999999", Kind::CmeError, -1}),
-                         CaseLabel{});
+INSTANTIATE_TEST_SUITE_P(
+    Table, FinalResults,
+    ::testing::Values(
+        FinalCase{"ok", "OK", Kind::Ok}, FinalCase{"ok_blanks", "  OK\r", Kind::Ok},
+        FinalCase{"error", "ERROR", Kind::Error}, FinalCase{"cme_numeric", "+CME ERROR: 10", Kind::CmeError, 10},
+        FinalCase{"cme_no_blank", "+CME ERROR:30", Kind::CmeError, 30},
+        FinalCase{"cme_verbose", "+CME ERROR: SIM not inserted", Kind::CmeError, -1},
+        FinalCase{"cms", "+CMS ERROR: 500", Kind::CmsError, 500},
+        FinalCase{"no_carrier", "NO CARRIER", Kind::NoCarrier}, FinalCase{"busy", "BUSY", Kind::Busy},
+        FinalCase{"no_answer", "NO ANSWER", Kind::NoAnswer}, FinalCase{"no_dialtone", "NO DIALTONE", Kind::NoDialtone},
+        FinalCase{"no_dial_tone", "NO DIAL TONE", Kind::NoDialtone}, FinalCase{"connect", "CONNECT", Kind::Connect},
+        FinalCase{"connect_speed", "CONNECT 150000000", Kind::Connect},
+        FinalCase{"okay_is_not_ok", "OKAY", std::nullopt},
+        FinalCase{"connected_is_not_connect", "CONNECTED", std::nullopt},
+        FinalCase{"registration", "+CREG: 0,1", std::nullopt}, FinalCase{"ring", "RING", std::nullopt},
+        FinalCase{"empty", "", std::nullopt}, FinalCase{"cme_huge_code", "+CME ERROR: 99999999999", Kind::CmeError, -1},
+        FinalCase{"cme_without_colon", "+CME ERROR", Kind::CmeError, -1},
+        FinalCase{"cme_number_without_colon", "+CME ERROR 10", Kind::CmeError, 10},
+        FinalCase{"cme_lower_case", "+cme error: 3", Kind::CmeError, 3},
+        FinalCase{"cme_run_on_is_not_cme", "+CME ERRORS: 3", std::nullopt},
+        FinalCase{"not_supported", "COMMAND NOT SUPPORT", Kind::NotSupported},
+        FinalCase{"ok_lower_case", "ok", Kind::Ok}, FinalCase{"no_carrier_mixed_case", "No Carrier", Kind::NoCarrier},
+        FinalCase{"connect_lower_case", "connect 9600", Kind::Connect}, FinalCase{"numeric_ok", "0", Kind::Ok},
+        FinalCase{"numeric_connect", "1", Kind::Connect}, FinalCase{"numeric_ring_is_not_final", "2", std::nullopt},
+        FinalCase{"numeric_no_carrier", "3", Kind::NoCarrier}, FinalCase{"numeric_error", "4", Kind::Error},
+        FinalCase{"numeric_no_dialtone", "6", Kind::NoDialtone}, FinalCase{"numeric_busy", "7", Kind::Busy},
+        FinalCase{"numeric_no_answer", "8", Kind::NoAnswer}, FinalCase{"two_digits_are_no_code", "10", std::nullopt}),
+    CaseLabel{});
 
 struct ImsiCase {
   const char* label;

@@ -119,7 +119,7 @@ TEST(RealModemHost, ReadyAndStatusFollowTheRegistration) {
 }
 
 TEST(RealModemHost, AModemThatNeverAnswersEndsInFailureWithinTheTimeout) {
-  ModemEmulator modem({{{"ATE0", {}, 0ms, ModemRule::Action::Silent}}});
+  ModemEmulator modem({{{kModemInit, {}, 0ms, ModemRule::Action::Silent}}});
   const auto start = std::chrono::steady_clock::now();
   const HostResult imsi = RunReal(modem, {"imsi"});
   EXPECT_EQ(imsi.exitCode, 1) << imsi.err << imsi.out;

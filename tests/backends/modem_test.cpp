@@ -107,8 +107,9 @@ TEST(ModemAnswers, UnsolicitedCodesBetweenCommandAndAnswerAreRoutedAway) {
 }
 
 TEST(ModemAnswers, AResultCodeLeftFromAnEarlierUserIsNotTakenForAnAnswer) {
-  // The first ATE0 meets a late NO CARRIER of a dial that ended before this session.
-  ModemEmulator modem({{{"ATE0", {"NO CARRIER"}, 0ms, Action::Answer, 1},
+  // The first line of the session meets a late NO CARRIER of a dial that ended before it,
+  // in place of its own OK.
+  ModemEmulator modem({{{kModemInit, {"NO CARRIER"}, 0ms, Action::Answer, 1},
                         {"AT+CIMI", {"232030123456789", "OK"}},
                         {"AT+COPS=3,2", {"OK"}},
                         {"AT+COPS?", {"+COPS: 0,2,\"23207\",7", "OK"}}}});
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"AT+CREG?", {"+CREG: 0,0", "OK"}},
                        {"AT+CEREG?", {"+CEREG: 0,5", "OK"}}},
                       true},
-        ReadinessCase{"never_answers", {{"ATE0", {}, 0ms, Action::Silent}}, false}),
+        ReadinessCase{"never_answers", {{kModemInit, {}, 0ms, Action::Silent}}, false}),
     CaseLabel{});
 
 struct FailureCase {
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A dial that never reaches ATD*99# still tells the sinks why, naming the port.
 TEST(ModemDial, AModemThatCannotBeReachedSaysWhyInItsMessage) {
-  ModemEmulator silent({{{"ATE0", {}, 0ms, Action::Silent}}});
+  ModemEmulator silent({{{kModemInit, {}, 0ms, Action::Silent}}});
   for (const std::string& port : {std::string("/dev/nonexistent-modem"), silent.Port()}) {
     setenv("NETCONNECT_MODEM_PORT", port.c_str(), 1);
     setenv("NETCONNECT_MODEM_TIMEOUT_MS", "300", 1);
