@@ -2,15 +2,25 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "host/command_line.h"
+#include "host/serve/http_text.h"
 
 namespace netconnect::host::serve {
 
 namespace {
 
-bool IsIpv6(const std::string& address) { return address.find(':') != std::string::npos; }
+bool IsIpv6(std::string_view address) { return address.find(':') != std::string_view::npos; }
+
+// The address's bytes, so that two spellings of one address compare equal; "" when it is no address.
+std::string Binary(std::string_view text, bool ipv6) {
+  const std::string terminated(text);
+  in6_addr a{};
+  if (inet_pton(ipv6 ? AF_INET6 : AF_INET, terminated.c_str(), &a) != 1) return {};
+  return std::string(reinterpret_cast<const char*>(&a), ipv6 ? sizeof(in6_addr) : sizeof(in_addr));
+}
 
 }  // namespace
 
@@ -28,10 +38,22 @@ std::string ListenAddress::Authority(int boundPort) const {
   return host + ":" + std::to_string(boundPort);
 }
 
-std::vector<std::string> ListenAddress::HostNames(int boundPort) const {
-  std::vector<std::string> names = {Authority(boundPort)};
-  if (Loopback()) names.push_back("localhost:" + std::to_string(boundPort));
-  return names;
+bool ListenAddress::NamedBy(std::string_view authority, int boundPort) const {
+  const auto colon = authority.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view given = authority.substr(colon + 1);
+  int number = -1;
+  const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), number);
+  if (given.empty() || ec != std::errc() || end != given.data() + given.size() || number != boundPort) return false;
+  std::string_view host = authority.substr(0, colon);
+  if (Loopback() && EqualsIgnoringCase(host, "localhost")) return true;
+  const bool ipv6 = IsIpv6(address);
+  if (ipv6) {
+    if (host.size() < 2 || host.front() != '[' || host.back() != ']') return false;
+    host = host.substr(1, host.size() - 2);
+  }
+  const std::string named = Binary(host, ipv6);
+  return !named.empty() && named == Binary(address, ipv6);
 }
 
 ListenAddress ParseListenAddress(const std::string& text) {

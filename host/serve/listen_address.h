@@ -1,9 +1,9 @@
 #pragma once
-// Where serve listens, read from --listen ADDRESS:PORT, and the names a request's Host
-// header may give for it.
+// Where serve listens, read from --listen ADDRESS:PORT, and whether a request's Host
+// header names it.
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace netconnect::host::serve {
 
@@ -14,8 +14,10 @@ struct ListenAddress {
   bool Loopback() const;
   // "127.0.0.1:8080", "[::1]:8080": the authority of URLs that reach it on `port`.
   std::string Authority(int port) const;
-  // What the Host header may say: the authority, and for loopback also localhost's.
-  std::vector<std::string> HostNames(int port) const;
+  // Whether `authority` (a Host header, an Origin without its scheme) names this address
+  // on `port`: the address in any spelling ("[0:0::1]" for "::1"), and for loopback also
+  // localhost. The port must be given.
+  bool NamedBy(std::string_view authority, int port) const;
 };
 
 // Reads "ADDRESS:PORT" ("[ADDRESS]:PORT" for IPv6). Throws UsageError when the address

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/serve/listen_address.h"
+
 namespace netconnect::host::serve {
 
 struct Route {
@@ -28,12 +30,13 @@ struct RequestFacts {
 struct Verdict {
   int status = 0;           // 0: answer the request; else the HTTP status to refuse with
   std::string reason;       // why, for the refusal's body
-  bool tokenInUrl = false;  // the token came in the URL: set the cookie and drop it from the address
+  bool tokenInUrl = false;  // the token came in the URL: set the cookie and drop it from the address,
+                            // also when the cookie already came with it
 };
 
 class RequestGuard {
  public:
-  RequestGuard(std::string token, std::vector<std::string> hostNames, std::vector<Route> routes);
+  RequestGuard(std::string token, ListenAddress listen, int port, std::vector<Route> routes);
 
   Verdict Check(const RequestFacts& facts) const;
   // The cookie that carries the token, named after the port so two servers on one host keep theirs.
@@ -43,9 +46,11 @@ class RequestGuard {
 
  private:
   bool HasToken(const RequestFacts& facts) const;
+  bool SameOrigin(const std::string& origin) const;
 
   std::string m_token;
-  std::vector<std::string> m_hostNames;
+  ListenAddress m_listen;
+  int m_port;
   std::vector<Route> m_routes;
   std::string m_cookieName;
 };

@@ -1,14 +1,13 @@
 #include "host/serve/serve_server.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "host/event_tap.h"
@@ -17,8 +16,10 @@
 #include "host/output.h"
 #include "host/serve/access_token.h"
 #include "host/serve/command_runner.h"
+#include "host/serve/http_front.h"
 #include "host/serve/memory_stream.h"
 #include "host/serve/request_guard.h"
+#include "host/serve/strict_head.h"
 #include "host/serve/web_assets.h"
 #include "platform/siblings/sim_timeline.h"
 
@@ -32,8 +33,6 @@ using nlohmann::json;
 // How long a stream waits for news before it sends a keep-alive comment, which is
 // also how soon a vanished client is noticed and its place freed.
 constexpr auto kKeepAlive = std::chrono::seconds(5);
-// A client that cannot take a write for this long is cut off.
-constexpr time_t kWriteTimeoutSeconds = 2;
 // Threads for requests beyond those the streams hold.
 constexpr std::size_t kRequestThreads = 8;
 
@@ -116,7 +115,7 @@ int StatusOf(int exitCode) {
 
 }  // namespace
 
-class ServeServer::Impl final : public EventReceiver {
+class ServeServer::Impl final : public EventReceiver, public HttpHandler {
  public:
   Impl(HostSession& session, ServeOptions options)
       : m_session(session),
@@ -124,45 +123,24 @@ class ServeServer::Impl final : public EventReceiver {
         m_token(NewAccessToken()),
         m_hub(m_options.limits),
         m_runner(session),
-        m_start(Clock::now()) {}
+        m_start(Clock::now()),
+        m_front(*this, m_options.http, CommonHeaders(), m_options.limits.clients + kRequestThreads) {}
 
   ~Impl() override { Stop(); }
 
   void Start() {
-    const std::size_t threads = m_options.limits.clients + kRequestThreads;
-    m_http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    m_http.set_payload_max_length(m_options.maxBodyBytes);
-    m_http.set_write_timeout(kWriteTimeoutSeconds, 0);
-    m_http.set_keep_alive_timeout(2);
-    // Events are small writes that must go out at once, not wait for the previous one's ACK.
-    m_http.set_tcp_nodelay(true);
-    m_http.set_default_headers({{"Cache-Control", "no-store"},
-                                {"X-Content-Type-Options", "nosniff"},
-                                {"X-Frame-Options", "DENY"},
-                                {"Referrer-Policy", "no-referrer"},
-                                {"Content-Security-Policy",
-                                 "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-                                 "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}});
-    const std::string& address = m_options.listen.address;
-    if (m_options.listen.port == 0) {
-      m_port = m_http.bind_to_any_port(address);
-    } else {
-      m_port = m_http.bind_to_port(address, m_options.listen.port) ? m_options.listen.port : -1;
-    }
-    if (m_port <= 0) {
+    try {
+      m_port = m_front.Listen(m_options.listen.address, m_options.listen.port);
+    } catch (const std::runtime_error&) {
       throw std::runtime_error("cannot listen on " + m_options.listen.Authority(m_options.listen.port));
     }
-    m_guard = std::make_unique<RequestGuard>(m_token, m_options.listen.HostNames(m_port), AllRoutes());
-    Routes();
+    m_guard = std::make_unique<RequestGuard>(m_token, m_options.listen, m_port, AllRoutes());
     m_tap = std::make_unique<EventTap>(*m_session.Service(), *this);
     if (!m_tap->Register()) {
       m_tap.reset();
       throw std::runtime_error("the service refused the event callback or the listener");
     }
-    m_thread = std::thread([this] { m_http.listen_after_bind(); });
-    // A stop before the loop runs would be lost and leave it waiting in accept for good.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!m_http.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_front.Start();
     m_timeline.Start();
   }
 
@@ -170,10 +148,9 @@ class ServeServer::Impl final : public EventReceiver {
     std::lock_guard lock(m_stopMutex);
     if (m_stopped) return;
     m_stopped = true;
-    // Streams end first, so no worker thread waits on the hub while the pool shuts down.
+    // Streams end first, so no worker thread waits on the hub while the front stops.
     m_hub.Close();
-    m_http.stop();
-    if (m_thread.joinable()) m_thread.join();
+    m_front.Stop();
     // Then the events: the timeline, then the registrations.
     m_timeline.Stop();
     m_tap.reset();
@@ -193,111 +170,98 @@ class ServeServer::Impl final : public EventReceiver {
     m_hub.Publish(stream.Text());
   }
 
- private:
-  void Routes() {
-    m_http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      return Guard(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
-    });
-    // What the library refuses by itself (an oversized body) gets a body like ours.
-    m_http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-      if (res.body.empty()) {
-        const std::string reason = res.status == 413 ? "the request body is too large" : "refused";
-        res.set_content(ErrorObject("", reason, -1), "application/json");
-      }
-    });
-    for (const auto& asset : PageAssets()) {
-      m_http.Get(asset.path, [&asset](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(asset.content), asset.contentType);
-      });
-    }
-    for (const auto& route : QueryRoutes()) {
-      m_http.Get(route.path, [this, &route](const httplib::Request& req, httplib::Response& res) {
-        std::vector<std::string> words;
-        for (const auto& [name, value] : req.params) {
-          const auto known = route.parameters.find(name);
-          if (known == route.parameters.end()) {
-            Answer(res, route.command, {kExitUsage, {}, "unknown query parameter '" + name + "'"});
-            return;
-          }
-          words.push_back(known->second(value));
-        }
-        Answer(res, route.command, m_runner.Run(route.command, words));
-      });
-    }
-    m_http.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) { Stream(req, res); });
-    for (const auto& route : CommandRoutes()) {
-      m_http.Post(route.path,
-                  [this, &route](const httplib::Request& req, httplib::Response& res) { Command(route, req, res); });
-    }
-  }
-
-  // True when the request may go on to its handler; otherwise `res` holds the refusal.
-  bool Guard(const httplib::Request& req, httplib::Response& res) {
-    RequestFacts facts{req.method,
-                       req.path,
-                       req.get_header_value("Host"),
-                       req.get_header_value("Origin"),
-                       req.get_header_value("Cookie"),
-                       req.get_header_value("Authorization"),
-                       req.get_param_value("token")};
-    const Verdict verdict = m_guard->Check(facts);
+  std::optional<HttpResponse> Admit(const HttpRequest& head) override {
+    const Verdict verdict = m_guard->Check({head.method, head.path, head.Header("Host"), head.Header("Origin"),
+                                            head.Header("Cookie"), head.Header("Authorization"),
+                                            head.method == "GET" && head.path == "/" ? head.Query("token") : ""});
     if (verdict.status != 0) {
-      res.status = verdict.status;
+      HttpResponse refusal = Refusal(verdict.status, verdict.reason);
       if (verdict.status == 405) {
         for (const auto& route : AllRoutes()) {
-          if (route.path == req.path) res.set_header("Allow", route.method);
+          if (route.path == head.path) refusal.headers.emplace_back("Allow", route.method);
         }
       }
-      res.set_content(ErrorObject("", verdict.reason, -1), "application/json");
-      return false;
+      return refusal;
     }
     if (verdict.tokenInUrl) {
       // From now on the cookie carries it; the address bar and history lose it.
-      res.status = 303;
-      res.set_header("Set-Cookie", m_guard->CookieHeader());
-      res.set_header("Location", "/");
-      return false;
+      return HttpResponse{303, {{"Set-Cookie", m_guard->CookieHeader()}, {"Location", "/"}}, {}, {}};
     }
-    return true;
+    return std::nullopt;
   }
 
-  void Answer(httplib::Response& res, const std::string& command, const CommandAnswer& answer) {
-    res.status = answer.json.empty() && answer.exitCode < kExitUsage ? 502 : StatusOf(answer.exitCode);
-    res.set_header("X-NetConnect-Exit-Code", std::to_string(answer.exitCode));
-    if (!answer.json.empty()) {
-      res.set_content(answer.json, "application/json");
-    } else {
-      res.set_content(ErrorObject(command, answer.error, answer.exitCode), "application/json");
+  HttpResponse Answer(const HttpRequest& request) override {
+    for (const auto& asset : PageAssets()) {
+      if (request.path == asset.path)
+        return {200, {{"Content-Type", asset.contentType}}, std::string(asset.content), {}};
     }
+    for (const auto& route : QueryRoutes()) {
+      if (request.path == route.path) return Listing(route, request);
+    }
+    for (const auto& route : CommandRoutes()) {
+      if (request.path == route.path) return Command(route, request);
+    }
+    if (request.path == "/api/events") return Stream(request);
+    return Refusal(404, "no such path");  // the guard lets only known paths through
   }
 
-  void Command(const CommandRoute& route, const httplib::Request& req, httplib::Response& res) {
+  HttpResponse Refusal(int status, const std::string& reason) override {
+    return {status, {{"Content-Type", "application/json"}}, ErrorObject("", reason, -1), {}};
+  }
+
+ private:
+  static HttpFields CommonHeaders() {
+    return {{"Cache-Control", "no-store"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"X-Frame-Options", "DENY"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Content-Security-Policy",
+             "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+             "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}};
+  }
+
+  static HttpResponse AnswerOf(const std::string& command, const CommandAnswer& answer) {
+    HttpResponse response;
+    response.status = answer.json.empty() && answer.exitCode < kExitUsage ? 502 : StatusOf(answer.exitCode);
+    response.headers = {{"Content-Type", "application/json"},
+                        {"X-NetConnect-Exit-Code", std::to_string(answer.exitCode)}};
+    response.body = !answer.json.empty() ? answer.json : ErrorObject(command, answer.error, answer.exitCode);
+    return response;
+  }
+
+  HttpResponse Listing(const QueryRoute& route, const HttpRequest& request) {
+    std::vector<std::string> words;
+    for (const auto& [name, value] : request.query) {
+      const auto known = route.parameters.find(name);
+      if (known == route.parameters.end()) {
+        return AnswerOf(route.command, {kExitUsage, {}, "unknown query parameter '" + name + "'"});
+      }
+      words.push_back(known->second(value));
+    }
+    return AnswerOf(route.command, m_runner.Run(route.command, words));
+  }
+
+  HttpResponse Command(const CommandRoute& route, const HttpRequest& request) {
     const std::string name = route.command.empty() ? "timeline" : route.command;
-    const std::string type = req.get_header_value("Content-Type");
-    if (!req.body.empty() && type.rfind("application/json", 0) != 0) {
-      res.status = 415;
-      res.set_content(ErrorObject(name, "a command's body is a JSON object (application/json)", -1),
-                      "application/json");
-      return;
+    if (!request.body.empty() && !IsJsonMediaType(request.Header("Content-Type"))) {
+      return {415,
+              {{"Content-Type", "application/json"}},
+              ErrorObject(name, "a command's body is a JSON object (application/json)", -1),
+              {}};
     }
-    const json body = req.body.empty() ? json::object() : json::parse(req.body, nullptr, false);
-    if (!body.is_object()) {
-      Answer(res, name, {kExitUsage, {}, "the body must be a JSON object"});
-      return;
-    }
+    const json body = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return AnswerOf(name, {kExitUsage, {}, "the body must be a JSON object"});
     std::vector<std::string> words;
     for (const auto& [member, value] : body.items()) {
       if (std::find(route.members.begin(), route.members.end(), member) == route.members.end()) {
-        Answer(res, name, {kExitUsage, {}, "unknown member '" + member + "'"});
-        return;
+        return AnswerOf(name, {kExitUsage, {}, "unknown member '" + member + "'"});
       }
       if (value.is_string()) {
         words.push_back(Option(member, value.get<std::string>()));
       } else if (value.is_number_integer()) {
         words.push_back(Option(member, std::to_string(value.get<long long>())));
       } else {
-        Answer(res, name, {kExitUsage, {}, "'" + member + "' must be a text or a whole number"});
-        return;
+        return AnswerOf(name, {kExitUsage, {}, "'" + member + "' must be a text or a whole number"});
       }
     }
     CommandAnswer answer;
@@ -311,44 +275,39 @@ class ServeServer::Impl final : public EventReceiver {
     }
     // Every open page hears what was done, not only the one that asked.
     if (!answer.json.empty()) m_hub.Publish(answer.json);
-    Answer(res, name, answer);
+    return AnswerOf(name, answer);
   }
 
-  void Stream(const httplib::Request& req, httplib::Response& res) {
+  HttpResponse Stream(const HttpRequest& request) {
     std::uint64_t after = 0;
     const std::string last =
-        req.has_header("Last-Event-ID") ? req.get_header_value("Last-Event-ID") : req.get_param_value("after");
+        request.HasHeader("Last-Event-ID") ? request.Header("Last-Event-ID") : request.Query("after");
     try {
       if (!last.empty()) after = std::stoull(last);
     } catch (const std::exception&) {
-      res.status = 400;
-      res.set_content(ErrorObject("", "Last-Event-ID must be an event number", -1), "application/json");
-      return;
+      return Refusal(400, "Last-Event-ID must be an event number");
     }
     std::shared_ptr<EventHub::Subscription> subscription = m_hub.Subscribe(after);
     if (!subscription) {
-      res.status = 503;
-      res.set_header("Retry-After", "5");
-      res.set_content(ErrorObject("", "too many event streams are open", -1), "application/json");
-      return;
+      HttpResponse busy = Refusal(503, "too many event streams are open");
+      busy.headers.emplace_back("Retry-After", "5");
+      return busy;
     }
-    res.set_chunked_content_provider("text/event-stream",
-                                     [subscription, first = true](std::size_t, httplib::DataSink& sink) mutable {
-                                       std::string text;
-                                       if (first)
-                                         text = "retry: 1000\n\n";  // a dropped page comes back within a second
-                                       first = false;
-                                       const auto items = subscription->Next(kKeepAlive);
-                                       if (!items) {
-                                         // Closed: the stream ends. Cut off: the connection drops, and the page
-                                         // resumes.
-                                         return false;
-                                       }
-                                       for (const auto& item : *items)
-                                         text += "id: " + std::to_string(item.id) + "\ndata: " + item.line + "\n\n";
-                                       if (text.empty()) text = ": keep-alive\n\n";
-                                       return sink.write(text.data(), text.size());
-                                     });
+    HttpResponse response{200, {{"Content-Type", "text/event-stream"}}, {}, {}};
+    response.stream = [subscription](const StreamWriter& write) {
+      // A dropped page comes back within a second.
+      if (!write("retry: 1000\n\n")) return;
+      for (;;) {
+        const auto items = subscription->Next(kKeepAlive);
+        // Closed: the stream ends. Cut off: the connection drops, and the page resumes.
+        if (!items) return;
+        std::string text;
+        for (const auto& item : *items) text += "id: " + std::to_string(item.id) + "\ndata: " + item.line + "\n\n";
+        if (text.empty()) text = ": keep-alive\n\n";
+        if (!write(text)) return;
+      }
+    };
+    return response;
   }
 
   HostSession& m_session;
@@ -357,14 +316,14 @@ class ServeServer::Impl final : public EventReceiver {
   EventHub m_hub;
   CommandRunner m_runner;
   const Clock::time_point m_start;
-  httplib::Server m_http;
   std::unique_ptr<RequestGuard> m_guard;
   std::unique_ptr<EventTap> m_tap;
   netconnect::sim::TimelinePlayer m_timeline;
-  std::thread m_thread;
   int m_port = -1;
   std::mutex m_stopMutex;
   bool m_stopped = false;
+  // Last: destroyed first, so no worker outlives what it answers from.
+  HttpFront m_front;
 };
 
 ServeServer::ServeServer(HostSession& session, ServeOptions options)

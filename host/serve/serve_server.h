@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/serve/event_hub.h"
+#include "host/serve/http_limits.h"
 #include "host/serve/listen_address.h"
 
 namespace netconnect::host {
@@ -19,7 +20,7 @@ namespace netconnect::host::serve {
 struct ServeOptions {
   ListenAddress listen;
   HubLimits limits;
-  std::size_t maxBodyBytes = 4096;  // a command's body is a few names
+  HttpLimits http;  // a command's body is a few names: 4096 bytes
 };
 
 class ServeServer {

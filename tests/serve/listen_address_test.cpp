@@ -18,7 +18,7 @@ struct Listen {
   std::string text;
   bool accepted;
   bool loopback = false;
-  std::vector<std::string> hostNames = {};  // for port 8080
+  std::vector<std::string> hostNames = {};  // Host headers that name it on port 8080
 };
 
 void PrintTo(const Listen& l, std::ostream* os) { *os << l.text; }
@@ -53,10 +53,50 @@ TEST_P(ListenAddress, IsReadOrRefused) {
   }
   const auto listen = ParseListenAddress(c.text);
   EXPECT_EQ(listen.Loopback(), c.loopback);
-  EXPECT_EQ(listen.HostNames(8080), c.hostNames);
+  for (const auto& name : c.hostNames) EXPECT_TRUE(listen.NamedBy(name, 8080)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Serve, ListenAddress, ::testing::ValuesIn(kListens),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A Host header against the address serve listens on (port 8080): every spelling of the
+// address names it, nothing else does.
+struct Naming {
+  const char* name;
+  std::string listen;
+  std::string host;
+  bool named;
+};
+
+void PrintTo(const Naming& n, std::ostream* os) { *os << n.listen << " named by " << n.host; }
+
+const Naming kNamings[] = {
+    {"Ipv6ShortForm", "[::1]:8080", "[::1]:8080", true},
+    {"Ipv6LongForm", "[::1]:8080", "[0:0:0:0:0:0:0:1]:8080", true},
+    {"Ipv6StartedLongBrowserShort", "[0:0::1]:8080", "[::1]:8080", true},
+    {"Ipv6UpperCaseHex", "[2001:db8::ab]:8080", "[2001:DB8::AB]:8080", true},
+    {"LocalhostInAnyCase", "[::1]:8080", "LocalHost:8080", true},
+    {"Ipv4", "127.0.0.1:8080", "127.0.0.1:8080", true},
+    {"Ipv6WithoutBrackets", "[::1]:8080", "::1:8080", false},
+    {"AnotherLoopbackAddress", "127.0.0.1:8080", "127.0.0.2:8080", false},
+    {"OtherPort", "127.0.0.1:8080", "127.0.0.1:8081", false},
+    {"NoPort", "127.0.0.1:8080", "127.0.0.1", false},
+    {"EmptyPort", "127.0.0.1:8080", "127.0.0.1:", false},
+    {"PortWithText", "127.0.0.1:8080", "127.0.0.1:8080x", false},
+    {"Ipv4InBrackets", "127.0.0.1:8080", "[127.0.0.1]:8080", false},
+    {"Ipv4ForIpv6Loopback", "[::1]:8080", "127.0.0.1:8080", false},
+    {"LocalhostOffLoopback", "192.0.2.10:8080", "localhost:8080", false},
+    {"NameResolvingHere", "127.0.0.1:8080", "rebound.example:8080", false},
+    {"Empty", "127.0.0.1:8080", "", false},
+};
+
+class HostNaming : public ::testing::TestWithParam<Naming> {};
+
+TEST_P(HostNaming, ComparesTheAddressNotItsSpelling) {
+  EXPECT_EQ(ParseListenAddress(GetParam().listen).NamedBy(GetParam().host, 8080), GetParam().named);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, HostNaming, ::testing::ValuesIn(kNamings),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
