@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,15 @@
 
 namespace netconnect::test {
 
+// Connect calls the simulated back-ends received since SimPlatform::ClearCalls.
+inline std::size_t ConnectCalls() {
+  std::size_t calls = 0;
+  for (const char* backend : {"dialup", "wlan", "ndis"}) {
+    for (const auto& call : SimPlatform::Calls(backend)) calls += call.rfind("Connect(", 0) == 0;
+  }
+  return calls;
+}
+
 class ServeUnderTest {
  public:
   explicit ServeUnderTest(netconnect::host::serve::ServeOptions options = {},
@@ -27,6 +37,7 @@ class ServeUnderTest {
     session.siblingDir = SiblingDir();
     m_session = netconnect::host::HostSession::Start(session, error);
     if (!m_session) throw std::runtime_error("cannot start the plugin session: " + error);
+    m_listen = options.listen;
     m_server = std::make_unique<netconnect::host::serve::ServeServer>(*m_session, std::move(options));
     m_server->Start();
   }
@@ -39,7 +50,11 @@ class ServeUnderTest {
 
   netconnect::host::serve::ServeServer& Server() { return *m_server; }
   int Port() const { return m_server->Port(); }
-  std::string Authority() const { return "127.0.0.1:" + std::to_string(Port()); }
+  // How requests name it: the address it listens on (IPv6 in brackets) and the port.
+  std::string Authority() const {
+    const std::string& address = m_listen.address;
+    return (address.find(':') == std::string::npos ? address : "[" + address + "]") + ":" + std::to_string(Port());
+  }
   // Host, token and Origin as our own page sends them.
   httplib::Headers Allowed() const {
     return {
@@ -54,6 +69,7 @@ class ServeUnderTest {
   }
 
  private:
+  netconnect::host::serve::ListenAddress m_listen;
   std::unique_ptr<netconnect::host::HostSession> m_session;
   std::unique_ptr<netconnect::host::serve::ServeServer> m_server;
 };

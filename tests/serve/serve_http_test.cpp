@@ -21,17 +21,10 @@
 
 namespace {
 
+using netconnect::test::ConnectCalls;
 using netconnect::test::ServeUnderTest;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-std::size_t ConnectCalls() {
-  std::size_t calls = 0;
-  for (const char* backend : {"dialup", "wlan", "ndis"}) {
-    for (const auto& call : netconnect::test::SimPlatform::Calls(backend)) calls += call.rfind("Connect(", 0) == 0;
-  }
-  return calls;
-}
 
 httplib::Result Send(ServeUnderTest& serve, const std::string& method, const std::string& path,
                      const httplib::Headers& headers, const std::string& body = {}) {
