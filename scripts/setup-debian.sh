@@ -14,6 +14,7 @@ packages=(
   ninja-build
   libsqlite3-dev       # libCommon's settings store
   nlohmann-json3-dev   # netconnect-host's scenarios and --json
+  libboost-dev         # Boost.Beast and Boost.Asio: serve's HTTP (headers only); Boost.Signals2, a fan-out baseline
   libnl-3-dev          # the network-interface back-end (rtnetlink)
   libnl-route-3-dev
   libsystemd-dev       # sd-bus: the D-Bus layer of the daemon-backed back-ends
@@ -29,7 +30,6 @@ packages=(
   network-manager      # nmcli: the reference answers the Wi-Fi back-end's records must match
   # benchmarks
   libbenchmark-dev
-  libboost-dev         # Boost.Signals2, a fan-out baseline
   # fuzzing and sanitizer stacks
   clang
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for Clang
@@ -40,7 +40,7 @@ packages=(
   git                  # lint lists the tracked sources; abi-update compares the baseline
   abigail-tools
   gcovr
-  # netconnect-host serve and its browser test
+  # netconnect-host serve's tests: their HTTP client, and a real browser
   libcpp-httplib-dev
   chromium
   # the README's commands

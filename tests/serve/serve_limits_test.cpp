@@ -140,8 +140,8 @@ TEST(ServeLimits, SilentAndSlowConnectionsDoNotShutOutTheTokenHolder) {
   done = true;
   drip.join();
   EXPECT_EQ(client.Status(), 200) << client.Received();
-  EXPECT_LT(waited, seconds(5)) << "answered after "
-                                << std::chrono::duration_cast<milliseconds>(waited).count() << " ms";
+  EXPECT_LT(waited, seconds(5)) << "answered after " << std::chrono::duration_cast<milliseconds>(waited).count()
+                                << " ms";
 }
 
 // A place is freed from the connection idle the longest, never from one at work.
@@ -150,8 +150,8 @@ TEST(ServeLimits, TheOldestIdleConnectionMakesRoomAndAStreamKeepsItsPlace) {
   options.http.connections = 3;
   ServeUnderTest serve(options);
   RawConnection stream(serve.Port());
-  ASSERT_TRUE(stream.Send("GET /api/events HTTP/1.1\r\nHost: " + serve.Authority() +
-                          "\r\nAuthorization: Bearer " + serve.Server().Token() + "\r\n\r\n"));
+  ASSERT_TRUE(stream.Send("GET /api/events HTTP/1.1\r\nHost: " + serve.Authority() + "\r\nAuthorization: Bearer " +
+                          serve.Server().Token() + "\r\n\r\n"));
   // The stream is at work once its first event has come.
   const auto until = Clock::now() + seconds(10);
   while (stream.Received().find("id: 1\n") == std::string::npos && Clock::now() < until) stream.ClosedByServer();

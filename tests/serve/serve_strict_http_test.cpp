@@ -42,7 +42,8 @@ const std::string kChunkedWlan = "f\r\n" + kWlan + "\r\n0\r\n\r\n";
 // Header lines that make a head of about `bytes` in all.
 std::string Filler(std::size_t bytes) {
   std::string lines;
-  for (std::size_t i = 0; lines.size() < bytes; ++i) lines += "X-Fill-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
+  for (std::size_t i = 0; lines.size() < bytes; ++i)
+    lines += "X-Fill-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
   return lines;
 }
 
@@ -57,8 +58,8 @@ const Exchange kExchanges[] = {
     {"ContentLengthAsAList", kConnect, kAllowed + kJson + "Content-Length: 15, 15\r\n", kWlan, 400},
     {"ContentLengthWithChunked", kConnect, kAllowed + kJson + kLength + "Transfer-Encoding: chunked\r\n", kChunkedWlan,
      400},
-    {"ChunkedWithContentLength", kConnect, kAllowed + kJson + "Transfer-Encoding: chunked\r\n" + kLength,
-     kChunkedWlan, 400},
+    {"ChunkedWithContentLength", kConnect, kAllowed + kJson + "Transfer-Encoding: chunked\r\n" + kLength, kChunkedWlan,
+     400},
     {"ContentLengthWithAnotherCoding", kConnect, kAllowed + kJson + kLength + "Transfer-Encoding: gzip\r\n", kWlan,
      400},
     {"CodingOtherThanChunked", kConnect, kAllowed + kJson + "Transfer-Encoding: gzip, chunked\r\n", kChunkedWlan, 400},
