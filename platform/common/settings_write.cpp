@@ -10,6 +10,7 @@
 #include "platform/common/settings_database.h"
 #include "platform/common/settings_schema.h"
 #include "platform/common/user_data_directory.h"
+#include "platform/common/write_failure.h"
 
 namespace netconnect::common {
 
@@ -17,37 +18,57 @@ namespace {
 
 using netconnect::Utf16View;
 
-SettingsReport NotStored(const std::string& file, sqlite3* db) {
-  return {SettingsOutcome::kNotStored, "cannot write the settings database " + file + ": " + DescribeFailure(db)};
+SettingsReport NotStored(const std::string& file, const WriteFailure& failure) {
+  return {SettingsOutcome::kNotStored,
+          "cannot write the settings database " + file + ": " + WhyNotWritten(file, failure)};
 }
 
+// What quick_check found: damage, or a check that could not run at all (a file system
+// the connection cannot use), which says nothing about the file.
+struct DamageCheck {
+  std::string damage;  // empty when sound
+  bool ran = true;
+  WriteFailure failure;  // when it did not run
+};
+
 // quick_check before writing: SQLite would write into a damaged file that still has
-// a sound header, and such a file must stay as it was found. Empty when sound.
-std::string Damage(sqlite3* db) {
+// a sound header, and such a file must stay as it was found.
+DamageCheck CheckForDamage(sqlite3* db) {
   Statement check = Prepare(db, "PRAGMA quick_check(1)");
-  if (!check) return DescribeFailure(db);
-  const int rc = sqlite3_step(check.get());
-  if (rc != SQLITE_ROW) return DescribeFailure(db);
+  const int rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+  if (rc != SQLITE_ROW) {
+    const WriteFailure failure = CaptureFailure(db);
+    if (IsDamage(failure.code)) return {failure.message, true, {}};
+    return {{}, false, failure};
+  }
   const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
   if (answer != nullptr && std::strcmp(answer, "ok") == 0) return {};
-  return answer != nullptr ? answer : "no answer from the check";
+  return {answer != nullptr ? answer : "no answer from the check", true, {}};
 }
 
 // Switching a new file to WAL needs the file to itself, and SQLite answers "busy" at
 // once, without its busy handler, while another process is creating the same file:
 // so the wait is ours, bounded like the busy timeout.
-bool UseWriteAheadLog(sqlite3* db) {
+bool UseWriteAheadLog(sqlite3* db, WriteFailure& failure) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
   while (true) {
     Statement pragma = Prepare(db, "PRAGMA journal_mode = WAL");
-    if (!pragma) return false;
+    if (!pragma) {
+      failure = CaptureFailure(db);
+      return false;
+    }
     const int rc = sqlite3_step(pragma.get());
     if (rc == SQLITE_ROW) {
       const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma.get(), 0));
-      return mode != nullptr && std::strcmp(mode, "wal") == 0;
+      if (mode != nullptr && std::strcmp(mode, "wal") == 0) return true;
+      failure = {SQLITE_ERROR, 0,
+                 std::string("the write-ahead log cannot be used (journal mode ") +
+                     (mode != nullptr ? mode : "unknown") + ")"};
+      return false;
     }
     const int primary = rc & 0xFF;
     if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= deadline) {
+      failure = CaptureFailure(db);
       return false;
     }
     pragma.reset();
@@ -69,8 +90,11 @@ class Transaction {
     }
     m_open = connection.begin && connection.commit && connection.rollback && Step(connection.begin.get());
   }
+  // SQLite may have rolled back already (a full disk ends the transaction itself).
   ~Transaction() {
-    if (m_open && !Step(m_connection.rollback.get())) Execute(m_connection.db.get(), "ROLLBACK");
+    if (m_open && sqlite3_get_autocommit(m_connection.db.get()) == 0 && !Step(m_connection.rollback.get())) {
+      Execute(m_connection.db.get(), "ROLLBACK");
+    }
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -86,20 +110,25 @@ class Transaction {
   bool m_open = false;
 };
 
-bool Upsert(CachedConnection& connection, Utf16View section, Utf16View name, Utf16View value) {
+// Each failure is taken where it happens, before the transaction's rollback.
+bool Upsert(CachedConnection& connection, Utf16View section, Utf16View name, Utf16View value, WriteFailure& failure) {
   sqlite3* db = connection.db.get();
+  const auto failed = [&] {
+    failure = CaptureFailure(db);
+    return false;
+  };
   Transaction transaction(connection);
-  if (!transaction.Open()) return false;
-  if (!connection.writeReady && !Execute(db, kCreateTable)) return false;
+  if (!transaction.Open()) return failed();
+  if (!connection.writeReady && !Execute(db, kCreateTable)) return failed();
   if (!connection.upsert) connection.upsert = Prepare(db, kUpsert);
-  if (!connection.upsert) return false;
+  if (!connection.upsert) return failed();
   {
     sqlite3_stmt* upsert = connection.upsert.get();
     StatementUse use(upsert);
-    if (!BindText(upsert, 1, section) || !BindText(upsert, 2, name) || !BindText(upsert, 3, value)) return false;
-    if (sqlite3_step(upsert) != SQLITE_DONE) return false;
+    if (!BindText(upsert, 1, section) || !BindText(upsert, 2, name) || !BindText(upsert, 3, value)) return failed();
+    if (sqlite3_step(upsert) != SQLITE_DONE) return failed();
   }
-  return transaction.Commit();
+  return transaction.Commit() || failed();
 }
 
 }  // namespace
@@ -123,27 +152,38 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
   CachedConnection* connection =
       ThreadConnection(file, identity, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, code, why);
   if (connection == nullptr) {
-    return {SettingsOutcome::kNotStored, "cannot open the settings database " + file + ": " + why};
+    return {SettingsOutcome::kNotStored,
+            "cannot open the settings database " + file + ": " + WhyNotWritten(file, {code, 0, why})};
   }
   sqlite3* db = connection->db.get();
   if (existed && connection->checkedSize != before.st_size) {
-    if (const std::string damage = Damage(db); !damage.empty()) {
+    const DamageCheck check = CheckForDamage(db);
+    if (!check.ran) {
+      DropThreadConnection();
+      return NotStored(file, check.failure);
+    }
+    if (!check.damage.empty()) {
       DropThreadConnection(true);
       return {SettingsOutcome::kDamaged,
-              "the settings database " + file + " is damaged (" + damage + "); it is left as it is"};
+              "the settings database " + file + " is damaged (" + check.damage + "); it is left as it is"};
     }
     connection->checkedSize = before.st_size;
   }
+  WriteFailure failure;
   // FULL syncs the log at every commit, so a returned write survives a power cut,
   // not only a killed process; settings are written rarely enough to afford it.
-  if (!connection->writeReady && (!UseWriteAheadLog(db) || !Execute(db, "PRAGMA synchronous = FULL"))) {
-    SettingsReport failed = NotStored(file, db);
+  if (!connection->writeReady && !UseWriteAheadLog(db, failure)) {
     DropThreadConnection();
-    return failed;
+    return NotStored(file, failure);
   }
-  if (!Upsert(*connection, section, name, value)) {
-    SettingsReport failed = NotStored(file, db);
-    const bool damaged = IsDamage(sqlite3_extended_errcode(db));
+  if (!connection->writeReady && !Execute(db, "PRAGMA synchronous = FULL")) {
+    failure = CaptureFailure(db);
+    DropThreadConnection();
+    return NotStored(file, failure);
+  }
+  if (!Upsert(*connection, section, name, value, failure)) {
+    SettingsReport failed = NotStored(file, failure);
+    const bool damaged = IsDamage(failure.code);
     if (damaged) failed.outcome = SettingsOutcome::kDamaged;
     DropThreadConnection(damaged);
     return failed;

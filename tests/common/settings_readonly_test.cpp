@@ -71,7 +71,8 @@ struct Case {
   const char* name;
   ChildSetup setup;
   std::function<std::string(const fs::path& dir)> prepare;
-  SettingsOutcome read;  // kDone: the value comes back
+  SettingsOutcome read;      // kDone: the value comes back
+  const char* whyNotStored;  // a piece of the refused write's reason
 };
 
 std::string Then(const std::string& first, const std::function<std::string()>& next) {
@@ -83,19 +84,25 @@ const Case kCases[] = {
      [](const fs::path& dir) {
        return Then(StoreAndClose(dir), [&] { return chmod(dir.c_str(), 0555) == 0 ? "" : Errno("chmod"); });
      },
-     SettingsOutcome::kDone},
+     SettingsOutcome::kDone, "no permission to write in its folder"},
+    {"UnwritableFile", ChildSetup::kUnprivileged,
+     [](const fs::path& dir) {
+       return Then(StoreAndClose(dir),
+                   [&] { return chmod((dir / "settings.sqlite3").c_str(), 0444) == 0 ? "" : Errno("chmod"); });
+     },
+     SettingsOutcome::kDone, "no permission to write the file"},
     {"ReadOnlyMount", ChildSetup::kPrivateMounts,
      [](const fs::path& dir) {
        return Then(MountTmpfs(dir, "size=1m"),
                    [&] { return Then(StoreAndClose(dir), [&] { return RemountReadOnly(dir); }); });
      },
-     SettingsOutcome::kDone},
+     SettingsOutcome::kDone, "read-only file system"},
     {"ReadOnlyMountWithTheValueOnlyInTheLog", ChildSetup::kPrivateMounts,
      [](const fs::path& dir) {
        return Then(MountTmpfs(dir, "size=1m"),
                    [&] { return Then(StoreAndDie(dir), [&] { return RemountReadOnly(dir); }); });
      },
-     SettingsOutcome::kDone},
+     SettingsOutcome::kDone, "read-only file system"},
     {"ReadOnlyMountWithALogButNoIndex", ChildSetup::kPrivateMounts,
      [](const fs::path& dir) {
        return Then(MountTmpfs(dir, "size=1m"), [&] {
@@ -105,20 +112,30 @@ const Case kCases[] = {
          });
        });
      },
-     SettingsOutcome::kUnreadable},
+     SettingsOutcome::kUnreadable, "read-only file system"},
     {"FullDisk", ChildSetup::kPrivateMounts,
      [](const fs::path& dir) {
        return Then(MountTmpfs(dir, "size=256k"),
                    [&] { return Then(StoreAndClose(dir), [&] { return FillDisk(dir); }); });
      },
-     SettingsOutcome::kDone},
+     SettingsOutcome::kDone, "disk full"},
+    // The disk fills under an open connection: the write fails inside its transaction,
+    // whose rollback must not put its own message in place of the real one.
+    {"FullDiskUnderAnOpenConnection", ChildSetup::kPrivateMounts,
+     [](const fs::path& dir) {
+       return Then(MountTmpfs(dir, "size=256k"), [&] {
+         if (!Store(U(u"group"), U(u"item"), kValue)) return "the first write failed: " + LastSettingsReport().reason;
+         return FillDisk(dir);
+       });
+     },
+     SettingsOutcome::kDone, "disk full"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // Empty when the read reports `outcome` (with the value when found) and a write is
-// refused with a reason.
-std::string ReadsAsExpected(SettingsOutcome outcome) {
+// refused, not as damage, for a reason that holds `whyNotStored`.
+std::string ReadsAsExpected(SettingsOutcome outcome, const std::string& whyNotStored) {
   const int n = CGlobalFunction::GetSetting(U(u"group").c_str(), U(u"item").c_str(), nullptr, 0);
   const auto report = LastSettingsReport();
   if (report.outcome != outcome) return "the read reported \"" + report.reason + "\"";
@@ -129,7 +146,10 @@ std::string ReadsAsExpected(SettingsOutcome outcome) {
     return "an unreadable setting answered a length or gave no reason";
   }
   if (Store(U(u"group"), U(u"other"), U(u"x"))) return "a write succeeded where nothing can be written";
-  if (LastSettingsReport().reason.empty()) return "the refused write gave no reason";
+  const auto refused = LastSettingsReport();
+  if (refused.outcome != SettingsOutcome::kNotStored || refused.reason.find(whyNotStored) == std::string::npos) {
+    return "the refused write reported \"" + refused.reason + "\"";
+  }
   return {};
 }
 
@@ -146,7 +166,7 @@ TEST_P(SettingsWithoutWriteAccess, StoredValueReadsBackOrIsReportedUnreadable) {
     fs::create_directories(dir);
     const std::string prepared = c.prepare(dir);
     if (!prepared.empty()) return "preparing: " + prepared;
-    std::string checked = ReadsAsExpected(c.read);
+    std::string checked = ReadsAsExpected(c.read, c.whyNotStored);
     chmod(dir.c_str(), 0700);
     return checked;
   });
