@@ -99,6 +99,7 @@ void BusClient::Queue(MethodCall call) {
 
 void BusClient::Settle(Presence presence) {
   m_presence = presence;
+  m_everSettled = true;
   {
     std::lock_guard lock(m_settleMutex);
     m_hasSettled = true;
@@ -114,10 +115,14 @@ void BusClient::Run() {
   std::uint64_t retryAt = 0;
   while (!m_stop) {
     if (!m_connection) {
-      if (MonotonicUsec() < retryAt || !Open()) {
-        Settle(Presence::NoBus);
-        retryAt = MonotonicUsec() + kRetryUsec;
+      const bool due = MonotonicUsec() >= retryAt;
+      if (!due || !Open()) {
+        if (due) {
+          Settle(Presence::NoBus);
+          retryAt = MonotonicUsec() + kRetryUsec;
+        }
         StartQueued();  // fails them: there is no bus to send them on
+        if (m_reportedSinceIdle) Report({Change::Kind::Idle, {}, {}, {}});
         WaitForWake(kRetryMs);
         continue;
       }
@@ -126,6 +131,7 @@ void BusClient::Run() {
     int processed = 0;
     while (!m_stop && (processed = sd_bus_process(m_connection->bus, nullptr)) > 0) StartQueued();
     if (m_stop) break;
+    if (m_reportedSinceIdle) Report({Change::Kind::Idle, {}, {}, {}});
     const int events = processed < 0 ? processed : sd_bus_get_events(m_connection->bus);
     const int fd = processed < 0 ? processed : sd_bus_get_fd(m_connection->bus);
     if (events < 0 || fd < 0) {
@@ -291,14 +297,16 @@ void BusClient::FinishResync() {
   m_resyncing = false;
   m_cache.Replace(std::move(m_staged));
   m_staged.clear();
+  const bool initial = !m_everSettled;
   Settle(Presence::Present);
-  Report({Change::Kind::Synced, {}, {}, {}});
+  Report({Change::Kind::Synced, {}, {}, {}, initial});
 }
 
 void BusClient::Report(const Change& change) {
+  m_reportedSinceIdle = change.kind != Change::Kind::Idle;
   if (!m_onChange) return;
   try {
-    m_onChange(change);
+    m_onChange(change, m_cache);
   } catch (...) {
   }
 }

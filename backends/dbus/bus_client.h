@@ -9,7 +9,8 @@
 // timeout (absolute monotonic time). A lost connection to the bus is retried.
 //
 // OnChange runs on the bus thread after the copy has changed, with no lock of the
-// client held; it may read the cache and queue calls, and must not destroy the client.
+// client held, and is handed the copy; it may read it and queue calls, and must not
+// destroy the client.
 
 #include <systemd/sd-bus.h>
 
@@ -55,11 +56,13 @@ struct Change {
     Added,              // names: the interfaces added to `path`
     Removed,            // names: the interfaces removed from `path`
     PropertiesChanged,  // names: the properties of `interface` at `path` that changed
+    Idle,               // what the bus had was handled: a good moment to look at the whole copy
   };
   Kind kind;
   std::string path;
   std::string interface;
   std::vector<std::string> names;
+  bool initial = false;  // Synced: the client's first answer
 };
 
 struct Reply {
@@ -77,7 +80,7 @@ struct MethodCall {
 
 class BusClient {
  public:
-  using OnChange = std::function<void(const Change&)>;
+  using OnChange = std::function<void(const Change&, const ObjectCache&)>;
   BusClient(Watch watch, OnChange onChange);
   // Stops and joins, unless called on the bus thread (then it only stops it). Replies
   // still outstanding are dropped unanswered.
@@ -134,6 +137,8 @@ class BusClient {
   bool m_resyncing = false;
   Objects m_staged;  // the copy being learnt, swapped in when its fetches are answered
   std::size_t m_stagedFetches = 0;
+  bool m_reportedSinceIdle = false;
+  bool m_everSettled = false;
 
   std::thread m_thread;
 };

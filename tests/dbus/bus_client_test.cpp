@@ -35,7 +35,7 @@ backends::dbus::Watch NmWatch() { return {kNmService, "/org/freedesktop", {}}; }
 // A client whose changes are written down, with a bounded wait for a condition on them.
 class Followed {
  public:
-  Followed() : m_client(NmWatch(), [this](const Change& c) { Add(c); }) {}
+  Followed() : m_client(NmWatch(), [this](const Change& c, const backends::dbus::ObjectCache&) { Add(c); }) {}
   BusClient& Client() { return m_client; }
   bool WaitFor(const std::function<bool(const std::vector<Change>&)>& seen) {
     std::unique_lock lock(m_mutex);
@@ -192,6 +192,11 @@ TEST_F(BusClientTest, TheBusGoingAwayIsALossAndTheClientReconnectsWhenItIsBack) 
   ASSERT_EQ(followed.Client().WaitUntilSettled(kLimit), Presence::Present);
   Bus().Stop();
   ASSERT_TRUE(followed.WaitForKind(Change::Kind::Lost));
+  // The daemon may be seen leaving the bus just before the bus itself goes.
+  const auto deadline = std::chrono::steady_clock::now() + kLimit;
+  while (followed.Client().CurrentPresence() != Presence::NoBus && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(followed.Client().CurrentPresence(), Presence::NoBus);
   // A call without a bus fails at once, on the bus thread.
   std::promise<Reply> failed;

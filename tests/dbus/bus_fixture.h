@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/dbus/private_bus.h"
 
@@ -35,11 +37,20 @@ class MockBusFixture : public ::testing::Test {
     s_mock.reset();
     s_bus.reset();
   }
-  // A fresh mock: everything a test added before is gone.
-  static bool RestartMock() {
+  // A fresh mock: everything a test added before is gone; `parameters` go to the template.
+  static bool RestartMock(const std::string& parameters = {}) {
     StopMock();
-    s_mock = std::make_unique<Child>(StartMock(*s_bus, Template()));
-    return s_client->WaitForOwner(kNmService, true);
+    // A mock that ended before it took its name (a loaded machine refusing it something) is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      s_mock = std::make_unique<Child>(StartMock(*s_bus, Template(), parameters));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (s_mock->Running() && std::chrono::steady_clock::now() < deadline) {
+        if (s_client->HasOwner(kNmService)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (s_mock->Running()) return false;
+    }
+    return false;
   }
   static bool StopMock() {
     s_mock.reset();

@@ -1,7 +1,8 @@
 #include "tests/dbus/private_bus.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,17 @@ namespace netconnect::test {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
+
+bool Accepts(const std::string& socketPath) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
 
 std::string Config(const std::string& socket, const std::string& policy) {
   return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
@@ -72,10 +84,13 @@ bool PrivateBus::Start() {
     execl("/usr/bin/dbus-daemon", "dbus-daemon", config.c_str(), "--nofork", "--nopidfile", nullptr);
     _exit(127);
   }
-  // Bounded: the socket appears once the daemon listens.
-  struct stat st {};
-  for (int i = 0; i < 500 && ::stat(socket.c_str(), &st) != 0; ++i) std::this_thread::sleep_for(kPoll);
-  if (::stat(socket.c_str(), &st) != 0) Stop();
+  // Bounded: ready once a client can connect (the socket file exists a moment before that).
+  bool ready = false;
+  for (int i = 0; i < 500 && !ready; ++i) {
+    ready = Accepts(socket);
+    if (!ready) std::this_thread::sleep_for(kPoll);
+  }
+  if (!ready) Stop();
   return m_pid > 0;
 }
 
@@ -112,6 +127,13 @@ Child& Child::operator=(Child&& other) noexcept {
     other.m_pid = -1;
   }
   return *this;
+}
+
+bool Child::Running() {
+  if (m_pid <= 0) return false;
+  int status = 0;
+  if (waitpid(m_pid, &status, WNOHANG) == m_pid) m_pid = -1;
+  return m_pid > 0;
 }
 
 void Child::Stop() {
@@ -181,9 +203,10 @@ bool TestClient::WaitForOwner(const std::string& name, bool owned, std::chrono::
   return true;
 }
 
-Child StartMock(const PrivateBus& bus, const std::string& templ) {
-  return Child({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", templ},
-               {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.Address(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"});
+Child StartMock(const PrivateBus& bus, const std::string& templ, const std::string& parameters) {
+  std::vector<std::string> argv{"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", templ};
+  if (!parameters.empty()) argv.insert(argv.end(), {"--parameters", parameters});
+  return Child(argv, {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.Address(), "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"});
 }
 
 }  // namespace netconnect::test

@@ -42,6 +42,8 @@ class Child {
   Child& operator=(Child&& other) noexcept;
   void Stop();
   pid_t Pid() const { return m_pid; }
+  // False once the process has ended (it is then reaped).
+  bool Running();
 
  private:
   pid_t m_pid = -1;
@@ -57,7 +59,7 @@ class TestClient {
   sd_bus* Bus() const { return m_bus; }
   bool HasOwner(const std::string& name);
   // Waits (bounded) until `name` is owned, or no longer owned.
-  bool WaitForOwner(const std::string& name, bool owned, std::chrono::milliseconds limit = std::chrono::seconds(15));
+  bool WaitForOwner(const std::string& name, bool owned, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
   // Calls a method; empty on success, else the error's name and message. `args` appends.
   template <typename... Args>
@@ -77,7 +79,8 @@ class TestClient {
   std::string m_lastString;
 };
 
-// python3-dbusmock serving `templ` (a stock name or a template file) on `bus`.
-Child StartMock(const PrivateBus& bus, const std::string& templ);
+// python3-dbusmock serving `templ` (a stock name or a template file) on `bus`, with the
+// template's parameters as a JSON object (none when empty).
+Child StartMock(const PrivateBus& bus, const std::string& templ, const std::string& parameters = {});
 
 }  // namespace netconnect::test
