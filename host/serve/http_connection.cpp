@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <future>
 
+#include "host/serve/http_text.h"
 #include "host/serve/request_target.h"
 #include "host/serve/strict_head.h"
 
@@ -122,9 +123,31 @@ void HttpConnection::OnHead(const beast::error_code& error) {
   m_context.pool.Busy(this);
   if (m_parser->is_done()) {
     Dispatch(std::move(request));
+  } else if (request.HasHeader("Expect")) {
+    Continue(std::move(request));
   } else {
     ReadBody(std::move(request));
   }
+}
+
+void HttpConnection::Continue(HttpRequest request) {
+  if (!EqualsIgnoringCase(TrimSpace(request.Header("Expect")), "100-continue")) {
+    Refuse(417, "the only expectation met is 100-continue");
+    return;
+  }
+  // A client that waits for leave to send its body gets it once the checks have passed.
+  static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+  m_stream.expires_after(m_context.limits.writeTimeout);
+  net::async_write(
+      m_stream, net::buffer(kContinue.data(), kContinue.size()),
+      [self = shared_from_this(), request = std::move(request)](beast::error_code error, std::size_t) mutable {
+        if (self->m_closed) return;
+        if (error) {
+          self->Close();
+        } else {
+          self->ReadBody(std::move(request));
+        }
+      });
 }
 
 void HttpConnection::ReadBody(HttpRequest request) {

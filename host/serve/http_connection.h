@@ -43,6 +43,8 @@ class HttpConnection final : public ConnectionPool::Member, public std::enable_s
   void AwaitRequest();
   void ReadHead();
   void OnHead(const boost::beast::error_code& error);
+  // Answers "Expect: 100-continue" before the body is read; any other expectation is a 417.
+  void Continue(HttpRequest request);
   void ReadBody(HttpRequest request);
   void Dispatch(HttpRequest request);
   void Write(const HttpResponse& response, bool keepAlive);

@@ -70,11 +70,17 @@ class RawConnection {
   // Whether the server has closed its end by now, reading what came before.
   bool ClosedByServer() { return ReadToClose(Clock::now() + std::chrono::milliseconds(60)); }
   const std::string& Received() const { return m_received; }
-  // The status of the response received, 0 when none came.
+  // The status of the final response received (after any 100 Continue), 0 when none came.
   int Status() const {
     constexpr std::string_view kStart = "HTTP/1.1 ";
-    if (m_received.compare(0, kStart.size(), kStart) != 0 || m_received.size() < kStart.size() + 3) return 0;
-    return std::stoi(m_received.substr(kStart.size(), 3));
+    std::size_t at = 0;
+    while (m_received.compare(at, kStart.size(), kStart) == 0 && m_received.size() >= at + kStart.size() + 3) {
+      const int status = std::stoi(m_received.substr(at + kStart.size(), 3));
+      const auto end = m_received.find("\r\n\r\n", at);
+      if (status >= 200 || end == std::string::npos) return status;
+      at = end + 4;
+    }
+    return 0;
   }
 
  private:

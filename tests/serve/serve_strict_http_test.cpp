@@ -86,6 +86,8 @@ const Exchange kExchanges[] = {
      "Host: {AUTHORITY}\r\nAuthorization: Basic {TOKEN}\r\nOrigin: http://{AUTHORITY}\r\nConnection: close\r\n" +
          kJson + kLength,
      kWlan, 401},
+    {"ExpectContinue", kConnect, kAllowed + kJson + kLength + "Expect: 100-continue\r\n", kWlan, 200},
+    {"AnotherExpectation", kConnect, kAllowed + kJson + kLength + "Expect: the-unexpected\r\n", kWlan, 417},
     {"FullUrlAsTarget", "POST http://{AUTHORITY}/api/connect HTTP/1.1", kAllowed + kJson + kLength, kWlan, 400},
     {"BrokenEscapeInTheQuery", "GET /api/status?via=%zz HTTP/1.1", kAllowed, "", 400},
     {"NotHttp", "HELLO", "", "", 400},
