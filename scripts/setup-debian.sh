@@ -40,8 +40,7 @@ packages=(
   git                  # lint lists the tracked sources; abi-update compares the baseline
   abigail-tools
   gcovr
-  # netconnect-host serve's tests: their HTTP client, and a real browser
-  libcpp-httplib-dev
+  # netconnect-host serve's browser test
   chromium
   # the README's commands
   man-db               # man build/release/share/man/man1/netconnect-host.1

@@ -236,8 +236,8 @@ void HttpConnection::Drain() {
 void HttpConnection::RunStream(const HttpResponse& response) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
                      std::string(View(http::obsolete_reason(static_cast<http::status>(response.status)))) + "\r\n";
-  for (const auto& fields : {m_context.commonHeaders, response.headers}) {
-    for (const auto& [name, value] : fields) head += name + ": " + value + "\r\n";
+  for (const HttpFields* fields : {&m_context.commonHeaders, &response.headers}) {
+    for (const auto& [name, value] : *fields) head.append(name).append(": ").append(value).append("\r\n");
   }
   head += "Transfer-Encoding: chunked\r\n\r\n";
   if (WriteFromWorker(std::move(head))) {

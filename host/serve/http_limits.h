@@ -17,9 +17,9 @@ struct HttpLimits {
   std::chrono::milliseconds idleTimeout{5000};
   // A client that cannot take a write for this long is cut off.
   std::chrono::milliseconds writeTimeout{2000};
-  std::size_t headBytes = 16 * 1024;  // request line and header fields together: 431 beyond
-  std::size_t bodyBytes = 4096;       // chunked or not, refused (413) as it arrives
-  std::size_t connections = 64;       // open at once; the one idle the longest makes room
+  std::size_t headBytes = std::size_t{16} * 1024;  // request line and header fields together: 431 beyond
+  std::size_t bodyBytes = 4096;                    // chunked or not, refused (413) as it arrives
+  std::size_t connections = 64;                    // open at once; the one idle the longest makes room
 };
 
 }  // namespace netconnect::host::serve

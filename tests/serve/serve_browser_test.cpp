@@ -112,8 +112,7 @@ TEST_F(ServeInBrowser, DelayFromReportToPage) {
     before = published.empty() ? 0 : published.rbegin()->first;
   }
   const json arrived = browser.Evaluate("netconnect.arrivals.length");
-  auto client = serve.Client();
-  const auto replay = client.Post("/api/timeline", serve.Allowed(), "{}", "application/json");
+  const auto replay = serve.Send("POST", "/api/timeline", serve.Allowed(), "{}");
   ASSERT_TRUE(replay && replay->status == 200);
   const std::uint64_t expectedLast = before + 1 + 2000;  // the timeline object, then every arrival
   ASSERT_TRUE(

@@ -2,10 +2,11 @@
 // A serve server inside the test process over a real plugin session on the simulated
 // siblings, and the headers a request needs to be let in.
 
-#include <httplib.h>
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "host/host_session.h"
 #include "host/serve/serve_server.h"
 #include "platform/siblings/sim_world.h"
+#include "tests/serve/http_client.h"
 #include "tests/support/sim_platform.h"
 
 namespace netconnect::test {
@@ -56,16 +58,19 @@ class ServeUnderTest {
     return (address.find(':') == std::string::npos ? address : "[" + address + "]") + ":" + std::to_string(Port());
   }
   // Host, token and Origin as our own page sends them.
-  httplib::Headers Allowed() const {
+  Headers Allowed() const {
     return {
         {"Host", Authority()}, {"Authorization", "Bearer " + m_server->Token()}, {"Origin", "http://" + Authority()}};
   }
-  httplib::Client Client() const {
-    httplib::Client client("127.0.0.1", Port());
-    client.set_connection_timeout(5, 0);
-    client.set_read_timeout(5, 0);
-    client.set_write_timeout(5, 0);
-    return client;
+  // METHOD PATH with exactly `headers`, and `body` as application/json when there is one.
+  std::optional<HttpAnswer> Send(const std::string& method, const std::string& path, Headers headers,
+                                 const std::string& body = {}) const {
+    if (!body.empty() && headers.find("Content-Type") == headers.end())
+      headers.emplace("Content-Type", "application/json");
+    std::string error;
+    auto answer = Fetch(Port(), method, path, headers, body, error);
+    if (!answer) ADD_FAILURE() << method << " " << path << ": " << error;
+    return answer;
   }
 
  private:

@@ -26,16 +26,10 @@ using netconnect::test::ServeUnderTest;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-httplib::Result Send(ServeUnderTest& serve, const std::string& method, const std::string& path,
-                     const httplib::Headers& headers, const std::string& body = {}) {
-  httplib::Request request;
-  request.method = method;
-  request.path = path;
-  request.headers = headers;
-  request.body = body;
-  if (!body.empty()) request.set_header("Content-Type", "application/json");
-  auto client = serve.Client();
-  return client.send(request);
+std::optional<netconnect::test::HttpAnswer> Send(ServeUnderTest& serve, const std::string& method,
+                                                 const std::string& path, const netconnect::test::Headers& headers,
+                                                 const std::string& body = {}) {
+  return serve.Send(method, path, headers, body);
 }
 
 // ---- refusals: each differs from an accepted request in one way ----
@@ -85,24 +79,18 @@ class Refused : public ::testing::TestWithParam<Refusal> {};
 TEST_P(Refused, WithItsStatusAndNothingRuns) {
   ServeUnderTest serve;
   netconnect::test::SimPlatform::ClearCalls();
-  httplib::Request request;
-  request.method = GetParam().method;
-  request.path = GetParam().path;
-  request.headers = serve.Allowed();
-  request.body = GetParam().body;
-  if (!request.body.empty()) request.set_header("Content-Type", "application/json");
+  auto headers = serve.Allowed();
   for (const auto& [header, value] : GetParam().change) {
-    request.headers.erase(header);
-    if (!value.empty()) request.headers.emplace(header, value);
+    headers.erase(header);
+    if (!value.empty()) headers.emplace(header, value);
   }
-  auto client = serve.Client();
-  const auto result = client.send(request);
-  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  const auto result = serve.Send(GetParam().method, GetParam().path, headers, GetParam().body);
+  ASSERT_TRUE(result);
   EXPECT_EQ(result->status, GetParam().status) << result->body;
   EXPECT_EQ(ConnectCalls(), 0u) << "a refused request reached a back-end";
-  EXPECT_FALSE(result->has_header("Set-Cookie"));
+  EXPECT_FALSE(result->HasHeader("Set-Cookie"));
   if (result->status == 405) {
-    EXPECT_TRUE(result->has_header("Allow"));
+    EXPECT_TRUE(result->HasHeader("Allow"));
   }
 }
 
@@ -140,12 +128,12 @@ TEST(ServeCommands, LocalhostIsAnotherNameForLoopback) {
 // The token in the printed URL buys a cookie, once, and the address loses it.
 TEST(ServeToken, UrlTokenBecomesAStrictHttpOnlyCookie) {
   ServeUnderTest serve;
-  httplib::Headers headers = {{"Host", serve.Authority()}};
+  netconnect::test::Headers headers = {{"Host", serve.Authority()}};
   const auto first = Send(serve, "GET", "/?token=" + serve.Server().Token(), headers);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 303);
-  EXPECT_EQ(first->get_header_value("Location"), "/");
-  const std::string cookie = first->get_header_value("Set-Cookie");
+  EXPECT_EQ(first->Header("Location"), "/");
+  const std::string cookie = first->Header("Set-Cookie");
   EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
   EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
   const auto pair = cookie.substr(0, cookie.find(';'));
@@ -154,7 +142,7 @@ TEST(ServeToken, UrlTokenBecomesAStrictHttpOnlyCookie) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("<script src=\"/app.js\""), std::string::npos);
-  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
+  EXPECT_NE(page->Header("Content-Security-Policy").find("default-src 'none'"), std::string::npos);
   for (const char* asset : {"/app.js", "/style.css"}) {
     const auto got = Send(serve, "GET", asset, headers);
     ASSERT_TRUE(got);
@@ -213,7 +201,7 @@ TEST_P(ListingEqualsCommandLine, ObjectForObject) {
   const auto result = Send(serve, "GET", GetParam().path, serve.Allowed());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200) << result->body;
-  EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(result->Header("Content-Type"), "application/json");
   EXPECT_EQ(json::parse(result->body), json::parse(line.out)) << GetParam().path;
 }
 
@@ -225,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Serve, ListingEqualsCommandLine, ::testing::ValuesIn(kL
 // A client on a plain socket, so the test decides when (and whether) it reads.
 class RawStream {
  public:
-  RawStream(ServeUnderTest& serve, int receiveBuffer = 0) {
+  // `extra`: more header lines, each ending in \r\n.
+  explicit RawStream(ServeUnderTest& serve, int receiveBuffer = 0, const std::string& extra = {}) {
     m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receiveBuffer > 0) setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
@@ -234,7 +223,7 @@ class RawStream {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     const std::string request = "GET /api/events HTTP/1.1\r\nHost: " + serve.Authority() +
-                                "\r\nAuthorization: Bearer " + serve.Server().Token() + "\r\n\r\n";
+                                "\r\nAuthorization: Bearer " + serve.Server().Token() + "\r\n" + extra + "\r\n";
     m_connected =
         m_connected && send(m_fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
   }
@@ -296,14 +285,9 @@ TEST(ServeStream, CarriesTheTimelineAsWatchObjectsAndResumesAfterTheLastId) {
   EXPECT_EQ(objects[0]["state"], 1);
 
   // A page coming back after id 6 gets 7 and 8 only.
-  httplib::Headers headers = serve.Allowed();
-  headers.emplace("Last-Event-ID", "6");
-  std::string body;
-  auto client = serve.Client();
-  client.Get("/api/events", headers, [&](const char* data, std::size_t size) {
-    body.append(data, size);
-    return body.find("id: 8\n") == std::string::npos;
-  });
+  RawStream resumed(serve, 0, "Last-Event-ID: 6\r\n");
+  ASSERT_EQ(resumed.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u) << resumed.Received();
+  const std::string& body = resumed.Received();
   EXPECT_EQ(body.find("id: 6\n"), std::string::npos) << body;
   EXPECT_NE(body.find("id: 7\n"), std::string::npos) << body;
 }

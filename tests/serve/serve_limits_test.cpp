@@ -28,6 +28,11 @@ std::string StatusRequest(ServeUnderTest& serve) {
          serve.Server().Token() + "\r\nConnection: close\r\n\r\n";
 }
 
+// A head that a slow sender then lengthens a byte at a time.
+std::string SlowHeadStart(ServeUnderTest& serve) {
+  return "GET /api/status HTTP/1.1\r\nHost: " + serve.Authority() + "\r\nX-Slow: ";
+}
+
 // Sends a byte at a time until the server closes; false when it never did within `bound`.
 bool ClosedWhileDripping(RawConnection& connection, Clock::duration bound) {
   const auto end = Clock::now() + bound;
@@ -44,7 +49,7 @@ TEST(ServeLimits, AHeadSentSlowlyIsCutAtItsDeadline) {
   ServeUnderTest serve(options);
   RawConnection slow(serve.Port());
   ASSERT_TRUE(slow.Connected());
-  ASSERT_TRUE(slow.Send("GET /api/status HTTP/1.1\r\nHost: " + serve.Authority() + "\r\nX-Slow: "));
+  ASSERT_TRUE(slow.Send(SlowHeadStart(serve)));
   // Every byte comes well within any read timeout; only a deadline on the whole head ends it.
   EXPECT_TRUE(ClosedWhileDripping(slow, seconds(8))) << "a head still open after 8 s of one byte per 100 ms";
 }
@@ -71,7 +76,7 @@ std::size_t SendUntilRefused(RawConnection& connection, const std::string& piece
 }
 
 // 64 MiB offered; a server that reads it all before answering has buffered it all.
-constexpr std::size_t kPieces = 64 * 1024;
+constexpr std::size_t kPieces = std::size_t{64} * 1024;
 // Far more than the limits plus what the sockets' buffers hold between the two ends.
 constexpr std::size_t kCutOffBefore = 24u << 20;
 
@@ -122,7 +127,7 @@ TEST(ServeLimits, SilentAndSlowConnectionsDoNotShutOutTheTokenHolder) {
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (std::size_t i = 0; i < kSlow; ++i) {
     slow.push_back(std::make_unique<RawConnection>(serve.Port()));
-    slow.back()->Send("GET /api/status HTTP/1.1\r\nHost: " + serve.Authority() + "\r\nX-Slow: ");
+    slow.back()->Send(SlowHeadStart(serve));
   }
   std::atomic<bool> done{false};
   std::thread drip([&] {

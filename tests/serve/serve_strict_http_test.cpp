@@ -91,8 +91,8 @@ const Exchange kExchanges[] = {
     {"FullUrlAsTarget", "POST http://{AUTHORITY}/api/connect HTTP/1.1", kAllowed + kJson + kLength, kWlan, 400},
     {"BrokenEscapeInTheQuery", "GET /api/status?via=%zz HTTP/1.1", kAllowed, "", 400},
     {"NotHttp", "HELLO", "", "", 400},
-    {"HeadJustUnderItsLimit", kConnect, kAllowed + kJson + kLength + Filler(15 * 1024), kWlan, 200},
-    {"HeadOverItsLimit", kConnect, kAllowed + kJson + kLength + Filler(17 * 1024), kWlan, 431},
+    {"HeadJustUnderItsLimit", kConnect, kAllowed + kJson + kLength + Filler(std::size_t{15} * 1024), kWlan, 200},
+    {"HeadOverItsLimit", kConnect, kAllowed + kJson + kLength + Filler(std::size_t{17} * 1024), kWlan, 431},
     {"BodyAnnouncedOverItsLimit", kConnect, kAllowed + kJson + "Content-Length: 100000000\r\n", "", 413},
     {"ChunkedBodyOverItsLimit", kConnect, kAllowed + kJson + "Transfer-Encoding: chunked\r\n",
      "1400\r\n" + std::string(0x1400, ' ') + "\r\n0\r\n\r\n", 413},
@@ -133,10 +133,11 @@ TEST(StrictHttpHost, ALoopbackServerKnowsItsAddressInEverySpelling) {
     const std::string authority = std::string(host) + ":" + std::to_string(serve.Port());
     RawConnection connection(serve.Port(), AF_INET6);
     ASSERT_TRUE(connection.Connected()) << listen;
-    netconnect::test::Exchange(connection, "POST /api/cancel HTTP/1.1\r\nHost: " + authority +
-                                               "\r\nAuthorization: Bearer " + serve.Server().Token() +
-                                               "\r\nOrigin: http://" + authority +
-                                               "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    std::string request = "POST /api/cancel HTTP/1.1\r\nHost: " + authority;
+    request += "\r\nAuthorization: Bearer " + serve.Server().Token();
+    request += "\r\nOrigin: http://" + authority;
+    request += "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    netconnect::test::Exchange(connection, request);
     EXPECT_EQ(connection.Status(), 200) << listen << " asked as " << host << ": " << connection.Received();
   }
 }
