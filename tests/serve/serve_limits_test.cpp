@@ -153,6 +153,8 @@ TEST(ServeLimits, SilentAndSlowConnectionsDoNotShutOutTheTokenHolder) {
 TEST(ServeLimits, TheOldestIdleConnectionMakesRoomAndAStreamKeepsItsPlace) {
   netconnect::host::serve::ServeOptions options;
   options.http.connections = 3;
+  // Room is made by age alone here, never by a head's deadline, however slow the machine.
+  options.http.headDeadline = seconds(60);
   ServeUnderTest serve(options);
   RawConnection stream(serve.Port());
   ASSERT_TRUE(stream.Send("GET /api/events HTTP/1.1\r\nHost: " + serve.Authority() + "\r\nAuthorization: Bearer " +
