@@ -159,12 +159,15 @@ void LinkMonitor::Follow(int fd) {
       std::uint64_t count = 0;
       (void)!read(m_wakeFd, &count, sizeof count);
     }
-    Queue queue = ReadQueued(fd, true);
+    // One datagram a wake-up, as the kernel sends them, unless a listing waits for the
+    // queue to be empty: a read that would block costs a system call of its own.
+    const bool listingWaits = asked > answered;
+    Queue queue = ReadQueued(fd, true, listingWaits);
     while (queue == Queue::Overflowed && !Stopping()) {
-      queue = Resync(fd, true) ? ReadQueued(fd, true) : Queue::Failed;
+      queue = Resync(fd, true) ? ReadQueued(fd, true, listingWaits) : Queue::Failed;
     }
     if (queue == Queue::Failed) break;
-    if (asked > answered) {
+    if (listingWaits && queue == Queue::Empty) {
       answered = asked;
       Publish(1, answered);
     }
@@ -173,7 +176,7 @@ void LinkMonitor::Follow(int fd) {
   if (!Stopping()) Publish(-1, 0);
 }
 
-LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply) {
+LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply, bool untilEmpty) {
   for (int reads = 0; apply || reads < kDrainLimit; ++reads) {
     if (Stopping()) return Queue::Empty;
     const ssize_t got = recv(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -190,6 +193,7 @@ LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply) {
       continue;
     }
     if (apply) Apply(m_buffer.data(), size);
+    if (!untilEmpty) return Queue::More;
   }
   return Queue::Empty;
 }

@@ -54,12 +54,13 @@ class LinkMonitor {
   std::optional<std::vector<LinkInfo>> CurrentLinks(std::chrono::milliseconds limit);
 
  private:
-  enum class Queue { Empty, Overflowed, Failed };
+  enum class Queue { Empty, More, Overflowed, Failed };
   void Run();
   // Reports changes until stopped or the socket fails.
   void Follow(int fd);
-  // Reads until the socket would block, applying what it reads when `apply`.
-  Queue ReadQueued(int fd, bool apply);
+  // Reads until the socket would block (or after one datagram, with More, unless
+  // `untilEmpty`), applying what it reads when `apply`.
+  Queue ReadQueued(int fd, bool apply, bool untilEmpty = true);
   void Apply(unsigned char* data, std::size_t size);
   // Drops what is queued, dumps, and reports what differs from the state held.
   bool Resync(int fd, bool report);
