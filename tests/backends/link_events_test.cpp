@@ -60,6 +60,21 @@ bool Mark(RecordingSink& sink, int n) {
   return AddVethPair(name.c_str(), ("mp" + std::to_string(n)).c_str()) && sink.WaitFor(Arrival(name), 10s);
 }
 
+// A back-end followed by a sink for the whole scope.
+template <typename Sink>
+struct Followed {
+  Followed() { backend.RegisterNetConnectEvent(&sink); }
+  ~Followed() { backend.UnRegisterNetConnectEvent(&sink); }
+  Followed(const Followed&) = delete;
+  Followed& operator=(const Followed&) = delete;
+  // Sets the link up or down and waits for the state that follows.
+  bool Set(const std::string& name, bool up, int state) {
+    return Ip("link set " + name + (up ? " up" : " down")) == 0 && sink.WaitFor(StateLine(name, state));
+  }
+  NdisBackend backend;
+  Sink sink;
+};
+
 // A sink that stops its caller while closed: the monitor's thread then reads nothing.
 class GatedSink : public RecordingSink {
  public:
@@ -94,11 +109,11 @@ TEST(LinkEvents, AfterAnOverflowTheLastStateOfEachLinkIsTheKernels) {
   for (const OverflowCase c : {OverflowCase{"ending down", false}, OverflowCase{"ending up", true}}) {
     SCOPED_TRACE(c.label);
     NC_IN_NETWORK_NAMESPACE({
-      NdisBackend backend;
-      GatedSink sink;
-      backend.RegisterNetConnectEvent(&sink);
-      ASSERT_EQ(Ip("link set v1 up"), 0);
-      ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
+      // A pair nothing touches: a resync must not report it again.
+      ASSERT_TRUE(AddVethPair("q0", "q1"));
+      Followed<GatedSink> followed;
+      auto& sink = followed.sink;
+      ASSERT_TRUE(followed.Set("v1", true, 1));
       // 3,000 flaps queue far more than even a 2 MiB buffer holds while the reader stands still.
       auto commands = Flaps("v0", 3000);
       if (c.endUp) commands.emplace_back("link set v0 up");
@@ -110,24 +125,24 @@ TEST(LinkEvents, AfterAnOverflowTheLastStateOfEachLinkIsTheKernels) {
           << "v0 last reported " << LastReported(sink.Lines(), "v0") << ", ip says " << IpLinkState("v0");
       const auto lines = sink.Lines();
       EXPECT_EQ(LastReported(lines, "v0"), c.endUp ? netconnect::backends::kNdisUp : netconnect::backends::kNdisDown);
-      backend.UnRegisterNetConnectEvent(&sink);
+      EXPECT_EQ(
+          std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.find(" q") != std::string::npos; }), 0)
+          << "links that did not change are not reported";
     });
   }
 }
 
 TEST(LinkEvents, AFlapRunMakesOneEventPerRealTransition) {
   NC_IN_NETWORK_NAMESPACE({
-    NdisBackend backend;
-    RecordingSink sink;
-    backend.RegisterNetConnectEvent(&sink);
-    ASSERT_EQ(Ip("link set v1 up"), 0);
-    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
+    Followed<RecordingSink> followed;
+    auto& sink = followed.sink;
+    ASSERT_TRUE(followed.Set("v1", true, 1));
     LinkMessageLog log;
     ASSERT_TRUE(log.Bound());
     // In chunks the reader keeps up with, so no overflow hides a duplicate or a loss.
     for (int chunk = 0; chunk < 40; ++chunk) {
       ASSERT_EQ(IpBatch(Flaps("v0", 25)), 0);
-      EXPECT_TRUE(backend.IsReady());
+      EXPECT_TRUE(followed.backend.IsReady());
       log.Take();
     }
     ASSERT_TRUE(Mark(sink, 0));
@@ -153,20 +168,17 @@ TEST(LinkEvents, AFlapRunMakesOneEventPerRealTransition) {
 
 TEST(LinkEvents, ARenameIsTheOldNameRemovedAndTheNewOneAdded) {
   NC_IN_NETWORK_NAMESPACE({
-    NdisBackend backend;
-    RecordingSink sink;
-    backend.RegisterNetConnectEvent(&sink);
+    Followed<RecordingSink> followed;
+    auto& sink = followed.sink;
     const std::string index = std::to_string(if_nametoindex("v0"));
     ASSERT_EQ(Ip("link set v0 name wan0"), 0);
     ASSERT_TRUE(sink.WaitFor(StateLine("wan0", 0)));
     const std::vector<std::string> expected = {StateLine("v0", 0), "message v0 removed (index " + index + ")",
                                                "message wan0 added (index " + index + ")", StateLine("wan0", 0)};
     EXPECT_EQ(sink.Lines(), expected);
-    ASSERT_EQ(Ip("link set wan0 up"), 0);
-    EXPECT_TRUE(sink.WaitFor(StateLine("wan0", 1))) << "the new name is followed";
+    EXPECT_TRUE(followed.Set("wan0", true, 1)) << "the new name is followed";
     const auto lines = sink.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return IsStateOf(l, "v0"); }), 1);
-    backend.UnRegisterNetConnectEvent(&sink);
   });
 }
 
@@ -177,13 +189,11 @@ TEST(LinkEvents, ChangesThatLeaveTheStateAloneMakeNoEvent) {
       "link set v0 alias uplink",      "link set v0 up",
   };
   NC_IN_NETWORK_NAMESPACE({
-    NdisBackend backend;
-    RecordingSink sink;
-    backend.RegisterNetConnectEvent(&sink);
-    ASSERT_EQ(Ip("link set v0 up"), 0);
-    ASSERT_EQ(Ip("link set v1 up"), 0);
+    Followed<RecordingSink> followed;
+    auto& sink = followed.sink;
+    ASSERT_TRUE(followed.Set("v0", true, 1));
+    ASSERT_TRUE(followed.Set("v1", true, 2));
     ASSERT_TRUE(sink.WaitFor(StateLine("v0", 2)));
-    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 2)));
     ASSERT_TRUE(Mark(sink, 0));
     for (std::size_t i = 0; i < changes.size(); ++i) {
       SCOPED_TRACE(changes[i]);
@@ -195,7 +205,6 @@ TEST(LinkEvents, ChangesThatLeaveTheStateAloneMakeNoEvent) {
         EXPECT_FALSE(IsStateOf(lines[j], "v0") || IsStateOf(lines[j], "v1")) << lines[j];
       }
     }
-    backend.UnRegisterNetConnectEvent(&sink);
   });
 }
 
@@ -203,14 +212,13 @@ TEST(LinkEvents, ARefusedSubscriptionIsToldAndRetriedUntilItHolds) {
   NC_IN_NETWORK_NAMESPACE({
     NdisBackend backend;
     RecordingSink sink;
-    // A sanitizer's first check of a dynamic type reads memory through a pipe of its own,
-    // so every type the refusal touches is met once while descriptors are still free.
-    backend.RegisterNetConnectEvent(&sink);
-    ASSERT_EQ(Ip("link set v1 up"), 0);
-    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 1)));
-    ASSERT_EQ(Ip("link set v1 down"), 0);
-    ASSERT_TRUE(sink.WaitFor(StateLine("v1", 0)));
-    backend.UnRegisterNetConnectEvent(&sink);
+    {
+      // A sanitizer's first check of a dynamic type reads memory through a pipe of its own,
+      // so every type the refusal touches is met once while descriptors are still free.
+      Followed<RecordingSink> warmUp;
+      ASSERT_TRUE(warmUp.Set("v1", true, 1));
+      ASSERT_TRUE(warmUp.Set("v1", false, 0));
+    }
     // No descriptor left: neither the wake-up descriptor nor a netlink socket can be made.
     rlimit limit{256, 256};
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);

@@ -20,17 +20,10 @@
 #include <vector>
 
 #include "backends/ndis/link_state.h"
+#include "testdata/ip_link_line.h"
 #include "tests/backends/network_namespace.h"
 
 namespace netconnect::test {
-
-inline std::uint8_t OperStateOfWord(const std::string& word) {
-  static const std::map<std::string, std::uint8_t> kWords = {
-      {"UP", IF_OPER_UP},           {"DOWN", IF_OPER_DOWN},       {"LOWERLAYERDOWN", IF_OPER_LOWERLAYERDOWN},
-      {"DORMANT", IF_OPER_DORMANT}, {"TESTING", IF_OPER_TESTING}, {"NOTPRESENT", IF_OPER_NOTPRESENT}};
-  const auto it = kWords.find(word);
-  return it == kWords.end() ? static_cast<std::uint8_t>(IF_OPER_UNKNOWN) : it->second;
-}
 
 // The state `ip -o link show NAME` gives, in the back-end's numbers; -2 when absent.
 inline int IpLinkState(const std::string& name) {
@@ -38,17 +31,7 @@ inline int IpLinkState(const std::string& name) {
                                              pclose);
   std::array<char, 2048> line{};
   if (!pipe || fgets(line.data(), line.size(), pipe.get()) == nullptr) return -2;
-  const std::string text = line.data();
-  const auto open = text.find('<');
-  const std::string flags = "," + text.substr(open + 1, text.find('>') - open - 1) + ",";
-  const auto state = text.find(" state ");
-  std::string word = state == std::string::npos ? "" : text.substr(state + 7);
-  word = word.substr(0, word.find(' '));
-  netconnect::backends::LinkFacts facts;
-  facts.adminUp = flags.find(",UP,") != std::string::npos;
-  facts.carrier = flags.find(",LOWER_UP,") != std::string::npos;
-  facts.operState = OperStateOfWord(word);
-  return netconnect::backends::NdisStateOf(facts);
+  return NdisStateOfIpLine(line.data());
 }
 
 // Runs `ip -batch` over the commands (one `ip` process for a whole run of flaps).
