@@ -2,14 +2,20 @@
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/netconnect.h>
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "backends/common/host_facts.h"
 #include "host/commands.h"
+#include "host/dial_outcome.h"
 
 namespace netconnect::host {
 
 namespace {
+
+// A day: longer than any dial timeout.
+constexpr long long kMaxWaitSeconds = 86400;
 
 NETCONNECT_DATA::_EN_CONNECT_TYPE RequiredType(Context& ctx) {
   auto type = ctx.Args().Value("--type");
@@ -48,16 +54,44 @@ int AnswerWithReason(Context& ctx, const char* op, int type, bool result) {
   return Answer(ctx, op, type, result);
 }
 
+// connect --wait: the outcome the back-end reports, or that none came in time.
+int ConnectAndAnswerOutcome(Context& ctx, int type, long long seconds, std::string param) {
+  const auto outcome = ConnectAndWait(ctx, type, std::chrono::seconds(seconds), [&] {
+    return ctx.Service().Connect(param.data(), static_cast<NETCONNECT_DATA::_EN_CONNECT_TYPE>(type));
+  });
+  if (!outcome) return Answer(ctx, "connect", type, false);
+  const bool none = outcome->kind == DialOutcome::Kind::None;
+  const std::string message = none ? "no outcome within " + std::to_string(seconds) + " s" : outcome->message;
+  ctx.Out().Record({{"operation", std::string("connect")},
+                    {"type", static_cast<long long>(type)},
+                    {"type_name", ConnectTypeName(type)},
+                    {"result", true},
+                    {"outcome", std::string(DialOutcomeName(outcome->kind))},
+                    {"message", message.empty() ? FieldValue(nullptr) : FieldValue(message)}});
+  return outcome->kind == DialOutcome::Kind::Connected ? kExitOk : kExitFalse;
+}
+
 int RunConnect(Context& ctx) {
   const auto type = RequiredType(ctx);
   const std::string block = ctx.Args().Value("--param").value_or("netconnect-host");
+  const auto wait = ctx.Args().Number("--wait");
+  if (wait && (*wait < 1 || *wait > kMaxWaitSeconds)) {
+    throw UsageError("--wait needs a number of seconds from 1 to " + std::to_string(kMaxWaitSeconds));
+  }
   if (RealNdis(ctx, type)) {
     auto name = netconnect::FromUtf8(block);
     return AnswerWithReason(ctx, "connect", type, ctx.Service().Connect(name.data(), type));
   }
   // The block is opaque to the service; back-ends of ours do not read it either.
+  if (wait) return ConnectAndAnswerOutcome(ctx, type, *wait, block);
   std::string param = block;
-  return Answer(ctx, "connect", type, ctx.Service().Connect(param.data(), type));
+  const bool started = ctx.Service().Connect(param.data(), type);
+  if (started && type == NETCONNECT_DATA::CONNECT_TYPE_DIALUP) {
+    ctx.Out().Note(
+        "The dial goes on after this command ends; its outcome arrives as events (watch shows them, "
+        "connect --wait SECONDS waits for it).");
+  }
+  return Answer(ctx, "connect", type, started);
 }
 
 int RunDisconnect(Context& ctx) {

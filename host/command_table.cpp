@@ -36,9 +36,13 @@ const std::vector<Command>& AllCommands() {
        "\"netconnect-host\"); the service does not read it, and the simulated back-ends ignore it.\n"
        "With --real, connect --type ndis --param NAME brings up the interface NAME (handed on as\n"
        "UTF-16 text, the block the network back-end reads).\n"
-       "Exit code 1 when the service answers false.\n"
-       "Example: netconnect-host connect --type wlan",
-       {TypeOption(true), {"--param", "TEXT", "the parameter block handed to the back-end"}},
+       "A dial's outcome arrives as events after connect answers; --wait SECONDS waits for it and\n"
+       "prints it (outcome connected, failed or none, and the back-end's message).\n"
+       "Exit code 1 when the service answers false, or with --wait when the outcome is not connected.\n"
+       "Example: netconnect-host connect --type dialup --wait 60",
+       {TypeOption(true),
+        {"--param", "TEXT", "the parameter block handed to the back-end"},
+        {"--wait", "SECONDS", "wait up to SECONDS for the outcome the back-end reports"}},
        {},
        RunConnect},
       {"disconnect",

@@ -346,15 +346,14 @@ bool Modem::HangUp(const ModemConfig& config) {
   return ok;
 }
 
-void Modem::Hold() {
-  std::lock_guard lock(m_portMutex);
-  ++m_holds;
-}
+void Modem::Hold() { ++m_holds; }
 
 void Modem::Unhold() {
-  std::lock_guard lock(m_portMutex);
-  if (m_holds > 0) --m_holds;
-  Finish();
+  --m_holds;
+  // An operation that holds the port (a dial, for up to its timeout) closes the session
+  // itself when it ends; nobody waits for it here.
+  std::unique_lock lock(m_portMutex, std::try_to_lock);
+  if (lock.owns_lock()) Finish();
 }
 
 bool Modem::LockPort(std::unique_lock<std::mutex>& lock, int wakeFd) {

@@ -80,6 +80,7 @@ class NC_VISIBLE Modem {
   bool CallUp() const;
 
   // Keeps the session open until as many Unhold calls; its idle codes are enabled.
+  // Neither waits for an operation in progress.
   void Hold();
   void Unhold();
   // Waits up to `most` (or until `wakeFd` turns readable) for unsolicited codes and
@@ -98,7 +99,7 @@ class NC_VISIBLE Modem {
 
   std::mutex m_portMutex;  // one operation at a time; guards everything below
   std::shared_ptr<Session> m_session;
-  int m_holds = 0;
+  std::atomic<int> m_holds{0};
   std::atomic<bool> m_callUp{false};
   ModemStatus m_known;  // the last status read, and the idle codes since
   std::optional<std::string> m_imsi;

@@ -127,11 +127,12 @@ void ModemEmulator::Run() {
       std::string command = buffer.substr(0, end);
       buffer.erase(0, end + 1);
       command.erase(std::remove(command.begin(), command.end(), '\n'), command.end());
-      if (command.empty()) continue;
       {
+        // A bare CR is kept too: it aborts a dial.
         std::lock_guard lock(m_mutex);
         m_received.push_back(command);
       }
+      if (command.empty()) continue;
       Answer(command);
       if (m_master < 0) return;
     }

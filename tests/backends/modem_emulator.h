@@ -46,7 +46,7 @@ class ModemEmulator {
 
   const std::string& Port() const { return m_port; }
   bool Ready() const { return m_master >= 0; }
-  // The command lines received so far.
+  // The command lines received so far ("" for a bare CR).
   std::vector<std::string> Received() const;
   // Sends `line` as an unsolicited code now.
   bool Inject(const std::string& line);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/backends/case_label.h"
@@ -143,6 +144,64 @@ TEST(RealModemHost, EveryRoleOfTheModemPassesCheck) {
               {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=300"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_NE(result.out.find(" 0 failed"), std::string::npos) << result.out;
+}
+
+struct WaitCase {
+  const char* label;
+  std::vector<ModemRule> rules;
+  const char* wait;
+  int exitCode;
+  const char* outcome;
+  const char* message;  // a part of the message
+};
+
+// ctest lists the case by this, not by its bytes.
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.label; }
+
+class RealModemConnectWait : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(RealModemConnectWait, PrintsTheOutcomeOfTheDial) {
+  const auto& c = GetParam();
+  auto rules = c.rules;
+  for (auto& rule : Registered("232030123456789", "23203", "1")) rules.push_back(rule);
+  ModemEmulator modem({rules});
+  const HostResult result = RunReal(modem, {"connect", "--type", "dialup", "--wait", c.wait});
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+  const nlohmann::json answer = Json(result);
+  EXPECT_EQ(answer["result"], true) << result.out;
+  EXPECT_EQ(answer["outcome"], c.outcome) << result.out;
+  ASSERT_TRUE(answer["message"].is_string()) << result.out;
+  EXPECT_NE(answer["message"].get<std::string>().find(c.message), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealModemConnectWait,
+    ::testing::Values(
+        WaitCase{"connected", {{"ATD*99#", {"CONNECT 150000000"}, 100ms}}, "5", 0, "connected", "CONNECT 150000000"},
+        WaitCase{"no_carrier", {{"ATD*99#", {"NO CARRIER"}, 100ms}}, "5", 1, "failed", "NO CARRIER"},
+        WaitCase{"silent_modem", {{kModemInit, {}, 0ms, ModemRule::Action::Silent}}, "5", 1, "failed", "timeout"},
+        WaitCase{"no_outcome_in_time",
+                 {{"ATD*99#", {}, 0ms, ModemRule::Action::Silent}},
+                 "1",
+                 1,
+                 "none",
+                 "no outcome within 1 s"}),
+    CaseLabel{});
+
+// Without --wait the command ends at once and says so; its exit aborts nothing.
+TEST(RealModemHost, ConnectWithoutWaitLeavesTheDialToTheModem) {
+  auto rules = Registered("232030123456789", "23203", "1");
+  rules.insert(rules.begin(), {"ATD*99#", {"CONNECT 150000000"}, 1500ms});
+  ModemEmulator modem({rules});
+  const HostResult result = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "dialup"},
+                                    {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=300",
+                                     "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("outcome arrives as events"), std::string::npos) << result.err;
+  std::this_thread::sleep_for(1800ms);  // the modem's dial has ended by now
+  const auto received = modem.Received();
+  ASSERT_FALSE(received.empty());
+  EXPECT_EQ(received.back(), "ATD*99#") << "the host's exit sent something after the dial, which aborts it";
 }
 
 }  // namespace
