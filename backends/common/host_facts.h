@@ -8,6 +8,7 @@
 #include "backends/modem/dialup_state.h"
 #include "backends/ndis/link_state.h"
 #include "backends/ndis/netlink_links.h"
+#include "backends/wlan_nm/wlan_facts.h"
 
 namespace netconnect::backends {
 
@@ -32,8 +33,10 @@ inline const char* NdisErrorText(int code) {
 }
 
 // The name of `state` as reported by the back-end library at `library` (its file name
-// decides: libreal_ndis.so, libreal_modem_dialup.so); null for any other library or number.
+// decides: libreal_ndis.so, libreal_modem_dialup.so, libreal_wlan_nm.so); null for any
+// other library or number.
 inline const char* RealBackendStateName(std::string_view library, int state) {
+  if (library.ends_with("/libreal_wlan_nm.so")) return WlanStateName(state);
   if (IsRealNdisBackend(library)) {
     switch (state) {
       case kNdisDown:
