@@ -190,12 +190,16 @@ bool BusClient::Open() {
 
 void BusClient::Close() {
   m_connection.reset();
-  ++m_generation;
+  Forget(Presence::NoBus);
+}
+
+void BusClient::Forget(Presence presence) {
+  ++m_generation;  // answers still in flight belong to the daemon that went
   m_resyncing = false;
   m_staged.clear();
   const bool had = m_cache.Read([](const Objects& objects) { return !objects.empty(); });
   m_cache.Replace({});
-  Settle(Presence::NoBus);
+  Settle(presence);
   if (had) Report({Change::Kind::Lost, {}, {}, {}});
 }
 
@@ -255,11 +259,7 @@ void BusClient::Resync() {
 void BusClient::OnManagedObjects(unsigned generation, const Reply& reply) {
   if (generation != m_generation) return;
   if (!reply.Ok() || reply.values.empty()) {
-    m_resyncing = false;
-    const bool had = m_cache.Read([](const Objects& objects) { return !objects.empty(); });
-    m_cache.Replace({});
-    Settle(reply.errorName == "org.freedesktop.DBus.Error.AccessDenied" ? Presence::Refused : Presence::Absent);
-    if (had) Report({Change::Kind::Lost, {}, {}, {}});
+    Forget(reply.errorName == "org.freedesktop.DBus.Error.AccessDenied" ? Presence::Refused : Presence::Absent);
     return;
   }
   m_staged = ObjectsOf(reply.values[0]);
@@ -331,13 +331,7 @@ void BusClient::OnOwnerChanged(sd_bus_message* message) {
     Resync();
     return;
   }
-  ++m_generation;
-  m_resyncing = false;
-  m_staged.clear();
-  const bool had = m_cache.Read([](const Objects& objects) { return !objects.empty(); });
-  m_cache.Replace({});
-  Settle(Presence::Absent);
-  if (had) Report({Change::Kind::Lost, {}, {}, {}});
+  Forget(Presence::Absent);
 }
 
 void BusClient::OnSignal(sd_bus_message* message) {

@@ -102,6 +102,8 @@ class BusClient {
   void Run();
   bool Open();
   void Close();
+  // Empties the copy, drops the answers still in flight and settles on `presence`.
+  void Forget(Presence presence);
   void WaitForWake(int timeoutMs);
   void StartQueued();
   void Send(MethodCall call);

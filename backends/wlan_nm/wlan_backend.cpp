@@ -180,30 +180,26 @@ void WlanBackend::Request(dbus::BusClient& client, const char* member, std::func
                 }});
 }
 
-INetConnectStatus* WlanBackend::GetConnectStatus() {
+template <typename Set, typename Make>
+Set* WlanBackend::FromSnapshot(Make make) {
   try {
     dbus::BusClient* client = Answering();
     if (client == nullptr) return nullptr;
     const WlanSnapshot snapshot = client->Cache().Read([](const dbus::Objects& o) { return SnapshotOf(o); });
     m_lastError = kWlanOk;
-    return new StatusSet(snapshot.status);
+    return make(snapshot);
   } catch (...) {
     m_lastError = kWlanFailed;
     return nullptr;
   }
 }
 
+INetConnectStatus* WlanBackend::GetConnectStatus() {
+  return FromSnapshot<INetConnectStatus>([](const WlanSnapshot& s) { return new StatusSet(s.status); });
+}
+
 INetConnectDeviceList* WlanBackend::GetDeviceList() {
-  try {
-    dbus::BusClient* client = Answering();
-    if (client == nullptr) return nullptr;
-    const WlanSnapshot snapshot = client->Cache().Read([](const dbus::Objects& o) { return SnapshotOf(o); });
-    m_lastError = kWlanOk;
-    return new DeviceSet(snapshot.devices);
-  } catch (...) {
-    m_lastError = kWlanFailed;
-    return nullptr;
-  }
+  return FromSnapshot<INetConnectDeviceList>([](const WlanSnapshot& s) { return new DeviceSet(s.devices); });
 }
 
 bool WlanBackend::IsReady() {

@@ -57,6 +57,9 @@ class WlanBackend final : public INetConnectBase {
   // NetworkManager does not answer.
   dbus::BusClient* Answering();
   dbus::BusClient& Client();
+  // A record set made by `make` from the records now; null when NetworkManager does not answer.
+  template <typename Set, typename Make>
+  Set* FromSnapshot(Make make);
   // Queues `member` on the manager; a refusal is told to the sinks as "<what> failed: ...".
   void Request(dbus::BusClient& client, const char* member, std::function<int(sd_bus_message*)> append,
                const std::string& what);

@@ -75,28 +75,28 @@ class WlanSink : public INetConnectEvent {
   std::vector<std::string> m_lines;
 };
 
-inline std::vector<backends::StatusRow> StatusOf(INetConnectBase& backend) {
-  std::vector<backends::StatusRow> rows;
-  INetConnectStatus* set = backend.GetConnectStatus();
+// Every record of `set` as `read` gives it, the set released; none for a null set.
+template <typename Set, typename Read>
+auto RowsOf(Set* set, Read read) {
+  std::vector<decltype(read(set))> rows;
   if (set == nullptr) return rows;
-  for (bool more = set->MoveFirst(); more; more = set->MoveNext()) {
-    rows.push_back({netconnect::ToUtf8(set->GetProfileName()), netconnect::ToUtf8(set->GetDeviceName()),
-                    set->GetConnectState(), set->GetConnectType(), set->GetSignalStrength()});
-  }
+  for (bool more = set->MoveFirst(); more; more = set->MoveNext()) rows.push_back(read(set));
   set->Release();
   return rows;
 }
 
+inline std::vector<backends::StatusRow> StatusOf(INetConnectBase& backend) {
+  return RowsOf(backend.GetConnectStatus(), [](INetConnectStatus* s) {
+    return backends::StatusRow{netconnect::ToUtf8(s->GetProfileName()), netconnect::ToUtf8(s->GetDeviceName()),
+                               s->GetConnectState(), s->GetConnectType(), s->GetSignalStrength()};
+  });
+}
+
 inline std::vector<backends::DeviceRow> DevicesOf(INetConnectBase& backend) {
-  std::vector<backends::DeviceRow> rows;
-  INetConnectDeviceList* set = backend.GetDeviceList();
-  if (set == nullptr) return rows;
-  for (bool more = set->MoveFirst(); more; more = set->MoveNext()) {
-    rows.push_back({netconnect::ToUtf8(set->GetDeviceName()), netconnect::ToUtf8(set->GetDeviceType()),
-                    netconnect::ToUtf8(set->GetMac()), set->GetConnectState(), set->GetConnectType()});
-  }
-  set->Release();
-  return rows;
+  return RowsOf(backend.GetDeviceList(), [](INetConnectDeviceList* s) {
+    return backends::DeviceRow{netconnect::ToUtf8(s->GetDeviceName()), netconnect::ToUtf8(s->GetDeviceType()),
+                               netconnect::ToUtf8(s->GetMac()), s->GetConnectState(), s->GetConnectType()};
+  });
 }
 
 // Polls (bounded) until `pred` holds.
