@@ -36,7 +36,8 @@ void Fail(int code, std::string text) { t_failure = {code, std::move(text)}; }
 int CmeNumberOf(const FinalResult& final) {
   if (final.code >= 0) return final.code;
   const auto colon = final.text.find(':');
-  const std::string_view text = colon == std::string::npos ? std::string_view() : TrimAt(final.text.substr(colon + 1));
+  const std::string_view text =
+      colon == std::string::npos ? std::string_view() : TrimAt(std::string_view(final.text).substr(colon + 1));
   for (int n = 0; n < 200; ++n) {
     const char* known = CmeErrorText(n);
     if (known != nullptr && text.size() == std::string_view(known).size() && StartsWithNoCase(text, known)) return n;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "backends/modem/dialup_backend.h"
+#include "backends/modem/modem_errors.h"
 #include "tests/backends/case_label.h"
 #include "tests/backends/modem_emulator.h"
 #include "tests/backends/recording_sink.h"
@@ -121,6 +123,7 @@ struct ReadinessCase {
   const char* label;
   std::vector<ModemRule> rules;
   bool ready;
+  int error;  // what GetLastError says afterwards (modem_errors.h)
 };
 
 // ctest lists the case by this, not by its bytes.
@@ -134,27 +137,45 @@ TEST_P(ModemReadiness, NeedsAnAnswerAReadySimAndARegistration) {
   setenv("NETCONNECT_MODEM_PORT", modem.Port().c_str(), 1);
   setenv("NETCONNECT_MODEM_TIMEOUT_MS", "300", 1);
   EXPECT_EQ(backend.IsReady(), GetParam().ready);
+  EXPECT_EQ(backend.GetLastError(), GetParam().error) << ModemErrorText(backend.GetLastError());
   unsetenv("NETCONNECT_MODEM_PORT");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModemReadiness,
     ::testing::Values(
-        ReadinessCase{"home", StandardSession(), true},
-        ReadinessCase{"sim_pin", {{"AT+CPIN?", {"+CPIN: SIM PIN", "OK"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}}, false},
-        ReadinessCase{"no_sim", {{"AT+CPIN?", {"+CME ERROR: 10"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}}, false},
-        ReadinessCase{"searching", {{"AT+CPIN?", {"+CPIN: READY", "OK"}}, {"AT+CREG?", {"+CREG: 0,2", "OK"}}}, false},
+        ReadinessCase{"home", StandardSession(), true, kModemNoError},
+        ReadinessCase{"sim_pin",
+                      {{"AT+CPIN?", {"+CPIN: SIM PIN", "OK"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}},
+                      false,
+                      kModemSimNotReady},
+        ReadinessCase{
+            "no_sim", {{"AT+CPIN?", {"+CME ERROR: 10"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}}, false, kModemNoSim},
+        ReadinessCase{"no_sim_verbose",
+                      {{"AT+CPIN?", {"+CME ERROR: SIM not inserted"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}},
+                      false,
+                      kModemNoSim},
+        ReadinessCase{"sim_failure",
+                      {{"AT+CPIN?", {"+CME ERROR: 13"}}, {"AT+CREG?", {"+CREG: 0,1", "OK"}}},
+                      false,
+                      ModemCmeError(13)},
+        ReadinessCase{"searching",
+                      {{"AT+CPIN?", {"+CPIN: READY", "OK"}}, {"AT+CREG?", {"+CREG: 0,2", "OK"}}},
+                      false,
+                      kModemNotRegistered},
         ReadinessCase{"lte_only_registered",
                       {{"AT+CPIN?", {"+CPIN: READY", "OK"}},
                        {"AT+CREG?", {"+CREG: 0,0", "OK"}},
                        {"AT+CEREG?", {"+CEREG: 0,5", "OK"}}},
-                      true},
-        ReadinessCase{"never_answers", {{kModemInit, {}, 0ms, Action::Silent}}, false}),
+                      true,
+                      kModemNoError},
+        ReadinessCase{"never_answers", {{kModemInit, {}, 0ms, Action::Silent}}, false, kModemTimeout}),
     CaseLabel{});
 
 struct FailureCase {
   const char* label;
   ModemRule cimi;
+  int error;  // Modem::LastError afterwards (modem_errors.h)
 };
 
 // ctest lists the case by this, not by its bytes.
@@ -169,6 +190,7 @@ TEST_P(ModemFailures, EndInAFailureWithinTheCommandTimeout) {
   const auto took = Clock::now() - start;
   EXPECT_LT(took, kTimeout + kSlack);
   EXPECT_FALSE(Modem::Instance().LastFailure().empty());
+  EXPECT_EQ(Modem::Instance().LastError(), GetParam().error) << Modem::Instance().LastFailure();
   // The port is usable again afterwards, unless the modem hung up for good or is still
   // busy with the answer it gives too late.
   if (GetParam().cimi.action != Action::HangUp && GetParam().cimi.delay == 0ms) {
@@ -178,14 +200,14 @@ TEST_P(ModemFailures, EndInAFailureWithinTheCommandTimeout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ModemFailures,
-    ::testing::Values(FailureCase{"never_answers", {"AT+CIMI", {}, 0ms, Action::Silent}},
-                      FailureCase{"answers_too_late", {"AT+CIMI", {"232030123456789", "OK"}, 800ms}},
-                      FailureCase{"cme_error", {"AT+CIMI", {"+CME ERROR: 10"}}},
-                      FailureCase{"error", {"AT+CIMI", {"ERROR"}}},
-                      FailureCase{"hangs_up_mid_answer", {"AT+CIMI", {"2320301"}, 0ms, Action::HangUp}},
-                      FailureCase{"garbage_then_ok", {"AT+CIMI", {"\x01\xfe\xff###", "OK"}}},
-                      FailureCase{"garbage_without_end", {"AT+CIMI", {std::string(3000, '\x7f')}}},
-                      FailureCase{"no_imsi_in_answer", {"AT+CIMI", {"OK"}}}),
+    ::testing::Values(FailureCase{"never_answers", {"AT+CIMI", {}, 0ms, Action::Silent}, kModemTimeout},
+                      FailureCase{"answers_too_late", {"AT+CIMI", {"232030123456789", "OK"}, 800ms}, kModemTimeout},
+                      FailureCase{"cme_error", {"AT+CIMI", {"+CME ERROR: 10"}}, kModemNoSim},
+                      FailureCase{"error", {"AT+CIMI", {"ERROR"}}, kModemErrorAnswer},
+                      FailureCase{"hangs_up_mid_answer", {"AT+CIMI", {"2320301"}, 0ms, Action::HangUp}, kModemHangUp},
+                      FailureCase{"garbage_then_ok", {"AT+CIMI", {"\x01\xfe\xff###", "OK"}}, kModemNoValue},
+                      FailureCase{"garbage_without_end", {"AT+CIMI", {std::string(3000, '\x7f')}}, kModemGarbage},
+                      FailureCase{"no_imsi_in_answer", {"AT+CIMI", {"OK"}}, kModemNoValue}),
     CaseLabel{});
 
 TEST(ModemFailures, APortThatIsNotThereFailsAtOnce) {
@@ -193,10 +215,14 @@ TEST(ModemFailures, APortThatIsNotThereFailsAtOnce) {
   config.port = "/dev/nonexistent-modem";
   EXPECT_FALSE(Modem::Instance().Imsi(config));
   EXPECT_NE(Modem::Instance().LastFailure().find("/dev/nonexistent-modem"), std::string::npos);
+  EXPECT_EQ(Modem::Instance().LastError(), ModemOpenFailed(ENOENT));
+  EXPECT_EQ(ModemErrorText(ModemOpenFailed(ENOENT)), "the port cannot be opened: No such file or directory");
   config.port = "/dev/null";  // not a serial port
   EXPECT_FALSE(Modem::Instance().Status(config));
+  EXPECT_EQ(Modem::Instance().LastError(), kModemNotSerial);
   config.port.clear();
   EXPECT_FALSE(Modem::Instance().OperatorCode(config));
+  EXPECT_EQ(Modem::Instance().LastError(), kModemNoPort);
 }
 
 struct DialCase {
