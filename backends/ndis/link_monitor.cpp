@@ -4,7 +4,6 @@
 #include <linux/rtnetlink.h>
 #include <netlink/msg.h>
 #include <netlink/netlink.h>
-#include <netlink/route/link.h>
 #include <netlink/socket.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -31,15 +30,6 @@ constexpr auto kLastRetry = 2s;
 struct MsgFree {
   void operator()(nl_msg* msg) const { nlmsg_free(msg); }
 };
-struct ObjectPut {
-  void operator()(nl_object* obj) const { nl_object_put(obj); }
-};
-
-// nl_msg_parse hands each parsed object here; the object is the message's.
-void TakeObject(nl_object* obj, void* out) {
-  nl_object_get(obj);
-  *static_cast<nl_object**>(out) = obj;
-}
 
 NetlinkSocket Subscribe() {
   NetlinkSocket sock(nl_socket_alloc());
@@ -210,15 +200,13 @@ void LinkMonitor::Apply(unsigned char* data, std::size_t size) {
     std::unique_ptr<nl_msg, MsgFree> msg(nlmsg_convert(header));
     if (!msg) continue;
     nlmsg_set_proto(msg.get(), NETLINK_ROUTE);
-    nl_object* obj = nullptr;
-    if (nl_msg_parse(msg.get(), &TakeObject, &obj) < 0 || obj == nullptr) continue;
-    std::unique_ptr<nl_object, ObjectPut> hold(obj);
-    const LinkInfo link = LinkInfoOf(reinterpret_cast<rtnl_link*>(obj));
+    const auto link = LinkInfoOfMessage(msg.get());
+    if (!link) continue;
     std::lock_guard lock(m_mutex);
     if (type == RTM_DELLINK) {
-      m_table.Remove(link.index, m_events);
+      m_table.Remove(link->index, m_events);
     } else {
-      m_table.Update(link, m_events);
+      m_table.Update(*link, m_events);
     }
   }
   Report();

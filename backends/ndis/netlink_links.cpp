@@ -1,9 +1,11 @@
 #include "backends/ndis/netlink_links.h"
 
 #include <linux/if.h>
+#include <linux/rtnetlink.h>
 #include <net/if_arp.h>
-#include <netlink/cache.h>
+#include <netlink/attr.h>
 #include <netlink/errno.h>
+#include <netlink/msg.h>
 #include <netlink/netlink.h>
 #include <netlink/route/link.h>
 
@@ -19,8 +21,11 @@ namespace {
 
 std::atomic<unsigned long> g_dumps{0};
 
-struct CacheFree {
-  void operator()(nl_cache* c) const { nl_cache_free(c); }
+struct MsgFree {
+  void operator()(nl_msg* msg) const { nlmsg_free(msg); }
+};
+struct ObjectPut {
+  void operator()(nl_object* obj) const { nl_object_put(obj); }
 };
 struct LinkPut {
   void operator()(rtnl_link* l) const { rtnl_link_put(l); }
@@ -55,6 +60,17 @@ std::string SysfsType(const std::string& name) {
     if (line.rfind("DEVTYPE=", 0) == 0) return line.substr(8);
   }
   return {};
+}
+
+// nl_msg_parse hands each parsed object here; the object is the message's.
+void TakeObject(nl_object* obj, void* out) {
+  nl_object_get(obj);
+  *static_cast<nl_object**>(out) = obj;
+}
+
+int CollectLink(nl_msg* msg, void* links) {
+  if (auto link = LinkInfoOfMessage(msg)) static_cast<std::vector<LinkInfo>*>(links)->push_back(std::move(*link));
+  return NL_OK;
 }
 
 int ErrorOf(int nlError) {
@@ -95,16 +111,31 @@ LinkInfo LinkInfoOf(rtnl_link* link) {
 
 unsigned long DumpCount() { return g_dumps.load(); }
 
+std::optional<LinkInfo> LinkInfoOfMessage(nl_msg* msg) {
+  nl_object* obj = nullptr;
+  if (nl_msg_parse(msg, &TakeObject, &obj) < 0 || obj == nullptr) return std::nullopt;
+  std::unique_ptr<nl_object, ObjectPut> hold(obj);
+  return LinkInfoOf(reinterpret_cast<rtnl_link*>(obj));
+}
+
 std::optional<std::vector<LinkInfo>> DumpLinks() {
   ++g_dumps;
   NetlinkSocket sock = Connect();
   if (!sock) return std::nullopt;
-  nl_cache* raw = nullptr;
-  if (rtnl_link_alloc_cache(sock.get(), AF_UNSPEC, &raw) < 0) return std::nullopt;
-  std::unique_ptr<nl_cache, CacheFree> cache(raw);
+  // A dump of our own rather than a libnl cache: no hash table to fill, and no counters
+  // (the kernel gathers every link's statistics unless told to skip them, as ip does).
+  std::unique_ptr<nl_msg, MsgFree> request(nlmsg_alloc_simple(RTM_GETLINK, NLM_F_DUMP));
+  ifinfomsg header{};
+  header.ifi_family = AF_UNSPEC;
+  if (!request || nlmsg_append(request.get(), &header, sizeof header, NLMSG_ALIGNTO) < 0 ||
+      nla_put_u32(request.get(), IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS) < 0 ||
+      nl_send_auto(sock.get(), request.get()) < 0) {
+    return std::nullopt;
+  }
   std::vector<LinkInfo> links;
-  for (nl_object* obj = nl_cache_get_first(cache.get()); obj != nullptr; obj = nl_cache_get_next(obj)) {
-    links.push_back(LinkInfoOf(reinterpret_cast<rtnl_link*>(obj)));
+  if (nl_socket_modify_cb(sock.get(), NL_CB_VALID, NL_CB_CUSTOM, &CollectLink, &links) < 0 ||
+      nl_recvmsgs_default(sock.get()) < 0) {
+    return std::nullopt;
   }
   return links;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+struct nl_msg;
 struct nl_sock;
 struct rtnl_link;
 
@@ -38,6 +39,8 @@ struct NetlinkSocketFree {
 using NetlinkSocket = std::unique_ptr<nl_sock, NetlinkSocketFree>;
 
 LinkInfo LinkInfoOf(rtnl_link* link);
+// The link a RTM_NEWLINK or RTM_DELLINK message describes; nullopt when it does not parse.
+std::optional<LinkInfo> LinkInfoOfMessage(nl_msg* msg);
 // Every link, loopback included; nullopt when netlink cannot be reached.
 std::optional<std::vector<LinkInfo>> DumpLinks();
 // How many dumps this process has asked for (each costs milliseconds at thousands of links).
