@@ -1,6 +1,9 @@
 #include "host/json_reader.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <iterator>
 #include <unordered_set>
 
 namespace netconnect::host {
@@ -80,13 +83,58 @@ std::string LineColumn(std::string_view text, std::size_t byte) {
   return std::to_string(line) + ":" + std::to_string(column);
 }
 
+// The text as the parser sees it: a NUL byte reads as another control character, which
+// JSON allows nowhere, where the parser would take it for the end of the input.
+class NulVisible {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  explicit NulVisible(const char* at) : m_at(at) {}
+  char operator*() const { return *m_at == '\0' ? '\x01' : *m_at; }
+  NulVisible& operator++() {
+    ++m_at;
+    return *this;
+  }
+  NulVisible operator++(int) {
+    NulVisible before = *this;
+    ++m_at;
+    return before;
+  }
+  bool operator==(const NulVisible& other) const { return m_at == other.m_at; }
+
+ private:
+  const char* m_at;
+};
+
+// The offset of the first \u0000 escape inside a string of `text`; npos when none.
+std::size_t FirstEscapedNul(std::string_view text) {
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!inString) {
+      inString = c == '"';
+    } else if (c == '"') {
+      inString = false;
+    } else if (c == '\\' && i + 1 < text.size()) {
+      if (text.substr(i + 1, 5) == "u0000") return i;
+      ++i;  // the escaped character, a quote or backslash included
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Builds the document from the parser's events, knowing at every moment where it is.
 // Each object keeps a set of its keys while it is open, so a key given twice costs one
 // lookup; nlohmann's own callback parser rescans the parent at the end of every object,
 // which makes long arrays of objects quadratic.
 class Builder : public nlohmann::json_sax<json> {
  public:
-  Builder(std::string_view text, const std::string& origin) : m_text(text), m_origin(origin) {}
+  Builder(std::string_view text, const std::string& origin, JsonElementReader* elements)
+      : m_text(text), m_origin(origin), m_elements(elements) {}
 
   json Take() { return std::move(m_root); }
 
@@ -95,11 +143,15 @@ class Builder : public nlohmann::json_sax<json> {
   bool number_integer(number_integer_t value) override { return Add(json(value)); }
   bool number_unsigned(number_unsigned_t value) override { return Add(json(value)); }
   bool number_float(number_float_t value, const string_t&) override { return Add(json(value)); }
-  bool string(string_t& value) override { return Add(json(std::move(value))); }
+  bool string(string_t& value) override {
+    RefuseNul(value);
+    return Add(json(std::move(value)));
+  }
   bool binary(binary_t& value) override { return Add(json::binary(std::move(value))); }
 
   bool start_object(std::size_t) override { return Open(json::object()); }
   bool key(string_t& key) override {
+    RefuseNul(key);
     Frame& frame = m_frames.back();
     if (!frame.keys.insert(key).second) {
       frame.key = key;
@@ -117,6 +169,9 @@ class Builder : public nlohmann::json_sax<json> {
     if (dynamic_cast<const json::out_of_range*>(&e) != nullptr) {
       throw ValueError(m_origin, Path(), WithoutId(e.what()));
     }
+    if (position > 0 && position <= m_text.size() && m_text[position - 1] == '\0') {
+      throw JsonInputError(m_origin + ":" + LineColumn(m_text, position) + ": a NUL byte is not allowed in the text");
+    }
     throw JsonInputError(m_origin + ":" + LineColumn(m_text, position) + ": " + SyntaxMessage(e.what()));
   }
 
@@ -125,7 +180,26 @@ class Builder : public nlohmann::json_sax<json> {
     json* container;
     std::string key;                    // an object's member being read
     std::unordered_set<string_t> keys;  // an object's keys so far
+    JsonElementReader::ElementFn read;  // set: an array whose elements go there, one by one
+    json element;                       // such an array's element being read
+    std::size_t count = 0;              // and how many came before it
   };
+
+  // A decoded \u0000 would cut the text short wherever it is handed on.
+  void RefuseNul(const string_t& text) const {
+    if (text.find('\0') == string_t::npos) return;
+    throw JsonInputError(m_origin + ":" + LineColumn(m_text, FirstEscapedNul(m_text) + 1) +
+                         ": \\u0000 is not allowed in a string");
+  }
+
+  // Hands the element just completed in a streamed array on, and drops it.
+  void HandOnLastElement() {
+    if (m_frames.empty() || !m_frames.back().read) return;
+    Frame& frame = m_frames.back();
+    frame.read(JsonNode(frame.element, Path(), m_origin));
+    frame.element = nullptr;
+    ++frame.count;
+  }
 
   // Puts `value` where the parser is and returns where it went.
   json* Place(json value) {
@@ -133,26 +207,35 @@ class Builder : public nlohmann::json_sax<json> {
       m_root = std::move(value);
       return &m_root;
     }
-    json& container = *m_frames.back().container;
+    Frame& frame = m_frames.back();
+    if (frame.read) {
+      frame.element = std::move(value);
+      return &frame.element;
+    }
+    json& container = *frame.container;
     if (container.is_array()) {
       container.push_back(std::move(value));
       return &container.back();
     }
-    json& slot = container[m_frames.back().key];
+    json& slot = container[frame.key];
     slot = std::move(value);
     return &slot;
   }
   bool Add(json value) {
     Place(std::move(value));
+    HandOnLastElement();
     return true;
   }
   bool Open(json empty) {
+    JsonElementReader::ElementFn read;
+    if (empty.is_array() && m_elements != nullptr) read = m_elements->ElementsOf(Path());
     json* container = Place(std::move(empty));
-    m_frames.push_back({container, {}, {}});
+    m_frames.push_back({container, {}, {}, std::move(read), {}, 0});
     return true;
   }
   bool Close() {
     m_frames.pop_back();
+    HandOnLastElement();
     return true;
   }
 
@@ -161,7 +244,9 @@ class Builder : public nlohmann::json_sax<json> {
     json::json_pointer path;
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
       const json& container = *m_frames[i].container;
-      if (container.is_array()) {
+      if (m_frames[i].read) {
+        path /= m_frames[i].count;
+      } else if (container.is_array()) {
         // An open child is already in its array; the value being read is not yet.
         const std::size_t size = container.size();
         path /= i + 1 < m_frames.size() && size > 0 ? size - 1 : size;
@@ -174,16 +259,17 @@ class Builder : public nlohmann::json_sax<json> {
 
   std::string_view m_text;
   const std::string& m_origin;
+  JsonElementReader* m_elements;
   json m_root;
-  std::vector<Frame> m_frames;
+  std::deque<Frame> m_frames;  // a deque: an open element's place must not move as frames are added
 };
 
 }  // namespace
 
-json ReadJsonDocument(std::string_view text, const std::string& origin) {
-  Builder builder(text, origin);
+json ReadJsonDocument(std::string_view text, const std::string& origin, JsonElementReader* elements) {
+  Builder builder(text, origin, elements);
   try {
-    json::sax_parse(text.begin(), text.end(), &builder);
+    json::sax_parse(NulVisible(text.data()), NulVisible(text.data() + text.size()), &builder);
   } catch (const JsonInputError&) {
     throw;
   } catch (const json::exception& e) {

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,25 @@ struct JsonInputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Parses `text`; `origin` names it in messages (usually the file path). Throws JsonInputError.
-nlohmann::json ReadJsonDocument(std::string_view text, const std::string& origin);
+class JsonNode;
+
+// Takes the elements of chosen arrays one by one as the parser completes them, so that
+// a long array is never held whole: each element is dropped once read, and the array
+// stays empty in the document.
+class JsonElementReader {
+ public:
+  // Reads one element; throws JsonInputError for an element it refuses.
+  using ElementFn = std::function<void(const JsonNode& element)>;
+  virtual ~JsonElementReader() = default;
+  // What reads the elements of the array at `path`; empty to keep the array whole.
+  virtual ElementFn ElementsOf(const nlohmann::json::json_pointer& path) = 0;
+};
+
+// Parses `text`; `origin` names it in messages (usually the file path). Throws
+// JsonInputError. A NUL byte, or \u0000 in a string, is an error at its place: the
+// texts read are handed on NUL-terminated, where a NUL would cut them short.
+nlohmann::json ReadJsonDocument(std::string_view text, const std::string& origin,
+                                JsonElementReader* elements = nullptr);
 
 // A value inside a document together with its JSON Pointer, so every error says where.
 class JsonNode {
@@ -32,6 +50,7 @@ class JsonNode {
   [[noreturn]] void FailWith(const std::string& message) const;
 
   const nlohmann::json& Value() const { return m_value; }
+  const nlohmann::json::json_pointer& Path() const { return m_path; }
   bool IsNull() const { return m_value.is_null(); }
 
   // Checks this is an object holding only the keys named.

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "platform/siblings/fault_operations.h"
@@ -12,6 +13,28 @@ namespace netconnect::host {
 namespace {
 
 using Node = JsonNode;
+using Pointer = nlohmann::json::json_pointer;
+
+// The arrays that may be long, read element by element while the text is parsed, so the
+// scenario is never held whole as a document: the status and device records of each
+// back-end, the timeline, and the records of each timeline event.
+class ScenarioElements final : public JsonElementReader {
+ public:
+  ElementFn ElementsOf(const Pointer& path) override;
+
+  // The records of the array `node` (read element by element before).
+  std::vector<netconnect::sim::StatusRecord> TakeStatus(const Node& node);
+  std::vector<netconnect::sim::DeviceRecord> TakeDevices(const Node& node);
+  std::vector<netconnect::sim::TimelineEvent> TakeTimeline() { return std::move(m_timeline); }
+
+ private:
+  enum class Kind { kNone, kStatus, kDevices, kTimeline };
+  static Kind KindOf(const Pointer& path);
+
+  std::map<std::string, std::vector<netconnect::sim::StatusRecord>> m_status;  // by the array's path
+  std::map<std::string, std::vector<netconnect::sim::DeviceRecord>> m_devices;
+  std::vector<netconnect::sim::TimelineEvent> m_timeline;
+};
 
 template <std::size_t N>
 std::vector<std::string> Names(const std::array<const char*, N>& names, const std::string& prefix = {}) {
@@ -76,14 +99,12 @@ netconnect::sim::DeviceRecord ReadDevice(const Node& node) {
   return r;
 }
 
-std::vector<netconnect::sim::StatusRecord> ReadStatusList(const Node& node) {
+std::vector<netconnect::sim::StatusRecord> ReadStatusList(const Node& node, ScenarioElements& elements) {
   node.ExpectArray("an array of status records");
-  std::vector<netconnect::sim::StatusRecord> records;
-  for (std::size_t i = 0; i < node.Size(); ++i) records.push_back(ReadStatus(node.Element(i)));
-  return records;
+  return elements.TakeStatus(node);
 }
 
-void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b) {
+void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b, ScenarioElements& elements) {
   node.ExpectObject("a back-end description (an object)",
                     {"present", "ready", "connect_result", "disconnect_result", "status", "devices", "faults"});
   node.Read("present", b.present);
@@ -96,7 +117,7 @@ void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b) {
       b.status = std::nullopt;
     } else {
       if (!status.Value().is_array()) status.Fail("an array of status records or null");
-      b.status = ReadStatusList(status);
+      b.status = ReadStatusList(status, elements);
     }
   }
   if (node.Has("devices")) {
@@ -105,9 +126,7 @@ void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b) {
       b.devices = std::nullopt;
     } else {
       if (!devices.Value().is_array()) devices.Fail("an array of device records or null");
-      std::vector<netconnect::sim::DeviceRecord> records;
-      for (std::size_t i = 0; i < devices.Size(); ++i) records.push_back(ReadDevice(devices.Element(i)));
-      b.devices = std::move(records);
+      b.devices = elements.TakeDevices(devices);
     }
   }
   if (node.Has("faults")) b.faults = ReadFaults(node.Child("faults"), BackendOperations());
@@ -124,7 +143,7 @@ std::string ReadBoundedText(const Node& node, const std::string& key, std::size_
   return text;
 }
 
-netconnect::sim::TimelineEvent ReadEvent(const Node& node) {
+netconnect::sim::TimelineEvent ReadEvent(const Node& node, ScenarioElements& elements) {
   node.ExpectObject("a timeline event (an object)", {"delay_ms", "backend", "state", "message"});
   netconnect::sim::TimelineEvent e;
   if (node.Has("delay_ms")) e.delayMs = node.Child("delay_ms").Int(0, 3'600'000);
@@ -141,7 +160,7 @@ netconnect::sim::TimelineEvent ReadEvent(const Node& node) {
   }
   if (state) {
     e.kind = netconnect::sim::TimelineEvent::Kind::State;
-    e.records = ReadStatusList(node.Child("state"));
+    e.records = ReadStatusList(node.Child("state"), elements);
   } else {
     e.kind = netconnect::sim::TimelineEvent::Kind::Message;
     node.ReadNullable("message", e.message, e.nullMessage);
@@ -149,16 +168,16 @@ netconnect::sim::TimelineEvent ReadEvent(const Node& node) {
   return e;
 }
 
-netconnect::sim::Scenario ReadScenario(const Node& root, const std::string& defaultName) {
+netconnect::sim::Scenario ReadScenario(const Node& root, const std::string& defaultName, ScenarioElements& elements) {
   root.ExpectObject("a scenario (an object)",
                     {"name", "description", "dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo", "timeline"});
   netconnect::sim::Scenario s;
   if (!defaultName.empty()) s.name = defaultName;
   root.Read("name", s.name);
   root.Read("description", s.description);
-  if (root.Has("dialup")) ReadBackend(root.Child("dialup"), s.dialup);
-  if (root.Has("wlan")) ReadBackend(root.Child("wlan"), s.wlan);
-  if (root.Has("ndis")) ReadBackend(root.Child("ndis"), s.ndis);
+  if (root.Has("dialup")) ReadBackend(root.Child("dialup"), s.dialup, elements);
+  if (root.Has("wlan")) ReadBackend(root.Child("wlan"), s.wlan, elements);
+  if (root.Has("ndis")) ReadBackend(root.Child("ndis"), s.ndis, elements);
   if (root.Has("devicemgr")) {
     const Node node = root.Child("devicemgr");
     node.ExpectObject("the device manager's description (an object)", {"present", "faults"});
@@ -183,19 +202,69 @@ netconnect::sim::Scenario ReadScenario(const Node& root, const std::string& defa
       s.netinfo.faults = ReadFaults(node.Child("faults"), Names(netconnect::sim::fault_ops::kNetInfo));
   }
   if (root.Has("timeline")) {
-    const Node timeline = root.Child("timeline");
-    timeline.ExpectArray("an array of timeline events");
-    for (std::size_t i = 0; i < timeline.Size(); ++i) s.timeline.push_back(ReadEvent(timeline.Element(i)));
+    root.Child("timeline").ExpectArray("an array of timeline events");
+    s.timeline = elements.TakeTimeline();
   }
   return s;
+}
+
+ScenarioElements::Kind ScenarioElements::KindOf(const Pointer& path) {
+  // "/wlan/status", "/wlan/devices", "/timeline" or "/timeline/N/state"; a key holding
+  // '/' is spelt "~1" in a pointer, so the parts split cleanly.
+  std::vector<std::string> parts;
+  const std::string text = path.to_string();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t next = text.find('/', at + 1);
+    parts.push_back(text.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next == std::string::npos ? text.size() : next;
+  }
+  if (parts.size() == 1 && parts[0] == "timeline") return Kind::kTimeline;
+  if (parts.size() == 3 && parts[0] == "timeline" && parts[2] == "state" && !parts[1].empty() &&
+      parts[1].find_first_not_of("0123456789") == std::string::npos) {
+    return Kind::kStatus;
+  }
+  if (parts.size() != 2 || (parts[0] != "dialup" && parts[0] != "wlan" && parts[0] != "ndis")) return Kind::kNone;
+  if (parts[1] == "status") return Kind::kStatus;
+  return parts[1] == "devices" ? Kind::kDevices : Kind::kNone;
+}
+
+JsonElementReader::ElementFn ScenarioElements::ElementsOf(const Pointer& path) {
+  switch (KindOf(path)) {
+    case Kind::kStatus:
+      return [records = &m_status[path.to_string()]](const Node& element) { records->push_back(ReadStatus(element)); };
+    case Kind::kDevices:
+      return [records = &m_devices[path.to_string()]](const Node& element) { records->push_back(ReadDevice(element)); };
+    case Kind::kTimeline:
+      return [this](const Node& element) { m_timeline.push_back(ReadEvent(element, *this)); };
+    case Kind::kNone:
+      break;
+  }
+  return {};
+}
+
+std::vector<netconnect::sim::StatusRecord> ScenarioElements::TakeStatus(const Node& node) {
+  const auto it = m_status.find(node.Path().to_string());
+  if (it == m_status.end()) return {};
+  std::vector<netconnect::sim::StatusRecord> records = std::move(it->second);
+  m_status.erase(it);
+  return records;
+}
+
+std::vector<netconnect::sim::DeviceRecord> ScenarioElements::TakeDevices(const Node& node) {
+  const auto it = m_devices.find(node.Path().to_string());
+  if (it == m_devices.end()) return {};
+  std::vector<netconnect::sim::DeviceRecord> records = std::move(it->second);
+  m_devices.erase(it);
+  return records;
 }
 
 }  // namespace
 
 netconnect::sim::Scenario ParseScenario(std::string_view text, const std::string& origin,
                                         const std::string& defaultName) {
-  const nlohmann::json document = ReadJsonDocument(text, origin);
-  return ReadScenario(Node(document, nlohmann::json::json_pointer(), origin), defaultName);
+  ScenarioElements elements;
+  const nlohmann::json document = ReadJsonDocument(text, origin, &elements);
+  return ReadScenario(Node(document, nlohmann::json::json_pointer(), origin), defaultName, elements);
 }
 
 netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
@@ -204,7 +273,11 @@ netconnect::sim::Scenario LoadScenarioFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioError(path + ": cannot open the scenario file");
   // Read in pieces up to the limit: a device or a pipe without end must not fill the memory.
+  // A regular file's size is known, so its text takes one allocation, not a doubling string.
   std::string text;
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size <= kMaxScenarioBytes) {
+    text.reserve(static_cast<std::size_t>(size));
+  }
   char piece[65536];
   while (in.read(piece, sizeof piece) || in.gcount() > 0) {
     if (text.size() + static_cast<std::size_t>(in.gcount()) > kMaxScenarioBytes) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using netconnect::host::JsonInputError;
 using netconnect::host::ReadJsonDocument;
 
@@ -46,7 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "doc.json:2:11: syntax error while parsing value - invalid literal; last read: '\"a\": tru}'"},
         BadJson{"empty_text", "",
                 "doc.json:1:1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-                "literal"}),
+                "literal"},
+        // A NUL byte is no end of the text, wherever it is.
+        BadJson{"nul_after_the_document", "{\"name\":\"x\"}\0{\"bogus\":["s,
+                "doc.json:1:13: a NUL byte is not allowed in the text"},
+        BadJson{"nul_between_values", "{\"a\":1,\n \0\"b\":2}"s, "doc.json:2:2: a NUL byte is not allowed in the text"},
+        BadJson{"nul_after_a_number", "[12\0]"s, "doc.json:1:4: a NUL byte is not allowed in the text"},
+        BadJson{"nul_inside_a_string", "{\"a\":\"x\0y\"}"s, "doc.json:1:8: a NUL byte is not allowed in the text"},
+        BadJson{"escaped_nul_in_a_string", R"({"a":"ok","b":"a\u0000b"})",
+                R"(doc.json:1:17: \u0000 is not allowed in a string)"},
+        BadJson{"escaped_nul_in_a_key", R"({"\\":1,"k\u0000":1})",
+                R"(doc.json:1:11: \u0000 is not allowed in a string)"},
+        BadJson{"an_earlier_syntax_error_comes_first", "{\"a\" 1}\0"s,
+                "doc.json:1:6: syntax error while parsing object separator - unexpected number literal; expected "
+                "':'"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST(JsonReader, KeepsWhatItReadWithTheOrderOfArrays) {
@@ -55,6 +70,11 @@ TEST(JsonReader, KeepsWhatItReadWithTheOrderOfArrays) {
       R"({"b":[3,{"c":null}],"a":"x","n":-1,"u":18446744073709551615})",
       "doc.json");
   EXPECT_EQ(document, nlohmann::json::parse(R"({"a":"x","b":[3,{"c":null}],"n":-1,"u":18446744073709551615})"));
+}
+
+TEST(JsonReader, AnEscapedBackslashBeforeU0000IsText) {
+  const auto document = ReadJsonDocument(R"({"a":"\\u0000"})", "doc.json");
+  EXPECT_EQ(document["a"].get<std::string>(), "\\u0000");
 }
 
 }  // namespace

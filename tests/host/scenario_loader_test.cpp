@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using netconnect::sim::Fault;
 using Kind = netconnect::sim::TimelineEvent::Kind;
 
@@ -217,6 +219,11 @@ const BadCase kBadCases[] = {
     {"pointer escapes in keys", "{\"a/b~c\": 1}",
      ": at /a~1b~0c: unknown key \"a/b~c\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "
      "\"devicemgr\", \"sim\", \"netinfo\" or \"timeline\")"},
+    {"record of an event",
+     R"({"timeline": [{"backend": "wlan", "message": "a"}, {"backend": "wlan", "state": [{}, {"signal": "x"}]}]})",
+     ": at /timeline/1/state/1/signal: expected a whole number from -2147483648 to 2147483647, found the string \"x\""},
+    {"escaped NUL in a text", R"({"wlan": {"status": [{"profile": "a\u0000b"}]}})",
+     ":1:36: \\u0000 is not allowed in a string"},
     {"trailing text", "{} x",
      ":1:4: syntax error while parsing value - invalid literal; last read: '{} x'; expected end of input"},
 };
@@ -238,6 +245,23 @@ TEST(ScenarioLoader, FilesThatCannotBeReadAreNamed) {
     EXPECT_EQ(std::string(e.what()), missing + ": cannot open the scenario file");
   }
   EXPECT_THROW(netconnect::host::LoadScenarioFile(NC_TEST_SCENARIO_DIR), netconnect::host::ScenarioError);
+}
+
+// A NUL byte ends no file: what follows it is still part of the text, and refused.
+TEST(ScenarioLoader, AFileWithANulByteIsRefusedAtTheByte) {
+  const std::string path = ::testing::TempDir() + "nul-scenario.json";
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string text = "{\"name\":\"x\"}\0{\"bogus\":["s;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  try {
+    netconnect::host::LoadScenarioFile(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const netconnect::host::ScenarioError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ":1:13: a NUL byte is not allowed in the text");
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace
