@@ -1,8 +1,13 @@
 // Loading a scenario must stay linear in the length of its arrays: 200,000 status
 // records at most 5x the time of 50,000. The floor is nlohmann's plain parse of the
-// same text, without the positions, duplicate-key checks and schema of ours.
+// same text, without the positions, duplicate-key checks and schema of ours. The peak
+// memory of a load is given per byte of its text.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -19,6 +24,62 @@ std::string ScenarioText(long long records) {
   }
   return text + "]}}";
 }
+
+// The shortest records there are: the most records, so the most memory, per byte of file.
+std::string ShortRecordsText(long long records) {
+  std::string text = R"({"name":"bench","wlan":{"status":[)";
+  for (long long i = 0; i < records; ++i) text += i == 0 ? R"({"state":2})" : R"(,{"state":2})";
+  return text + "]}}";
+}
+
+long long StatusKb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + field.size());
+  }
+  return -1;
+}
+
+// The resident memory one load adds at its peak, per byte of the text: measured in a
+// child of its own, whose peak is reset first and so holds only this load.
+double PeakPerByte(const std::string& text) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long long before = StatusKb("VmRSS:");
+    {
+      auto scenario = netconnect::host::ParseScenario(text, "bench.json");
+      benchmark::DoNotOptimize(scenario);
+    }
+    const double ratio = static_cast<double>(StatusKb("VmHWM:") - before) * 1024.0 / static_cast<double>(text.size());
+    const ssize_t ignored = write(ends[1], &ratio, sizeof ratio);
+    (void)ignored;
+    _exit(0);
+  }
+  close(ends[1]);
+  double ratio = -1;
+  if (read(ends[0], &ratio, sizeof ratio) != static_cast<ssize_t>(sizeof ratio)) ratio = -1;
+  close(ends[0]);
+  waitpid(child, nullptr, 0);
+  return ratio;
+}
+
+void PeakMemory(benchmark::State& state, const std::string& text) {
+  double ratio = 0;
+  for (auto _ : state) ratio = PeakPerByte(text);
+  if (ratio < 0) state.SkipWithError("the measuring child failed");
+  state.counters["peak_bytes_per_file_byte"] = ratio;
+}
+
+void BM_ScenarioLoad_PeakMemory(benchmark::State& state) { PeakMemory(state, ScenarioText(state.range(0))); }
+BENCHMARK(BM_ScenarioLoad_PeakMemory)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_ScenarioLoad_PeakMemoryShortRecords(benchmark::State& state) {
+  PeakMemory(state, ShortRecordsText(state.range(0)));
+}
+BENCHMARK(BM_ScenarioLoad_PeakMemoryShortRecords)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ScenarioLoad(benchmark::State& state) {
   const std::string text = ScenarioText(state.range(0));
