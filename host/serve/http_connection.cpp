@@ -7,6 +7,7 @@
 #include <boost/beast/http/status.hpp>
 #include <boost/beast/http/write.hpp>
 #include <cstdio>
+#include <exception>
 #include <future>
 
 #include "host/serve/http_text.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Room for a whole head and some of the body behind it; the parser refuses a longer head first.
 constexpr std::size_t kBufferSlack = 8192;
+// What a kept-alive connection's first read for its next request may take.
+constexpr std::size_t kFirstRead = 4096;
 // After a refusal: how long, and how much, is read and dropped before the close.
 constexpr auto kLingerTime = std::chrono::milliseconds(500);
 constexpr std::size_t kLingerBytes = 1 << 20;
@@ -68,7 +71,7 @@ void HttpConnection::AwaitRequest() {
   }
   // Kept alive: idle until the next request's first byte, then the head has its deadline.
   m_stream.expires_after(m_context.limits.idleTimeout);
-  m_stream.async_read_some(m_buffer.prepare(m_drain.size()),
+  m_stream.async_read_some(m_buffer.prepare(kFirstRead),
                            [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                              if (self->m_closed) return;
                              if (error) {
@@ -174,7 +177,13 @@ void HttpConnection::ReadBody(HttpRequest request) {
 void HttpConnection::Dispatch(HttpRequest request) {
   m_stream.expires_never();
   net::post(m_context.workers, [self = shared_from_this(), request = std::move(request)] {
-    HttpResponse response = self->m_context.handler.Answer(request);
+    HttpResponse response;
+    try {
+      response = self->m_context.handler.Answer(request);
+    } catch (const std::exception&) {
+      // A worker thread must not end the process; the client learns that its request failed.
+      response = self->m_context.handler.Refusal(500, "the request failed inside the server");
+    }
     if (response.stream) {
       self->RunStream(response);
       return;
