@@ -1,6 +1,7 @@
 #include "backends/ndis/ndis_backend.h"
 
 #include <linux/if.h>
+#include <netconnect/delivery/delivery_depth.h>
 #include <netconnect/utf16_string.h>
 
 #include <chrono>
@@ -56,8 +57,11 @@ std::optional<std::vector<LinkInfo>> NdisBackend::Links() {
   std::shared_ptr<LinkMonitor> monitor;
   {
     std::lock_guard lock(m_monitorMutex);
-    // A sink asking from inside its call runs on the monitor's thread, which cannot wait for itself.
-    if (m_monitor && !m_monitor->OnMonitorThread()) monitor = m_monitor;
+    // A sink asking from inside its call never waits (the monitor may be delivering to a
+    // sink that waits for this very call, or be this thread): it dumps instead.
+    if (m_monitor && !m_monitor->OnMonitorThread() && !netconnect::platform::ThisThreadIsDelivering()) {
+      monitor = m_monitor;
+    }
   }
   if (monitor) {
     if (auto held = monitor->CurrentLinks(kCatchUpLimit)) return held;
