@@ -129,7 +129,7 @@ TEST(ModemSession, ALateAnswerIsNeverTakenByTheNextCommand) {
   config.timeout = 300ms;
   EXPECT_FALSE(Modem::Instance().Imsi(config));
   EXPECT_EQ(Modem::Instance().LastError(), kModemTimeout);
-  std::this_thread::sleep_for(300ms);  // the late answer arrives while no command runs
+  std::this_thread::sleep_for(600ms);  // the late answer arrives while no command runs
   const auto status = Modem::Instance().Status(config);
   ASSERT_TRUE(status) << Modem::Instance().LastFailure();
   EXPECT_EQ(status->pin, "READY");
