@@ -12,8 +12,6 @@
 # Binaries are stripped (no debug package); the runtime dependencies are read from the
 # binaries by dpkg-shlibdeps. Each package carries the copyright (machine-readable) and
 # the changelog in its own share/doc/<package>/.
-include(NetConnectRelease)
-
 set(NETCONNECT_DEB_RUNTIME libnetconnectplugin1)
 set(NETCONNECT_DEB_DEV libnetconnectplugin-dev)
 set(NETCONNECT_DEB_TOOLS netconnect-host)

@@ -168,7 +168,9 @@ int RunImsi(Context& ctx) {
     fields.push_back({"reason", reason});
   }
   ctx.Out().Record(fields);
-  return imsi.empty() ? kExitFalse : kExitOk;
+  if (!imsi.empty()) return kExitOk;
+  ctx.Out().Error("imsi: no IMSI: " + std::get<std::string>(fields.back().value), kExitFalse);
+  return kExitFalse;
 }
 
 int RunRoaming(Context& ctx) {
@@ -203,7 +205,9 @@ int RunRoaming(Context& ctx) {
                     {"roaming", roaming},
                     {"reason", why.reason}});
   // 0: a decision from the two codes (or one we cannot explain); 1: the neutral answer of a failure.
-  return why.fromCodes || !why.explained ? kExitOk : kExitFalse;
+  if (why.fromCodes || !why.explained) return kExitOk;
+  ctx.Out().Error("roaming: 'not roaming' is the answer of a failure: " + why.reason, kExitFalse);
+  return kExitFalse;
 }
 
 int RunFeatures(Context& ctx) {
@@ -211,7 +215,11 @@ int RunFeatures(Context& ctx) {
   if (check) {
     const bool enabled = CNetConnectLogic::IsFuncEnable(check->c_str());
     ctx.Out().Record({{"feature", *check}, {"enabled", enabled}});
-    return enabled ? kExitOk : kExitFalse;
+    if (enabled) return kExitOk;
+    ctx.Out().Error("features: '" + *check + "' is not enabled (names are exact and case-sensitive; --feature " +
+                        *check + " enables it)",
+                    kExitFalse);
+    return kExitFalse;
   }
   std::vector<std::vector<FieldValue>> rows;
   rows.reserve(CNetConnectLogic::m_setFuncEnable.size());

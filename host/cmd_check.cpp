@@ -7,15 +7,18 @@
 #include "host/commands.h"
 #include "host/library_path.h"
 #include "host/sibling_set.h"
+#include "host/suggestions.h"
 
 namespace netconnect::host {
 
 int RunCheck(Context& ctx) {
   const auto seconds = ctx.Args().Number("--timeout");
-  const auto only = ctx.Args().Values("--role");
-  for (const auto& name : only) {
-    if (check::FindRole(name) == nullptr) {
-      throw UsageError("unknown role '" + name + "' in --role (expected " + SiblingRoleNames() + ")");
+  std::vector<std::string> only;
+  for (const auto& given : ctx.Args().Values("--role")) {
+    only.push_back(LowerAscii(given));
+    if (check::FindRole(only.back()) == nullptr) {
+      throw UsageError("unknown role '" + given + "' in --role (expected " + SiblingRoleNames() + ")" +
+                       DidYouMean(only.back(), SiblingRoleList()));
     }
   }
   check::CheckRunOptions options;
@@ -35,7 +38,11 @@ int RunCheck(Context& ctx) {
     }
   }
   const auto tally = check::RunChecks(options, ctx.Out());
-  return tally.failed == 0 ? kExitOk : kExitFalse;
+  if (tally.failed == 0) return kExitOk;
+  ctx.Out().Error("check: " + std::to_string(tally.failed) + " of " + std::to_string(tally.passed + tally.failed) +
+                      " checks failed (the FAIL lines say why)",
+                  kExitFalse);
+  return kExitFalse;
 }
 
 }  // namespace netconnect::host

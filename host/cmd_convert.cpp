@@ -99,7 +99,12 @@ int RunConvert(Context& ctx) {
                     {"back", backText},
                     {"back_hex", Hex(back)},
                     {"round_trip", roundTrip}});
-  return roundTrip ? kExitOk : kExitFalse;
+  if (roundTrip) return kExitOk;
+  ctx.Out().Error(units.empty() && !input.empty()
+                      ? "convert: code page " + std::to_string(code) + " converts nothing (65001, 1252, 936, 932 or 0)"
+                      : "convert: the text did not come back byte for byte from code page " + std::to_string(code),
+                  kExitFalse);
+  return kExitFalse;
 }
 
 }  // namespace netconnect::host

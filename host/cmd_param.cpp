@@ -119,7 +119,10 @@ int RunParam(Context& ctx) {
       {"get_data_min_capacity", smallest},
       {"length_after_get_data", static_cast<long long>(value->GetLength())},
   });
-  return read ? kExitOk : kExitFalse;
+  if (read) return kExitOk;
+  ctx.Out().Error("param: " + std::string(type->name) + " refuses the text" + (refusal.empty() ? "" : ": " + refusal),
+                  kExitFalse);
+  return kExitFalse;
 }
 
 }  // namespace netconnect::host

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_fields.h"
 #include "host/commands.h"
 
 namespace netconnect::host {
@@ -132,6 +133,9 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
 }
 
 }  // namespace
+
+std::vector<std::string> StatusFields() { return NamedColumns(kStatusColumns); }
+std::vector<std::string> DeviceFields() { return NamedColumns(kDeviceColumns); }
 
 int RunStatus(Context& ctx) {
   return List<_ST_NETCONNECT_STATUS>(ctx, "status", kStatusColumns, &INetConnectService::GetConnectStatus,

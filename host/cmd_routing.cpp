@@ -28,7 +28,11 @@ int Answer(Context& ctx, const char* op, int type, bool result) {
                     {"type", static_cast<long long>(type)},
                     {"type_name", ConnectTypeName(type)},
                     {"result", result}});
-  return result ? kExitOk : kExitFalse;
+  if (result) return kExitOk;
+  const std::string why = RoleOfType(type).empty() ? "type " + std::to_string(type) + " routes to no back-end"
+                                                   : "the " + RoleOfType(type) + " back-end answered false";
+  ctx.Out().Error(std::string(op) + ": " + why, kExitFalse);
+  return kExitFalse;
 }
 
 }  // namespace

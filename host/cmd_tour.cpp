@@ -25,8 +25,8 @@ const std::vector<Step>& TourSteps() {
       {"Is dial-up ready? Only dial-up is asked; every other type is ready at once.", {"ready", "--type", "dialup"}},
       {"Connect over WLAN: the service routes the request to the Wi-Fi manager.", {"connect", "--type", "wlan"}},
       {"Events as they arrive: the back-ends report from threads of their own, to the service's callback and to"
-       " the listener alike.",
-       {"watch", "--count", "8", "--timeout", "5"}},
+       " the listener alike; each event is one line naming both paths.",
+       {"watch", "--count", "4", "--timeout", "5"}},
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
       {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "host/suggestions.h"
+
 namespace netconnect::host {
 
 const OptionDecl& Arguments::Decl(const std::string& name) const {
@@ -77,7 +79,8 @@ class CommandLineReader {
         throw UsageError(UnknownOption(word, line.command));
       } else if (line.command == nullptr) {
         line.command = FindCommand(word);
-        if (line.command == nullptr) throw UsageError("unknown command '" + word + "'");
+        if (line.command == nullptr)
+          throw UsageError("unknown command '" + word + "'" + DidYouMean(word, CommandNames()));
         line.args = Arguments(&line.command->options);
       } else {
         line.args.m_words.push_back(word);
@@ -127,10 +130,24 @@ class CommandLineReader {
     return true;
   }
 
+  static std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const auto& command : AllCommands()) names.push_back(command.name);
+    return names;
+  }
+
+  // The name before any "=value": "--jsn=1" was meant as "--json".
   static std::string UnknownOption(const std::string& word, const Command* command) {
     std::string message = "unknown option " + word;
     if (command != nullptr) message += " for " + command->name;
-    return message;
+    std::vector<std::string> names;
+    for (const auto* options : {&GlobalOptions(), command != nullptr ? &command->options : nullptr}) {
+      if (options == nullptr) continue;
+      for (const auto& option : *options) {
+        if (!option.hidden) names.push_back(option.name);
+      }
+    }
+    return message + DidYouMean(word.substr(0, word.find('=')), names);
   }
 
   static std::string ExtraWords(const Command& command, const std::vector<std::string>& words) {

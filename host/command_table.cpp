@@ -122,19 +122,22 @@ const std::vector<Command>& AllCommands() {
        {},
        RunFeatures},
       {"settings",
-       "read or write a setting of the common library",
-       "A setting is named by two texts and holds one text; get prints the value alone.\n"
-       "get exits 1 when nothing is stored there, 4 when the store cannot be read; a failed\n"
-       "set exits 1; both say why on stderr.\n"
+       "read, write, list or remove settings of the common library",
+       "A setting is named by two texts and holds one text; get prints the value alone, and\n"
+       "nothing when none is stored. list shows every setting, or those under FIRST; unset\n"
+       "removes one. get and unset exit 1 when nothing is stored there, and every verb 4 when\n"
+       "the store cannot be read; a failed set exits 1; each says why on stderr.\n"
        "Settings live in settings.sqlite3 under the user data directory: $NETCONNECT_DATA_DIR\n"
        "when set, else $XDG_DATA_HOME/netconnect, else ~/.local/share/netconnect.\n"
        "Example: netconnect-host settings set common device WCDMA\n"
        "Example: netconnect-host settings get common device\n"
+       "Example: netconnect-host settings list common\n"
+       "Example: netconnect-host settings unset common device\n"
        "Example: NETCONNECT_DATA_DIR=/tmp/nc netconnect-host --json settings get common device",
        {},
-       {{"VERB", {"get", "set"}}, {"FIRST"}, {"SECOND"}, {"VALUE", {}, true}},
+       {{"VERB", {"get", "set", "list", "unset"}}, {"FIRST", {}, true}, {"SECOND", {}, true}, {"VALUE", {}, true}},
        RunSettings,
-       "settings get FIRST SECOND | set FIRST SECOND VALUE"},
+       "settings get FIRST SECOND | set FIRST SECOND VALUE | list [FIRST] | unset FIRST SECOND"},
       {"convert",
        "convert 8-bit text to UTF-16 units and back",
        "N chooses the 8-bit encoding: 65001 UTF-8, 1252 Western European, 936 GBK,\n"
@@ -166,26 +169,30 @@ const std::vector<Command>& AllCommands() {
        "print connection events as the back-ends report them",
        "Registers a callback and a listener object with the service, starts the simulated\n"
        "back-ends' timeline and prints each event as it arrives: milliseconds since the start,\n"
-       "the path it came by, the event code, then state, type, signal, device and profile, or\n"
+       "the paths it came by, the event code, then state, type, signal, device and profile, or\n"
        "the message text. The paths:\n"
-       "  via=callback  the service's own sink, registered with dial-up, WLAN and NDIS when the\n"
-       "                plugin starts, turns a state event into one flat record (the first record\n"
-       "                of the back-end's set; an empty or unreadable set sends nothing) and a\n"
-       "                message into its text (a null text sends nothing), and calls every\n"
-       "                registered callback with it;\n"
-       "  via=listener  the listener object, which the service registers with dial-up, WLAN and\n"
-       "                NDIS once each; the back-ends call it themselves with their own record\n"
-       "                set (its first record is shown) or text, null included.\n"
+       "  callback  the service's own sink, registered with dial-up, WLAN and NDIS when the\n"
+       "            plugin starts, turns a state event into one flat record (the first record\n"
+       "            of the back-end's set; an empty or unreadable set sends nothing) and a\n"
+       "            message into its text (a null text sends nothing), and calls every\n"
+       "            registered callback with it;\n"
+       "  listener  the listener object, which the service registers with dial-up, WLAN and\n"
+       "            NDIS once each; the back-ends call it themselves with their own record\n"
+       "            set (its first record is shown) or text, null included.\n"
        "So every event a back-end reports reaches the listener, and all but the empty ones the\n"
-       "callback too. Each arrival is one line and counts once toward N. Stops after N\n"
-       "arrivals, after SECONDS (default 10; 0: no limit), on Ctrl-C, or once the simulated\n"
-       "back-ends have played their whole timeline. Every registration is undone and the\n"
-       "timeline stopped before the plugin is stopped. Exit code 1 when N was asked for and\n"
+       "callback too: one line with via=callback,listener, or via=listener alone. --each-path\n"
+       "prints each path's arrival as a line of its own instead. Each line counts once toward\n"
+       "N. -f chooses the columns; an event without one (text on a state) leaves it empty.\n"
+       "Stops after N lines, after SECONDS (default 10; 0: no limit), on Ctrl-C, or once the\n"
+       "simulated back-ends have played their whole timeline. Every registration is undone and\n"
+       "the timeline stopped before the plugin is stopped. Exit code 1 when N was asked for and\n"
        "not reached.\n"
        "Examples: netconnect-host watch\n"
-       "          netconnect-host watch --count 8 --json",
-       {{"--count", "N", "stop after N arrivals"},
-        {"--timeout", "SECONDS", "stop after SECONDS (default 10; 0: no limit)"}},
+       "          netconnect-host watch --count 4 --json\n"
+       "          netconnect-host -f time_ms,via,text watch --each-path",
+       {{"--count", "N", "stop after N lines"},
+        {"--timeout", "SECONDS", "stop after SECONDS (default 10; 0: no limit)"},
+        {"--each-path", "", "one line per path an event came by, not one per event"}},
        {},
        RunWatch},
       {"check",

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_fields.h"
 #include "host/command_model.h"
 
 namespace netconnect::host {
@@ -47,7 +48,12 @@ std::string Pattern(const OptionDecl& o) {
 void PrintValueArms(std::FILE* out, const std::vector<OptionDecl>& options) {
   for (const auto& o : options) {
     if (o.valueName.empty()) continue;
-    if (o.name == "--backend") {
+    if (o.name == "--fields") {
+      // After the last comma, the fields of the command on the line (of every command
+      // while none is named yet), and all and help.
+      std::fprintf(out, "    %s) _netconnect_host_fields; compopt -o nospace 2>/dev/null; return ;;\n",
+                   Pattern(o).c_str());
+    } else if (o.name == "--backend") {
       std::fprintf(out, "    %s) _netconnect_host_words \"%s\"; compopt -o nospace 2>/dev/null; return ;;\n",
                    Pattern(o).c_str(), Words(o.choices).c_str());
     } else if (!o.choices.empty()) {
@@ -59,6 +65,33 @@ void PrintValueArms(std::FILE* out, const std::vector<OptionDecl>& options) {
       std::fprintf(out, "    %s) return ;;\n", Pattern(o).c_str());
     }
   }
+}
+
+// _netconnect_host_fields: the field names after -f, for the command named anywhere on
+// the line, continuing a comma-separated list.
+void PrintFieldsFunction(std::FILE* out, const std::vector<std::string>& commands) {
+  std::vector<std::string> every;
+  for (const auto& c : commands) {
+    for (auto& f : CommandFields(c)) {
+      if (!Contains(every, f)) every.push_back(std::move(f));
+    }
+  }
+  std::fprintf(out,
+               "_netconnect_host_fields() {\n"
+               "  local w list=\"%s\" head=\n"
+               "  for w in \"${COMP_WORDS[@]}\"; do\n"
+               "    case \"$w\" in\n",
+               Words(every).c_str());
+  for (const auto& c : commands) {
+    const auto fields = CommandFields(c);
+    if (!fields.empty()) std::fprintf(out, "      %s) list=\"%s\" ;;\n", c.c_str(), Words(fields).c_str());
+  }
+  std::fprintf(out,
+               "    esac\n"
+               "  done\n"
+               "  [[ $cur == *,* ]] && head=${cur%%,*},\n"
+               "  COMPREPLY=($(compgen -P \"$head\" -W \"$list all help\" -- \"${cur##*,}\"))\n"
+               "}\n");
 }
 
 // The options whose next word is their value, hidden ones too.
@@ -81,7 +114,9 @@ void PrintBashCompletion(std::FILE* out) {
   std::fprintf(out,
                "# bash completion for netconnect-host, generated from its command model by\n"
                "# netconnect-host --bash-completion; do not edit.\n"
-               "_netconnect_host_words() { COMPREPLY=($(compgen -W \"$1\" -- \"$cur\")); }\n"
+               "_netconnect_host_words() { COMPREPLY=($(compgen -W \"$1\" -- \"$cur\")); }\n");
+  PrintFieldsFunction(out, commands);
+  std::fprintf(out,
                "_netconnect_host() {\n"
                "  local cur=${COMP_WORDS[COMP_CWORD]} prev= i w cmd= count=0\n"
                "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n"

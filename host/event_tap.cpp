@@ -1,5 +1,6 @@
 #include "host/event_tap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -50,6 +51,16 @@ std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* 
                                {"event", std::string(event)}};
   for (auto& field : details) fields.push_back(std::move(field));
   return fields;
+}
+
+std::vector<std::string> ArrivalFieldNames() {
+  std::vector<std::string> names;
+  for (const auto& details : {StateFields(0, 0, 0, nullptr, nullptr), std::vector<Field>{{"text", nullptr}}}) {
+    for (const auto& field : ArrivalFields(std::chrono::milliseconds(0), "", 0, "", details)) {
+      if (std::find(names.begin(), names.end(), field.key) == names.end()) names.push_back(field.key);
+    }
+  }
+  return names;
 }
 
 // The back-ends call this object themselves, with their own record set or text.

@@ -27,6 +27,10 @@ class EventReceiver {
 std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* via, int code, const char* event,
                                  std::vector<Field> details);
 
+// Every field an arrival may carry, in the order ArrivalFields writes them: what -f may
+// choose from on watch.
+std::vector<std::string> ArrivalFieldNames();
+
 // Registers both paths; the destructor undoes what was registered, and each
 // unregistration returns only once no report to it is still running. Callbacks carry
 // no context of their own, so one tap at a time per process.

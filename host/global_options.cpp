@@ -12,7 +12,14 @@ const std::vector<OptionDecl>& GlobalOptions() {
        "per record or row; no headers, no remarks",
        {},
        't'},
-      {"--fields", "LIST", "only these fields, comma-separated, in this order (e.g. -f profile,state)", {}, 'f'},
+      {"--fields",
+       "LIST",
+       "only these fields, comma-separated, in this order (e.g. -f profile,state); repeated,\n"
+       "the lists add up. -f all: every field; -f help: the command's fields",
+       {},
+       'f',
+       false,
+       true},
       {"--scenario", "FILE",
        "run the simulated siblings on this scenario (JSON, see docs/scenario-format.md)\n"
        "instead of the built-in scenarios/default.json"},
@@ -57,10 +64,11 @@ const std::vector<EnvironmentHelp>& EnvironmentVariables() {
   static const std::vector<EnvironmentHelp> variables = {
       {"NETCONNECT_PLUGIN", "the plugin library, when --plugin is not given"},
       {"NETCONNECT_LIB_DIR",
-       "the folder of the plugin, with the sibling modules in its netconnect/ subfolder (default: ../lib next to "
-       "the program)"},
+       "the folder of the plugin, with the sibling modules in its netconnect/ subfolder\n"
+       "(default: ../lib next to the program)"},
       {"NETCONNECT_MODEM_PORT", "with --real, the AT modem's serial port, before the setting modem port"},
       {"NETCONNECT_MODEM_TIMEOUT_MS", "with --real, the modem's answer timeout per command (default 3000)"},
+      {"NETCONNECT_MODEM_DIAL_TIMEOUT_MS", "with --real, how long the modem may take to answer a dial (default 60000)"},
       {"NETCONNECT_DATA_DIR", "the user data directory holding the settings"},
       {"XDG_DATA_HOME", "without NETCONNECT_DATA_DIR, the settings are in $XDG_DATA_HOME/netconnect"},
       {"HOME", "without either, the settings are in ~/.local/share/netconnect"},

@@ -1,5 +1,7 @@
 #include "host/help.h"
 
+#include <algorithm>
+
 #include "host/exit_codes.h"
 
 namespace netconnect::host {
@@ -18,15 +20,36 @@ std::vector<std::string> Lines(const std::string& text) {
 
 namespace {
 
+// The widest title up to `cap` columns: the texts of one table start in one column, and
+// a longer title stands on a line of its own above its text.
+int ColumnWidth(const std::vector<std::string>& titles, std::size_t cap) {
+  std::size_t width = 0;
+  for (const auto& title : titles) {
+    if (title.size() <= cap) width = std::max(width, title.size());
+  }
+  return static_cast<int>(width);
+}
+
 void PrintIndented(std::FILE* out, const std::string& head, const std::string& text, int width) {
   bool first = true;
+  if (head.size() > static_cast<std::size_t>(width)) {
+    std::fprintf(out, "  %s\n", head.c_str());
+    first = false;
+  }
   for (const auto& line : Lines(text)) {
-    std::fprintf(out, "  %-*s %s\n", width, first ? head.c_str() : "", line.c_str());
+    std::fprintf(out, "  %-*s  %s\n", width, first ? head.c_str() : "", line.c_str());
     first = false;
   }
 }
 
-void PrintOptions(std::FILE* out, const std::vector<OptionDecl>& options, int width) {
+constexpr std::size_t kWidestTitle = 44;
+
+void PrintOptions(std::FILE* out, const std::vector<OptionDecl>& options) {
+  std::vector<std::string> titles;
+  for (const auto& o : options) {
+    if (!o.hidden) titles.push_back(OptionTitle(o));
+  }
+  const int width = ColumnWidth(titles, kWidestTitle);
   for (const auto& o : options) {
     if (!o.hidden) PrintIndented(out, OptionTitle(o), o.help, width);
   }
@@ -41,13 +64,22 @@ void PrintUsage(std::FILE* out) {
                "usage: netconnect-host [OPTIONS] COMMAND [ARGS]\n"
                "       netconnect-host help COMMAND\n\n"
                "commands:\n");
-  for (const auto& c : AllCommands()) PrintIndented(out, Usage(c), c.summary, 44);
+  std::vector<std::string> titles;
+  for (const auto& c : AllCommands()) titles.push_back(Usage(c));
+  int width = ColumnWidth(titles, kWidestTitle);
+  for (const auto& c : AllCommands()) PrintIndented(out, Usage(c), c.summary, width);
   std::fprintf(out, "\noptions (anywhere before --; a command's own options after its name):\n");
-  PrintOptions(out, GlobalOptions(), 20);
+  PrintOptions(out, GlobalOptions());
   std::fprintf(out, "\nexit codes:\n");
-  for (const auto& e : ExitCodes()) PrintIndented(out, e.code, e.meaning, 2);
+  titles.clear();
+  for (const auto& e : ExitCodes()) titles.push_back(e.code);
+  width = ColumnWidth(titles, kWidestTitle);
+  for (const auto& e : ExitCodes()) PrintIndented(out, e.code, e.meaning, width);
   std::fprintf(out, "\nenvironment:\n");
-  for (const auto& v : EnvironmentVariables()) PrintIndented(out, v.name, v.meaning, 20);
+  titles.clear();
+  for (const auto& v : EnvironmentVariables()) titles.push_back(v.name);
+  width = ColumnWidth(titles, kWidestTitle);
+  for (const auto& v : EnvironmentVariables()) PrintIndented(out, v.name, v.meaning, width);
   std::fprintf(out,
                "\nWith no command it runs the tour. Start with:\n"
                "  netconnect-host tour\n"
@@ -59,7 +91,7 @@ void PrintCommandHelp(const Command& c, std::FILE* out) {
                c.help.c_str());
   if (!c.options.empty()) {
     std::fprintf(out, "\noptions of %s:\n", c.name.c_str());
-    PrintOptions(out, c.options, 20);
+    PrintOptions(out, c.options);
   }
   std::fprintf(out, "\nexit codes: ");
   bool first = true;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "host/suggestions.h"
+
 namespace netconnect::host {
 
 namespace {
@@ -49,6 +51,10 @@ std::string FieldList(const std::vector<std::string>& keys) {
   return list;
 }
 
+FieldError UnknownField(const std::string& name, const std::vector<std::string>& keys) {
+  return FieldError("unknown field '" + name + "' (fields: " + FieldList(keys) + ")" + DidYouMean(name, keys));
+}
+
 // The positions of the -f fields among `keys`, in the order -f named them.
 std::vector<std::size_t> Pick(const std::vector<std::string>& wanted, const std::vector<std::string>& keys) {
   std::vector<std::size_t> picked;
@@ -58,7 +64,7 @@ std::vector<std::size_t> Pick(const std::vector<std::string>& wanted, const std:
   }
   for (const auto& name : wanted) {
     const auto at = std::find(keys.begin(), keys.end(), name);
-    if (at == keys.end()) throw FieldError("unknown field '" + name + "' (fields: " + FieldList(keys) + ")");
+    if (at == keys.end()) throw UnknownField(name, keys);
     picked.push_back(static_cast<std::size_t>(at - keys.begin()));
   }
   return picked;
@@ -153,8 +159,9 @@ std::vector<Field> Output::Selected(const std::vector<Field>& all) const {
   return fields;
 }
 
-void Output::Record(const std::vector<Field>& all) {
-  const std::vector<Field> fields = Selected(all);
+void Output::Record(const std::vector<Field>& all) { WriteRecord(Selected(all)); }
+
+void Output::WriteRecord(const std::vector<Field>& fields) {
   if (m_options.terse) {
     std::string line;
     for (const auto& f : fields) line += (&f == &fields.front() ? "" : ":") + TerseText(f.value);
@@ -178,12 +185,30 @@ void Output::Record(const std::vector<Field>& all) {
   WriteLine(text);
 }
 
+void Output::CheckFields(const std::vector<std::string>& known) const {
+  for (const auto& name : m_options.fields) {
+    if (std::find(known.begin(), known.end(), name) == known.end()) throw UnknownField(name, known);
+  }
+}
+
 void Output::StreamItem(const std::vector<Field>& all) {
+  std::vector<Field> fields;
+  if (m_options.fields.empty()) {
+    fields = all;
+  } else {
+    for (const auto& name : m_options.fields) {
+      const auto at = std::find_if(all.begin(), all.end(), [&](const Field& f) { return f.key == name; });
+      if (at != all.end()) {
+        fields.push_back(*at);
+      } else if (!Human()) {
+        fields.push_back({name, nullptr});
+      }
+    }
+  }
   if (!Human()) {
-    Record(all);
+    WriteRecord(fields);
     return;
   }
-  const std::vector<Field> fields = Selected(all);
   std::string line;
   for (const auto& f : fields) {
     if (!line.empty()) line += "  ";

@@ -44,6 +44,7 @@ struct OutputOptions {
   bool json = false;
   bool terse = false;
   std::vector<std::string> fields;  // -f: these fields only, in this order; empty: all
+  bool fieldHelp = false;           // -f help: list the command's fields instead of running it
 };
 
 class Output {
@@ -64,8 +65,13 @@ class Output {
   // an array of objects, one per row; terse, one line per row and no header.
   void Table(const std::string& name, const std::vector<std::string>& columns,
              const std::vector<std::vector<FieldValue>>& rows);
+  // Refuses -f names that are none of `known`, the fields the command's results may
+  // carry: a stream checks them before its first item, since not every item has each.
+  void CheckFields(const std::vector<std::string>& known) const;
   // One item of a stream (an event as it arrives): one "key=value ..." line, one
-  // JSON object on one line, or one terse line. Safe to call from several threads.
+  // JSON object on one line, or one terse line. -f chooses the columns: one the item
+  // lacks is null in JSON, empty in terse form, and left out of the line for people.
+  // Safe to call from several threads.
   void StreamItem(const std::vector<Field>& fields);
   // A line for people on the output (the tour's story); dropped in JSON and terse mode.
   void Say(const std::string& text);
@@ -79,6 +85,8 @@ class Output {
 
  private:
   void WriteLine(const std::string& line);
+  // One result of exactly these fields, chosen already.
+  void WriteRecord(const std::vector<Field>& fields);
   std::vector<Field> Selected(const std::vector<Field>& fields) const;
   OutputOptions m_options;
   std::FILE* m_out;

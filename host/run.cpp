@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "host/command_fields.h"
 #include "host/commands.h"
 #include "host/completion.h"
 #include "host/default_scenario.h"
@@ -54,6 +55,23 @@ int PrintVersion(Context& ctx) {
   return kExitOk;
 }
 
+// -f help: the fields -f may choose for the command, one per line (JSON: one array).
+int PrintFields(const Command& command, OutputOptions options) {
+  const std::vector<std::string> fields = CommandFields(command.name);
+  if (fields.empty()) throw UsageError(command.name + " prints no fields to choose with -f");
+  options.fields.clear();
+  Output out(options, stdout, command.name);
+  std::vector<std::vector<FieldValue>> rows;
+  rows.reserve(fields.size());
+  for (const auto& name : fields) rows.push_back({name});
+  if (out.Human()) {
+    for (const auto& name : fields) WriteCheckedLine(stdout, name);
+  } else {
+    out.Table("fields", {"field"}, rows);
+  }
+  return kExitOk;
+}
+
 int Run(const CommandLine& line) {
   const Arguments& global = line.global;
   // Hidden: the manual page, printed from the same model as --help.
@@ -74,13 +92,15 @@ int Run(const CommandLine& line) {
     return kExitOk;
   }
   const Command* command = line.command != nullptr ? line.command : FindCommand("tour");
+  const OutputOptions outputOptions = OutputOptionsOf(global);
+  if (outputOptions.fieldHelp) return PrintFields(*command, outputOptions);
   const SessionOptions options = SessionOptionsOf(global);
   const FeatureSwitches features(global.Values("--feature"));
   const auto scenarioFile = global.Value("--scenario");
   // Read in full before anything is loaded: a bad file leaves the world untouched.
   netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
   const bool version = global.Flag("--version");
-  Output out(OutputOptionsOf(global), stdout, version ? "version" : command->name);
+  Output out(outputOptions, stdout, version ? "version" : command->name);
   Context ctx(line.args, out, options, global.AsWords());
   if (version) return PrintVersion(ctx);
   return command->run(ctx);

@@ -1,6 +1,7 @@
 // What the run's options and a command's --type mean, read from the command line.
 #include "host/run_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,17 +11,19 @@
 #include "host/library_path.h"
 #include "host/real_backends.h"
 #include "host/sibling_set.h"
+#include "host/suggestions.h"
 
 namespace netconnect::host {
 
 int ParseConnectType(const std::string& text) {
-  if (const auto named = ConnectTypeOfName(text)) return *named;
+  if (const auto named = ConnectTypeOfName(LowerAscii(text))) return *named;
   // strtoll reads what std::stoll reads (blanks and a sign first) and says where it stopped.
   errno = 0;
   char* end = nullptr;
   const long long value = std::strtoll(text.c_str(), &end, 10);
   if (end == text.c_str() || end != text.c_str() + text.size()) {
-    throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)");
+    throw UsageError("unknown connection type '" + text + "' (expected dialup, wlan, ndis, dialup-alt or a number)" +
+                     DidYouMean(LowerAscii(text), ConnectTypeNames()));
   }
   if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
     throw UsageError("--type " + text + " is out of range (a number from " + std::to_string(INT32_MIN) + " to " +
@@ -41,9 +44,10 @@ SessionOptions SessionOptionsOf(const Arguments& global) {
   for (const auto& binding : global.Values("--backend")) {
     const auto eq = binding.find('=');
     if (eq == std::string::npos) throw UsageError("--backend needs ROLE=PATH, not '" + binding + "'");
-    const std::string role = binding.substr(0, eq);
+    const std::string role = LowerAscii(binding.substr(0, eq));
     if (!IsSiblingRole(role)) {
-      throw UsageError("unknown back-end role '" + role + "' in --backend (expected " + SiblingRoleNames() + ")");
+      throw UsageError("unknown back-end role '" + binding.substr(0, eq) + "' in --backend (expected " +
+                       SiblingRoleNames() + ")" + DidYouMean(role, SiblingRoleList()));
     }
     if (eq + 1 == binding.size()) throw UsageError("--backend " + role + "= needs the path of a library");
     if (!options.backends.emplace(role, binding.substr(eq + 1)).second) {
@@ -59,17 +63,26 @@ OutputOptions OutputOptionsOf(const Arguments& global) {
   options.json = global.Flag("--json");
   options.terse = global.Flag("--terse");
   if (options.json && options.terse) throw UsageError("--json and --terse exclude each other");
+  // Every -f adds to the list; a name given twice is shown once, where it came first.
+  bool all = false;
   for (const auto& list : global.Values("--fields")) {
     std::size_t start = 0;
     for (;;) {
       const auto comma = list.find(',', start);
       const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
       if (name.empty()) throw UsageError("--fields needs names separated by commas, not '" + list + "'");
-      options.fields.push_back(name);
+      if (name == "help") {
+        options.fieldHelp = true;
+      } else if (name == "all") {
+        all = true;
+      } else if (std::find(options.fields.begin(), options.fields.end(), name) == options.fields.end()) {
+        options.fields.push_back(name);
+      }
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
   }
+  if (all) options.fields.clear();
   return options;
 }
 

@@ -27,6 +27,12 @@ bool IsSiblingRole(const std::string& name) {
   return std::any_of(roles.begin(), roles.end(), [&](const auto& role) { return role.first == name; });
 }
 
+std::vector<std::string> SiblingRoleList() {
+  std::vector<std::string> names;
+  for (const auto& role : SiblingSet::Roles()) names.push_back(role.first);
+  return names;
+}
+
 std::string SiblingRoleNames() {
   const auto& roles = SiblingSet::Roles();
   std::string names;

@@ -21,6 +21,8 @@ std::string SimulatedSiblingPath(const std::string& simDir, const std::string& r
 bool IsSiblingRole(const std::string& name);
 // "dialup, wlan, ndis, devicemgr, sim or netinfo": the roles, for messages that list them.
 std::string SiblingRoleNames();
+// The roles' names, in that order.
+std::vector<std::string> SiblingRoleList();
 
 class SiblingSet {
  public:

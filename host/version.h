@@ -1,5 +1,5 @@
 #pragma once
-// The host's own version and the date its man page carries, set by the build.
+// The host's own version and its release date, which the man page carries, set by the build.
 namespace netconnect::host {
 #ifndef NETCONNECT_HOST_VERSION
 #define NETCONNECT_HOST_VERSION "0.0.0"

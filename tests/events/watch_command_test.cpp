@@ -42,8 +42,22 @@ std::string Gist(const nlohmann::json& item) {
   return "state " + std::to_string(item["state"].get<int>()) + " " + item["profile"].get<std::string>();
 }
 
-TEST(WatchCommand, PrintsEveryEventByBothPathsAndUndoesEveryRegistration) {
-  const WatchRun run = Watch({"--json", "watch", "--count", "8", "--timeout", "60"});
+TEST(WatchCommand, PrintsEachEventOnceNamingBothPathsThatDeliveredIt) {
+  const WatchRun run = Watch({"--json", "watch", "--count", "4", "--timeout", "60"});
+  ASSERT_EQ(run.exitCode, 0);
+  ASSERT_EQ(run.lines.size(), 4u);
+  std::vector<std::string> wlan;
+  for (const auto& line : run.lines) {
+    const auto item = nlohmann::json::parse(line);
+    EXPECT_EQ(item["via"], "callback,listener") << line;
+    if (Gist(item).find("LTE") == std::string::npos) wlan.push_back(Gist(item));
+  }
+  EXPECT_EQ(wlan, (std::vector<std::string>{"state 1 Office WLAN", "message Authenticating with Office WLAN",
+                                            "state 2 Office WLAN"}));
+}
+
+TEST(WatchCommand, EachPathPrintsEveryArrivalByBothPathsAndUndoesEveryRegistration) {
+  const WatchRun run = Watch({"--json", "watch", "--each-path", "--count", "8", "--timeout", "60"});
   ASSERT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.lines.size(), 8u);
 
@@ -83,11 +97,35 @@ TEST(WatchCommand, PrintsEveryEventByBothPathsAndUndoesEveryRegistration) {
 }
 
 TEST(WatchCommand, EndsWhenTheSimulatedTimelineIsPlayedAndReportsAMissedCount) {
-  const WatchRun run = Watch({"watch", "--count", "50", "--timeout", "60"});
-  EXPECT_EQ(run.exitCode, 1);
-  const auto arrivals = std::count_if(run.lines.begin(), run.lines.end(),
-                                      [](const std::string& l) { return l.rfind("time_ms=", 0) == 0; });
-  EXPECT_EQ(arrivals, 8);
+  for (const auto& [eachPath, lines] : {std::pair{false, 4}, std::pair{true, 8}}) {
+    std::vector<std::string> words = {"watch", "--count", "50", "--timeout", "60"};
+    if (eachPath) words.emplace_back("--each-path");
+    ::testing::internal::CaptureStderr();
+    const WatchRun run = Watch(words);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.exitCode, 1);
+    const auto arrivals = std::count_if(run.lines.begin(), run.lines.end(),
+                                        [](const std::string& l) { return l.rfind("time_ms=", 0) == 0; });
+    EXPECT_EQ(arrivals, lines) << "--each-path " << eachPath;
+    EXPECT_NE(err.find("netconnect-host: only " + std::to_string(lines) + " of 50 "), std::string::npos) << err;
+  }
+}
+
+// -f chooses columns of every event, also those an event lacks: nothing is filtered out.
+TEST(WatchCommand, FieldsChooseColumnsAndNeverDropAnEvent) {
+  const WatchRun human = Watch({"-f", "time_ms,text", "watch", "--count", "4", "--timeout", "60"});
+  ASSERT_EQ(human.exitCode, 0);
+  std::vector<std::string> events;
+  std::copy_if(human.lines.begin(), human.lines.end(), std::back_inserter(events),
+               [](const std::string& l) { return l.rfind("time_ms=", 0) == 0; });
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& l) { return l.find("  text=\"Authenticating") != std::string::npos; }),
+            1);
+  const WatchRun terse = Watch({"-t", "-f", "event,text", "watch", "--count", "4", "--timeout", "60"});
+  ASSERT_EQ(terse.exitCode, 0);
+  EXPECT_EQ(std::count(terse.lines.begin(), terse.lines.end(), "state:"), 3);
+  EXPECT_EQ(std::count(terse.lines.begin(), terse.lines.end(), "message:Authenticating with Office WLAN"), 1);
 }
 
 struct BadUsage {

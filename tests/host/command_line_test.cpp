@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "host/suggestions.h"
 
 namespace {
 
@@ -90,3 +93,35 @@ TEST(CommandLine, AskingForAnUndeclaredOptionIsAFaultOfOurs) {
 }
 
 }  // namespace
+
+// ---- "did you mean": the closest word, by edits with a swap of neighbours as one ----
+
+struct Distance {
+  const char* a;
+  const char* b;
+  std::size_t edits;
+};
+
+class EditDistances : public ::testing::TestWithParam<Distance> {};
+
+TEST_P(EditDistances, CountInsertionsDeletionsSubstitutionsAndSwaps) {
+  EXPECT_EQ(netconnect::host::EditDistance(GetParam().a, GetParam().b), GetParam().edits);
+  EXPECT_EQ(netconnect::host::EditDistance(GetParam().b, GetParam().a), GetParam().edits) << "symmetric";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditDistances,
+                         ::testing::Values(Distance{"stauts", "status", 1}, Distance{"", "abc", 3},
+                                           Distance{"kitten", "sitting", 3}, Distance{"ab", "ba", 1},
+                                           Distance{"--jsn", "--json", 1}, Distance{"same", "same", 0},
+                                           Distance{"abc", "ca", 3}));
+
+TEST(DidYouMean, NamesTheClosestCandidateOnlyWhenItIsClose) {
+  const std::vector<std::string> commands = {"status", "settings", "serve", "devices"};
+  EXPECT_EQ(netconnect::host::ClosestWord("stauts", commands), "status");
+  EXPECT_EQ(netconnect::host::ClosestWord("devics", commands), "devices");
+  EXPECT_EQ(netconnect::host::ClosestWord("frobnicate", commands), std::nullopt);
+  EXPECT_EQ(netconnect::host::ClosestWord("x", {"y", "z"}), "y") << "one edit is allowed even for a short word";
+  EXPECT_EQ(netconnect::host::DidYouMean("sttus", commands), " (did you mean 'status'?)");
+  EXPECT_EQ(netconnect::host::DidYouMean("zzzzzz", commands), "");
+  EXPECT_EQ(netconnect::host::LowerAscii("WLAN Dialup-ALT \xC3\x84"), "wlan dialup-alt \xC3\x84");
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sources the generated bash completion as a shell does and checks what it offers:
-# commands, a command's options, --type values, --backend roles, positional choices.
+# commands, a command's options, --type values, --backend roles, positional choices,
+# the fields of the command on the line after -f.
 # usage: completion_test.sh COMPLETION_FILE
 set -u
 # shellcheck disable=SC1090
@@ -22,8 +23,12 @@ cases=(
   "help wa|watch"
   "--json status --v|--version --via-handles"
   "convert --selector 9|936 932"
-  "settings |get set"
+  "settings |get list set unset"
   "--scenario x.json conn|connect"
+  "status -f st|state state_name"
+  "identity --fields class_id,n|class_id,name"
+  "watch -f te|text"
+  "-f he|help"
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/command.h"
+#include "host/command_fields.h"
+#include "host/command_model.h"
 #include "tests/host/run_host.h"
 
 namespace {
@@ -59,6 +63,21 @@ TEST_P(CommandOnDefaultScenario, PrintsOneJsonObjectAndItsExitCode) {
   ASSERT_NO_THROW(object = json::parse(lines[0])) << lines[0];
   EXPECT_EQ(object["command"], GetParam().args[0]);
   ExpectMembers(object, GetParam().expected);
+  // Every member, and every member of a list's items, is a field -f help lists.
+  const auto fields = netconnect::host::CommandFields(GetParam().args[0]);
+  const auto listed = [&](const std::string& key) {
+    EXPECT_NE(std::find(fields.begin(), fields.end(), key), fields.end()) << key << " is missing from -f help";
+  };
+  for (const auto& [key, value] : object.items()) {
+    if (key == "command" || key == "schema") continue;
+    if (!value.is_array()) {
+      listed(key);
+      continue;
+    }
+    for (const auto& item : value) {
+      for (const auto& member : item.items()) listed(member.key());
+    }
+  }
 }
 
 const json kDefaultStatus = json::parse(R"([
@@ -91,6 +110,8 @@ const CommandCase kCommandCases[] = {
     CommandCase{{"devices", "--via-handles"}, 0, {{"devices", kDefaultDevices}}},
     CommandCase{{"connect", "--type", "wlan"}, 0, {{"type", 1}, {"type_name", "wlan"}, {"result", true}}},
     CommandCase{{"connect", "--type", "3"}, 1, {{"type", 3}, {"type_name", "none"}, {"result", false}}},
+    CommandCase{{"connect", "--type", "WLAN"}, 0, {{"type", 1}, {"type_name", "wlan"}, {"result", true}}},
+    CommandCase{{"ready", "--type", "Dialup-Alt"}, 0, {{"type", 4}, {"type_name", "dialup-alt"}}},
     CommandCase{{"disconnect", "--type", "ndis", "--name", "LTE Data"}, 0, {{"type", 2}, {"result", true}}},
     CommandCase{{"cancel", "--type", "dialup"}, 0, {{"operation", "cancel"}, {"result", "sent"}}},
     CommandCase{{"ready", "--type", "dialup"}, 0, {{"type", 0}, {"result", true}}},
@@ -138,21 +159,26 @@ TEST(CommandOnDefaultScenario, SettingsWrittenByOneRunAreReadByTheNext) {
   EXPECT_EQ(json::parse(run.out)["value"], "kept");
 }
 
-TEST(CommandOnDefaultScenario, WatchStreamsOneObjectPerArrival) {
-  const auto run = Host({"--json", "watch", "--count", "8", "--timeout", "10"});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  const auto lines = run.OutLines();
-  ASSERT_EQ(lines.size(), 8u) << run.out;
-  std::multiset<std::string> vias;
-  for (const auto& line : lines) {
-    json event;
-    ASSERT_NO_THROW(event = json::parse(line)) << line;
-    EXPECT_EQ(event["command"], "watch");
-    vias.insert(event["via"].get<std::string>());
-  }
+TEST(CommandOnDefaultScenario, WatchStreamsOneObjectPerEventOrWithEachPathPerArrival) {
   // The default scenario's four events, each by the service's callback and by the listener.
-  EXPECT_EQ(vias.count("callback"), 4u);
-  EXPECT_EQ(vias.count("listener"), 4u);
+  struct Case {
+    std::vector<std::string> words;
+    std::map<std::string, std::size_t> vias;
+  };
+  for (const auto& c : {Case{{"--json", "watch", "--count", "4", "--timeout", "10"}, {{"callback,listener", 4}}},
+                        Case{{"--json", "watch", "--each-path", "--count", "8", "--timeout", "10"},
+                             {{"callback", 4}, {"listener", 4}}}}) {
+    const auto run = Host(c.words);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::size_t> vias;
+    for (const auto& line : run.OutLines()) {
+      json event;
+      ASSERT_NO_THROW(event = json::parse(line)) << line;
+      EXPECT_EQ(event["command"], "watch");
+      ++vias[event["via"].get<std::string>()];
+    }
+    EXPECT_EQ(vias, c.vias) << run.out;
+  }
 }
 
 // ---- the tour ----
@@ -223,6 +249,46 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputs,
     ::testing::Values(
         BadInput{"unknown_command", {"frobnicate"}, 2, "netconnect-host: unknown command 'frobnicate'" + kUsageHint},
+        BadInput{"mistyped_command",
+                 {"stauts"},
+                 2,
+                 "netconnect-host: unknown command 'stauts' (did you mean 'status'?)" + kUsageHint},
+        BadInput{"mistyped_run_option",
+                 {"--jsn", "status"},
+                 2,
+                 "netconnect-host: unknown option --jsn (did you mean '--json'?)" + kUsageHint},
+        BadInput{
+            "mistyped_command_option",
+            {"status", "--via-handle"},
+            2,
+            "netconnect-host: unknown option --via-handle for status (did you mean '--via-handles'?)" + kUsageHint},
+        BadInput{"mistyped_field",
+                 {"-f", "nmae", "identity"},
+                 2,
+                 "netconnect-host: unknown field 'nmae' (fields: class_id, name, version, type, allow_release, "
+                 "last_error, service_interface_id) (did you mean 'name'?)" +
+                     kUsageHint},
+        BadInput{"mistyped_type",
+                 {"connect", "--type", "Wlna"},
+                 2,
+                 "netconnect-host: unknown connection type 'Wlna' (expected dialup, wlan, ndis, dialup-alt or a "
+                 "number) (did you mean 'wlan'?)" +
+                     kUsageHint},
+        BadInput{"mistyped_role",
+                 {"--backend", "wlna=libx.so", "status"},
+                 2,
+                 "netconnect-host: unknown back-end role 'wlna' in --backend (expected dialup, wlan, ndis, devicemgr, "
+                 "sim or netinfo) (did you mean 'wlan'?)" +
+                     kUsageHint},
+        BadInput{
+            "mistyped_settings_verb",
+            {"settings", "lst"},
+            2,
+            "netconnect-host: settings needs get, set, list or unset, not 'lst' (did you mean 'list'?)" + kUsageHint},
+        BadInput{"field_help_of_a_command_without_fields",
+                 {"-f", "help", "help"},
+                 2,
+                 "netconnect-host: help prints no fields to choose with -f" + kUsageHint},
         BadInput{"help_for_unknown_command",
                  {"help", "frobnicate"},
                  2,
@@ -289,20 +355,115 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"84CC0B43-5AEB-4de3-9FA1-98B97D73E13E\"\n"}),
     [](const auto& test) { return std::string(test.param.what); });
 
+// ---- exit code 1: the answer is on stdout, and why it is no success on stderr ----
+
+struct FalseAnswer {
+  const char* what;
+  std::vector<std::string> args;
+  std::string message;  // the start of stderr
+};
+
+void PrintTo(const FalseAnswer& c, std::ostream* os) { *os << c.what; }
+
+class FalseAnswers : public ::testing::TestWithParam<FalseAnswer> {};
+
+TEST_P(FalseAnswers, ExitOneAndSayWhyOnStderr) {
+  const auto run = Host(GetParam().args);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.err.substr(0, GetParam().message.size()), GetParam().message) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FalseAnswers,
+    ::testing::Values(
+        FalseAnswer{"connect_to_no_backend",
+                    {"connect", "--type", "3"},
+                    "netconnect-host: connect: type 3 routes to no back-end\n"},
+        FalseAnswer{"convert_with_unknown_code_page",
+                    {"convert", "--selector", "12", "hi"},
+                    "netconnect-host: convert: code page 12 converts nothing (65001, 1252, 936, 932 or 0)\n"},
+        FalseAnswer{
+            "feature_not_enabled", {"features", "--check", "roam"}, "netconnect-host: features: 'roam' is not enabled"},
+        FalseAnswer{"param_refused", {"param", "range", ""}, "netconnect-host: param: range refuses the text"},
+        FalseAnswer{"imsi_shorter_than_asked",
+                    {"imsi", "--length", "30"},
+                    "netconnect-host: imsi: no IMSI: the IMSI has 15 characters, fewer than the 30 asked for\n"},
+        FalseAnswer{"watch_count_missed",
+                    {"watch", "--count", "50", "--timeout", "10"},
+                    "netconnect-host: only 4 of 50 events arrived in "},
+        FalseAnswer{"json_error_object", {"--json", "connect", "--type", "3"}, "{\"command\":\"connect\""}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// ---- -f: columns chosen, lists added up, every field, the fields listed ----
+
+struct FieldsCase {
+  const char* what;
+  std::vector<std::string> args;
+  std::string out;
+};
+
+void PrintTo(const FieldsCase& c, std::ostream* os) { *os << c.what; }
+
+class FieldsOption : public ::testing::TestWithParam<FieldsCase> {};
+
+TEST_P(FieldsOption, PrintsTheChosenColumns) {
+  const auto run = Host(GetParam().args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldsOption,
+    ::testing::Values(
+        FieldsCase{"repeated_lists_add_up_once_each",
+                   {"-t", "-f", "profile", "-f", "state,profile", "status"},
+                   "Office WLAN:2\nGuest WLAN:0\nLTE Data:1\n"},
+        FieldsCase{"all_is_every_field", {"-t", "-f", "roaming,all", "roaming"}, "26201:26201:false:same network\n"},
+        FieldsCase{"help_lists_the_fields",
+                   {"-f", "help", "identity"},
+                   "class_id\nname\nversion\ntype\nallow_release\nlast_error\nservice_interface_id\n"},
+        FieldsCase{"help_lists_every_event_field",
+                   {"-f", "help", "watch"},
+                   "time_ms\nvia\ncode\nevent\nstate\ntype\nsignal\ndevice\nprofile\ntext\n"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
 // ---- help and the man page, from the command table ----
 
 TEST(Help, ListsEveryCommandAndWhatEachExitCodeMeans) {
   const auto run = Host({"--help"});
   ASSERT_EQ(run.exitCode, 0);
   for (const auto& command : netconnect::host::AllCommands()) {
-    EXPECT_NE(run.out.find("  " + netconnect::host::Usage(command) + " "), std::string::npos) << command.name;
+    EXPECT_TRUE(run.out.find("\n  " + netconnect::host::Usage(command) + " ") != std::string::npos ||
+                run.out.find("\n  " + netconnect::host::Usage(command) + "\n") != std::string::npos)
+        << command.name;
   }
-  for (const char* code : {"  0  success", "  1  the operation answered false", "  2  bad usage", "  3  load failure",
-                           "  4  an exception"}) {
-    EXPECT_NE(run.out.find(code), std::string::npos) << code;
+  for (const char* code :
+       {"0 +success", "1 +the operation answered false", "2 +bad usage", "3 +load failure", "4 +an exception"}) {
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(std::string("\n  ") + code))) << code;
   }
   for (const char* option : {"--json", "--scenario FILE", "--backend ROLE=PATH", "--trace", "--plugin PATH"}) {
     EXPECT_NE(run.out.find("  " + std::string(option) + " "), std::string::npos) << option;
+  }
+}
+
+// In each table of --help every text starts in one column: a title too long for it
+// stands on a line of its own.
+TEST(Help, EachTableStartsItsTextsInOneColumn) {
+  const auto run = Host({"--help"});
+  ASSERT_EQ(run.exitCode, 0);
+  std::istringstream lines(run.out);
+  std::string table;
+  std::map<std::string, std::set<std::size_t>> columns;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line[0] != ' ') table = line;
+    // "  TITLE  text": the text begins after the first run of two blanks past the title.
+    if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+    const auto gap = line.find("  ", 2);
+    if (gap == std::string::npos) continue;
+    columns[table].insert(line.find_first_not_of(' ', gap));
+  }
+  for (const char* name : {"commands:", "exit codes:", "environment:"}) {
+    EXPECT_EQ(columns[name].size(), 1u) << name << "\n" << run.out;
   }
 }
 
@@ -347,7 +508,16 @@ std::string CommandOutput(const std::string& command) {
 TEST(Help, ManPageIsAsciiDatedAndVersionedAndGroffHasNothingToSay) {
   const std::string page = netconnect::test::ReadAll(NC_TEST_MAN_PAGE);
   for (char c : page) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "the page holds a byte beyond ASCII";
-  EXPECT_NE(page.find(".TH NETCONNECT-HOST 1 \"20"), std::string::npos) << "a date after the section";
+  // The date is the release's: that of the changelog's first entry, not the day of the build.
+  const std::string changelog = netconnect::test::ReadAll(std::string(NC_TEST_SOURCE_DIR) + "/cmake/debian/changelog");
+  std::smatch trailer;
+  ASSERT_TRUE(
+      std::regex_search(changelog, trailer, std::regex(">  [A-Z][a-z]{2}, ([0-9]{2}) ([A-Z][a-z]{2}) ([0-9]{4}) ")));
+  const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const std::size_t month = months.find(trailer[2].str()) / 3 + 1;
+  const std::string date =
+      trailer[3].str() + (month < 10 ? "-0" : "-") + std::to_string(month) + "-" + trailer[1].str();
+  EXPECT_NE(page.find(".TH NETCONNECT-HOST 1 \"" + date + "\""), std::string::npos) << date;
   EXPECT_NE(page.find("\"NetConnectPlugin 1."), std::string::npos) << "the version";
   for (const char* device : {"ascii", "utf8"}) {
     EXPECT_EQ(CommandOutput(std::string("groff -man -T") + device + " -ww -z '" + NC_TEST_MAN_PAGE + "' 2>&1"), "")
@@ -371,7 +541,8 @@ TEST(Help, ManPageIsAsciiDatedAndVersionedAndGroffHasNothingToSay) {
   // Every variable the tool and its libraries read, in the page and in --help.
   const auto help = Host({"--help"}).out;
   for (const char* variable :
-       {"NETCONNECT_PLUGIN", "NETCONNECT_LIB_DIR", "NETCONNECT_DATA_DIR", "XDG_DATA_HOME", "HOME", "TMPDIR"}) {
+       {"NETCONNECT_PLUGIN", "NETCONNECT_LIB_DIR", "NETCONNECT_DATA_DIR", "XDG_DATA_HOME", "HOME", "TMPDIR",
+        "NETCONNECT_MODEM_PORT", "NETCONNECT_MODEM_TIMEOUT_MS", "NETCONNECT_MODEM_DIAL_TIMEOUT_MS"}) {
     EXPECT_NE(page.find(".B " + std::string(variable)), std::string::npos) << variable;
     EXPECT_NE(help.find("  " + std::string(variable)), std::string::npos) << variable;
   }

@@ -207,7 +207,7 @@ class TourSignal : public TourEnd, public ::testing::WithParamInterface<SignalCa
 TEST_P(TourSignal, EndsTheWholeTourAndRemovesItsDataFolder) {
   // The slow scenario keeps the watch step waiting, so the signal comes while it runs.
   const auto end = netconnect::test::RunAndInterrupt(NC_TEST_HOST, {"--scenario", kSlowScenario, "tour"}, Env(),
-                                                     {"watch --count 8 --timeout 5\n", GetParam().signal});
+                                                     {"watch --count 4 --timeout 5\n", GetParam().signal});
   ASSERT_FALSE(end.timedOut) << end.out << end.err;
   EXPECT_EQ(end.exitCode, GetParam().exitCode) << end.err;
   EXPECT_EQ(end.out.find("Tour finished"), std::string::npos) << "no step after the signal";

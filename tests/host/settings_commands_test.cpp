@@ -54,8 +54,8 @@ TEST_F(SettingsCommands, JsonCarriesEveryCharacterAndTheDataDirectory) {
   EXPECT_EQ(object["data_dir"], DataDir().string());
 }
 
-TEST_F(SettingsCommands, RefusedStoreExitsOneAndMissingSettingPrintsEmpty) {
-  EXPECT_EQ(Host("settings get never set").out, "\n");
+TEST_F(SettingsCommands, RefusedStoreExitsOneAndMissingSettingPrintsNothing) {
+  EXPECT_EQ(Host("settings get never set").out, "");
   WriteFile(SettingsFile(), "not a database");
   const HostRun set = Host("--json settings set a b c");
   EXPECT_EQ(set.code, 1);
@@ -93,6 +93,8 @@ const FailureCase kFailureCases[] = {
     {"DamagedDatabaseOnGet", "settings get a b", 4, "is damaged"},
     {"DamagedDatabaseOnSet", "settings set a b c", 1, "is damaged"},
     {"DamagedDatabaseOnJsonGet", "--json settings get a b", 4, "is damaged"},
+    {"DamagedDatabaseOnList", "settings list", 4, "file is not a database"},
+    {"DamagedDatabaseOnUnset", "settings unset a b", 4, "file is not a database"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsCommandFailure, ::testing::ValuesIn(kFailureCases),
                          [](const auto& test) { return std::string(test.param.name); });
@@ -108,6 +110,28 @@ TEST_F(SettingsCommands, MissingSettingExitsOneAndSaysSo) {
   const HostRun found = Host("--json settings get never set");
   EXPECT_EQ(found.code, 0);
   EXPECT_EQ(nlohmann::json::parse(found.out)["found"], true);
+}
+
+TEST_F(SettingsCommands, ListShowsEverySettingOrOneSectionAndUnsetRemovesOne) {
+  EXPECT_EQ(Host("-t settings list").out, "") << "no file yet: an empty list";
+  for (const char* set :
+       {"settings set b x 1", "settings set a \"two words\" 2", "settings set a c \"Gr\xC3\xBC\xC3\x9F\""}) {
+    ASSERT_EQ(Host(set).code, 0) << set;
+  }
+  EXPECT_EQ(Host("-t settings list").out, "a:c:Gr\xC3\xBC\xC3\x9F\na:two words:2\nb:x:1\n");
+  EXPECT_EQ(Host("-t settings list a").out, "a:c:Gr\xC3\xBC\xC3\x9F\na:two words:2\n");
+  EXPECT_EQ(Host("-t settings list nothing").out, "");
+
+  const HostRun unset = Host("--json settings unset a \"two words\"");
+  EXPECT_EQ(unset.code, 0);
+  EXPECT_EQ(nlohmann::json::parse(unset.out)["removed"], true);
+  EXPECT_EQ(Host("-t settings list a").out, "a:c:Gr\xC3\xBC\xC3\x9F\n");
+  EXPECT_EQ(Host("settings get a \"two words\"").code, 1) << "what was unset is gone for get too";
+
+  const HostRun again = HostErrors("settings unset a \"two words\"", Root() / "stderr.txt");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.out, "netconnect-host: settings unset: no value is stored under 'a' 'two words'\n");
+  EXPECT_EQ(Host("settings unset a \"two words\" 2>/dev/null").out, "") << "nothing on stdout";
 }
 
 TEST_F(SettingsCommands, RefusedStoreSaysWhy) {
