@@ -242,20 +242,22 @@ JsonElementReader::ElementFn ScenarioElements::ElementsOf(const Pointer& path) {
   return {};
 }
 
-std::vector<netconnect::sim::StatusRecord> ScenarioElements::TakeStatus(const Node& node) {
-  const auto it = m_status.find(node.Path().to_string());
-  if (it == m_status.end()) return {};
-  std::vector<netconnect::sim::StatusRecord> records = std::move(it->second);
-  m_status.erase(it);
+// The records gathered for the array at `node`'s path; none when it had no elements.
+template <typename Record>
+std::vector<Record> TakeGathered(std::map<std::string, std::vector<Record>>& gathered, const Node& node) {
+  const auto it = gathered.find(node.Path().to_string());
+  if (it == gathered.end()) return {};
+  std::vector<Record> records = std::move(it->second);
+  gathered.erase(it);
   return records;
 }
 
+std::vector<netconnect::sim::StatusRecord> ScenarioElements::TakeStatus(const Node& node) {
+  return TakeGathered(m_status, node);
+}
+
 std::vector<netconnect::sim::DeviceRecord> ScenarioElements::TakeDevices(const Node& node) {
-  const auto it = m_devices.find(node.Path().to_string());
-  if (it == m_devices.end()) return {};
-  std::vector<netconnect::sim::DeviceRecord> records = std::move(it->second);
-  m_devices.erase(it);
-  return records;
+  return TakeGathered(m_devices, node);
 }
 
 }  // namespace

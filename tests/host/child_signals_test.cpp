@@ -61,30 +61,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, ChildOfTheHost, ::testing::Values(SIGTERM, SIG
 TEST(ChildOfTheHost, AForkedChildHasNoSignalBlockedOrIgnored) {
   const ChildReport report = InChild(ChildSetup::kNone, [] {
     const SignalWatcher watcher;
-    int ends[2];
-    if (pipe(ends) != 0) return std::string("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-      sigset_t mask;
-      pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-      std::string wrong;
-      for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1}) {
-        struct sigaction action {};
-        sigaction(signal, nullptr, &action);
-        if (sigismember(&mask, signal) == 1) wrong += std::string(sigabbrev_np(signal)) + " blocked; ";
-        if (action.sa_handler != SIG_DFL) wrong += std::string(sigabbrev_np(signal)) + " not default; ";
-      }
-      const ssize_t ignored = write(ends[1], wrong.data(), wrong.size());
-      (void)ignored;
-      _exit(0);
-    }
-    close(ends[1]);
-    std::string got;
-    char buffer[256];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
-    close(ends[0]);
-    WaitFor(child);
-    return got;
+    // A child of this host process, which tells what it found.
+    return InChild(ChildSetup::kNone,
+                   [] {
+                     sigset_t mask;
+                     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+                     std::string wrong;
+                     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGUSR1}) {
+                       struct sigaction action {};
+                       sigaction(signal, nullptr, &action);
+                       if (sigismember(&mask, signal) == 1) wrong += std::string(sigabbrev_np(signal)) + " blocked; ";
+                       if (action.sa_handler != SIG_DFL) wrong += std::string(sigabbrev_np(signal)) + " not default; ";
+                     }
+                     return wrong;
+                   })
+        .failure;
   });
   EXPECT_EQ(report.failure, "");
 }
