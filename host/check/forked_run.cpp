@@ -70,14 +70,16 @@ class PidNamespaceForNextChild {
     m_own = own;
     m_active = own >= 0 && unshare(CLONE_NEWPID) == 0;
   }
-  // Back to this process's own namespace, so the next child gets a new one again.
+  // Back to this process's own namespace, so the next child gets a new one again; the
+  // child itself stays where it is, so its own children are in its namespace.
   ~PidNamespaceForNextChild() {
-    if (m_active) setns(m_own, CLONE_NEWPID);
+    if (m_active && getpid() == m_maker) setns(m_own, CLONE_NEWPID);
   }
   PidNamespaceForNextChild(const PidNamespaceForNextChild&) = delete;
   PidNamespaceForNextChild& operator=(const PidNamespaceForNextChild&) = delete;
 
  private:
+  pid_t m_maker = getpid();
   int m_own = -1;
   bool m_active = false;
 };
