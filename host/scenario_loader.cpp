@@ -239,7 +239,9 @@ JsonElementReader::ElementFn ScenarioElements::ElementsOf(const Pointer& path) {
     case Kind::kNone:
       break;
   }
-  return {};
+  // Any other array is refused as "an array" whatever it holds, so its elements are
+  // dropped unread: a long one in the wrong place costs no memory before the refusal.
+  return [](const Node&) {};
 }
 
 // The records gathered for the array at `node`'s path; none when it had no elements.

@@ -224,6 +224,8 @@ const BadCase kBadCases[] = {
      ": at /timeline/1/state/1/signal: expected a whole number from -2147483648 to 2147483647, found the string \"x\""},
     {"escaped NUL in a text", R"({"wlan": {"status": [{"profile": "a\u0000b"}]}})",
      ":1:36: \\u0000 is not allowed in a string"},
+    {"array in the wrong place", R"({"wlan": {"status": [{"profile": ["x", {"y": 1}]}]}})",
+     ": at /wlan/status/0/profile: expected a string or null, found an array"},
     {"trailing text", "{} x",
      ":1:4: syntax error while parsing value - invalid literal; last read: '{} x'; expected end of input"},
 };
