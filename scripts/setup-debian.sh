@@ -27,7 +27,7 @@ packages=(
   python3-jsonschema   # netconnect-host's --json output against docs/netconnect-host.schema.json
   dbus                 # dbus-daemon: the private system-like bus the D-Bus tests start
   python3-dbusmock     # NetworkManager mocked on that bus (no Wi-Fi radio in CI)
-  network-manager      # nmcli: the reference answers the Wi-Fi back-end's records must match
+  network-manager      # nmcli, the reference answers; NetworkManager itself for the wired test in a namespace
   # benchmarks
   libbenchmark-dev
   # fuzzing and sanitizer stacks

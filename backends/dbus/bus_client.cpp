@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <future>
 
 namespace netconnect::backends::dbus {
 
@@ -97,6 +98,18 @@ void BusClient::Queue(MethodCall call) {
   if (m_wakeFd >= 0) (void)!write(m_wakeFd, &one, sizeof one);
 }
 
+void BusClient::QueueWritten(MethodCall call, std::chrono::milliseconds limit) {
+  auto written = std::make_shared<std::promise<void>>();
+  auto done = written->get_future();
+  auto then = std::move(call.sent);
+  call.sent = [written, then = std::move(then)] {
+    if (then) then();
+    written->set_value();
+  };
+  Queue(std::move(call));
+  done.wait_for(limit);
+}
+
 void BusClient::Settle(Presence presence) {
   m_presence = presence;
   m_everSettled = true;
@@ -152,7 +165,12 @@ void BusClient::Run() {
       (void)!read(m_wakeFd, &count, sizeof count);
     }
   }
-  // Close without reporting: whoever stops the client is no longer listening.
+  // Requests already answered to their caller still reach the daemon (a command that
+  // connects and exits at once); their replies, like every report, no longer come.
+  if (m_connection) {
+    StartQueued();
+    sd_bus_flush(m_connection->bus);
+  }
   m_connection.reset();
   std::lock_guard lock(m_queueMutex);
   m_queue.clear();
@@ -213,6 +231,12 @@ void BusClient::StartQueued() {
 }
 
 void BusClient::Send(MethodCall call) {
+  struct Written {
+    std::function<void()> sent;
+    ~Written() {
+      if (sent) sent();
+    }
+  } written{std::move(call.sent)};
   const auto fail = [&](const char* name, int error) {
     if (call.done) call.done(ErrorReply(name, error));
   };
@@ -235,6 +259,7 @@ void BusClient::Send(MethodCall call) {
   sd_bus_slot_set_destroy_callback(slot, [](void* p) { delete static_cast<PendingCall*>(p); });
   sd_bus_slot_set_floating(slot, 1);
   sd_bus_slot_unref(slot);
+  if (written.sent) sd_bus_flush(m_connection->bus);
 }
 
 int BusClient::OnCallReply(sd_bus_message* message, void* pending, sd_bus_error* /*error*/) {
@@ -251,9 +276,12 @@ void BusClient::Resync() {
   m_resyncing = true;
   m_staged.clear();
   m_stagedFetches = 0;
-  Send({m_watch.managerPath, kObjectManagerInterface, "GetManagedObjects", {}, [this, generation](const Reply& reply) {
-          OnManagedObjects(generation, reply);
-        }});
+  Send({m_watch.managerPath,
+        kObjectManagerInterface,
+        "GetManagedObjects",
+        {},
+        [this, generation](const Reply& reply) { OnManagedObjects(generation, reply); },
+        {}});
 }
 
 void BusClient::OnManagedObjects(unsigned generation, const Reply& reply) {
@@ -272,9 +300,14 @@ void BusClient::StartFetches(const std::string& path, const Interfaces& interfac
     if (interfaces.count(fetch.interface) == 0) continue;
     if (staged) ++m_stagedFetches;
     const unsigned generation = m_generation;
-    Send({path, fetch.interface, fetch.method, {}, [this, generation, staged, path, fetch](const Reply& reply) {
+    Send({path,
+          fetch.interface,
+          fetch.method,
+          {},
+          [this, generation, staged, path, fetch](const Reply& reply) {
             OnFetched(generation, staged, path, fetch, reply);
-          }});
+          },
+          {}});
   }
 }
 

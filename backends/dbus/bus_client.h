@@ -76,14 +76,15 @@ struct MethodCall {
   std::string path, interface, member;
   std::function<int(sd_bus_message*)> append;  // writes the arguments; may be empty
   std::function<void(const Reply&)> done;      // on the bus thread; may be empty
+  std::function<void()> sent;                  // once written to the bus (or failed); may be empty
 };
 
 class BusClient {
  public:
   using OnChange = std::function<void(const Change&, const ObjectCache&)>;
   BusClient(Watch watch, OnChange onChange);
-  // Stops and joins, unless called on the bus thread (then it only stops it). Replies
-  // still outstanding are dropped unanswered.
+  // Stops and joins, unless called on the bus thread (then it only stops it). Calls
+  // still queued are sent first; their replies, and those outstanding, are dropped.
   ~BusClient();
   BusClient(const BusClient&) = delete;
   BusClient& operator=(const BusClient&) = delete;
@@ -94,6 +95,9 @@ class BusClient {
   Presence WaitUntilSettled(std::chrono::milliseconds limit);
   // Runs `call` on the daemon from the bus thread; without a bus it fails there at once.
   void Queue(MethodCall call);
+  // Queue, then waits (at most `limit`) until the bus thread has written the call to the
+  // bus, so a caller that exits next still reaches the daemon. No reply is waited for.
+  void QueueWritten(MethodCall call, std::chrono::milliseconds limit);
   bool OnBusThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
  private:

@@ -46,7 +46,12 @@ bool NdisBackend::SetUp(const unsigned short* name, bool up) {
     m_lastError = n == 0 ? kNdisBadParameter : kNdisNoSuchLink;
     return false;
   }
-  const int error = SetLinkUp(netconnect::ToUtf8(netconnect::Utf16View(name, n)), up);
+  const std::string link = netconnect::ToUtf8(netconnect::Utf16View(name, n));
+  if (m_manager.Request(link, up)) {
+    m_lastError = kNdisOk;
+    return true;
+  }
+  const int error = SetLinkUp(link, up);
   m_lastError = error;
   return error == kNdisOk;
 }

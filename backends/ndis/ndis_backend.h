@@ -7,6 +7,9 @@
 //   Connect(param, t)  brings up the link named in `param`: a NUL-terminated UTF-16
 //                      interface name (at most 15 units before the NUL)
 //   Disconnect(name)   brings that link down
+//                      (a link NetworkManager manages goes through NetworkManager
+//                      instead, see nm_link_control.h: answered at once, its refusal
+//                      told as a message)
 //   CancelConnect      nothing is ever pending: does nothing
 //   IsReady            true when at least one link other than loopback exists
 //
@@ -37,6 +40,7 @@
 
 #include "backends/common/record_sets.h"
 #include "backends/ndis/link_monitor.h"
+#include "backends/ndis/nm_link_control.h"
 
 namespace netconnect::backends {
 
@@ -69,6 +73,8 @@ class NdisBackend final : public INetConnectBase {
 
   std::atomic<int> m_lastError{0};
   Sinks m_sinks;
+  // Declared after the sinks it tells, so its bus thread ends first.
+  NmLinkControl m_manager{[this](const std::string& text) { ReportMessage(m_sinks, text); }};
   std::mutex m_monitorMutex;
   // Shared with a listing that reads its held links outside the lock.
   std::shared_ptr<LinkMonitor> m_monitor;

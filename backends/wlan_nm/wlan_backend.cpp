@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxNameUnits = 256;
 constexpr auto kFirstLook = std::chrono::seconds(3);
+constexpr auto kWritten = std::chrono::seconds(5);
 
 dbus::Watch NmWatch() {
   return {
@@ -107,6 +108,8 @@ bool WlanBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*
       m_lastError = plan.error;
       return false;
     }
+    // Reset before asking: a refusal may come back before this call returns.
+    m_lastError = kWlanOk;
     if (plan.kind == ConnectPlan::Kind::Activate) {
       Request(
           *client, "ActivateConnection",
@@ -119,7 +122,6 @@ bool WlanBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*
           *client, "AddAndActivateConnection",
           [plan, name](sd_bus_message* m) { return AppendNewConnection(m, plan, name); }, "connect " + name);
     }
-    m_lastError = kWlanOk;
     return true;
   } catch (...) {
     m_lastError = kWlanFailed;
@@ -141,8 +143,8 @@ bool WlanBackend::Disconnect(const unsigned short* name) {
       m_lastError = kWlanNoSuchConnection;
       return false;
     }
-    Deactivate(*client, paths, "disconnect " + text);
     m_lastError = kWlanOk;
+    Deactivate(*client, paths, "disconnect " + text);
     return true;
   } catch (...) {
     m_lastError = kWlanFailed;
@@ -154,9 +156,9 @@ void WlanBackend::CancelConnect() {
   try {
     dbus::BusClient* client = Answering();
     if (client == nullptr) return;
+    m_lastError = kWlanOk;
     Deactivate(*client, client->Cache().Read([](const dbus::Objects& o) { return ActivatingConnections(o); }),
                "cancel");
-    m_lastError = kWlanOk;
   } catch (...) {
     m_lastError = kWlanFailed;
   }
@@ -172,12 +174,20 @@ void WlanBackend::Deactivate(dbus::BusClient& client, const std::vector<std::str
 
 void WlanBackend::Request(dbus::BusClient& client, const char* member, std::function<int(sd_bus_message*)> append,
                           const std::string& what) {
-  client.Queue({nm::kManagerPath, nm::kManager, member, std::move(append), [this, what](const dbus::Reply& reply) {
-                  if (reply.Ok()) return;
-                  const int error = ErrorOfReply(reply.errorName);
-                  m_lastError = error;
-                  ReportMessage(m_sinks, what + " failed: " + WlanErrorText(error) + " (" + reply.errorName + ")");
-                }});
+  // Written before the answer, so a command that connects and exits still reaches NetworkManager.
+  client.QueueWritten({nm::kManagerPath,
+                       nm::kManager,
+                       member,
+                       std::move(append),
+                       [this, what](const dbus::Reply& reply) {
+                         if (reply.Ok()) return;
+                         const int error = ErrorOfReply(reply.errorName);
+                         m_lastError = error;
+                         ReportMessage(m_sinks,
+                                       what + " failed: " + WlanErrorText(error) + " (" + reply.errorName + ")");
+                       },
+                       {}},
+                      kWritten);
 }
 
 template <typename Set, typename Make>

@@ -153,12 +153,17 @@ TEST_F(BusClientTest, QueuedCallsAreAnsweredOnTheBusThreadWithValuesOrTheDaemons
   std::vector<Reply> replies;
   bool onBusThread = true;
   for (const char* member : {"GetDevices", "NoSuchMethod"}) {
-    followed.Client().Queue(MethodCall{kNmPath, "org.freedesktop.NetworkManager", member, {}, [&](const Reply& r) {
+    followed.Client().Queue(MethodCall{kNmPath,
+                                       "org.freedesktop.NetworkManager",
+                                       member,
+                                       {},
+                                       [&](const Reply& r) {
                                          std::lock_guard lock(mutex);
                                          onBusThread = onBusThread && followed.Client().OnBusThread();
                                          replies.push_back(r);
                                          answered.notify_all();
-                                       }});
+                                       },
+                                       {}});
   }
   std::unique_lock lock(mutex);
   ASSERT_TRUE(answered.wait_for(lock, kLimit, [&] { return replies.size() == 2; }));
@@ -201,7 +206,7 @@ TEST_F(BusClientTest, TheBusGoingAwayIsALossAndTheClientReconnectsWhenItIsBack) 
   // A call without a bus fails at once, on the bus thread.
   std::promise<Reply> failed;
   followed.Client().Queue(
-      {kNmPath, "org.freedesktop.NetworkManager", "GetDevices", {}, [&](const Reply& r) { failed.set_value(r); }});
+      {kNmPath, "org.freedesktop.NetworkManager", "GetDevices", {}, [&](const Reply& r) { failed.set_value(r); }, {}});
   auto reply = failed.get_future();
   ASSERT_EQ(reply.wait_for(kLimit), std::future_status::ready);
   EXPECT_FALSE(reply.get().Ok());
@@ -219,9 +224,32 @@ TEST_F(BusClientTest, ThreadEndsWithTheClientEvenWithCallsOutstanding) {
   for (int round = 0; round < 3; ++round) {
     BusClient client(NmWatch(), {});
     client.WaitUntilSettled(kLimit);
-    for (int i = 0; i < 50; ++i) client.Queue({kNmPath, "org.freedesktop.NetworkManager", "GetDevices", {}, {}});
+    for (int i = 0; i < 50; ++i) client.Queue({kNmPath, "org.freedesktop.NetworkManager", "GetDevices", {}, {}, {}});
   }
   EXPECT_TRUE(WaitForThreadCount(before));
+}
+
+TEST_F(BusClientTest, ACallWrittenBeforeTheClientEndsStillReachesTheDaemon) {
+  {
+    BusClient client(NmWatch(), {});
+    ASSERT_EQ(client.WaitUntilSettled(kLimit), Presence::Present);
+    client.QueueWritten({kNmPath,
+                         kMockInterface,
+                         "AddWiFiDevice",
+                         [](sd_bus_message* m) { return sd_bus_message_append(m, "ssi", "late0", "late0", 30); },
+                         {},
+                         {}},
+                        kLimit);
+  }
+  // The client is gone; what it wrote was not lost with it.
+  sd_bus_error error{};
+  sd_bus_message* reply = nullptr;
+  ASSERT_GE(sd_bus_get_property(Client().Bus(), kNmService, "/org/freedesktop/NetworkManager/Devices/late0",
+                                "org.freedesktop.NetworkManager.Device", "Interface", &error, &reply, "s"),
+            0)
+      << (error.message ? error.message : "");
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
 }
 
 TEST(BusClientWithoutBus, NoBusIsSettledAtOnceAndCallsFail) {
@@ -233,8 +261,12 @@ TEST(BusClientWithoutBus, NoBusIsSettledAtOnceAndCallsFail) {
     BusClient client(NmWatch(), {});
     EXPECT_EQ(client.WaitUntilSettled(kLimit), Presence::NoBus);
     std::promise<Reply> failed;
-    client.Queue(
-        {kNmPath, "org.freedesktop.NetworkManager", "GetDevices", {}, [&](const Reply& r) { failed.set_value(r); }});
+    client.Queue({kNmPath,
+                  "org.freedesktop.NetworkManager",
+                  "GetDevices",
+                  {},
+                  [&](const Reply& r) { failed.set_value(r); },
+                  {}});
     auto reply = failed.get_future();
     ASSERT_EQ(reply.wait_for(kLimit), std::future_status::ready);
     EXPECT_FALSE(reply.get().Ok());
