@@ -21,6 +21,7 @@ constexpr const char* kObjectManagerInterface = "org.freedesktop.DBus.ObjectMana
 constexpr std::uint64_t kCallTimeoutUsec = 10'000'000;
 constexpr int kRetryMs = 1000;
 constexpr std::uint64_t kRetryUsec = 1'000'000;
+constexpr std::uint64_t kDrainUsec = 2'000'000;
 
 std::uint64_t MonotonicUsec() {
   timespec ts{};
@@ -165,15 +166,26 @@ void BusClient::Run() {
       (void)!read(m_wakeFd, &count, sizeof count);
     }
   }
-  // Requests already answered to their caller still reach the daemon (a command that
-  // connects and exits at once); their replies, like every report, no longer come.
-  if (m_connection) {
-    StartQueued();
-    sd_bus_flush(m_connection->bus);
-  }
+  if (m_connection) Drain();
   m_connection.reset();
   std::lock_guard lock(m_queueMutex);
   m_queue.clear();
+}
+
+void BusClient::Drain() {
+  // Requests already answered to their caller still reach the daemon, and are waited for
+  // a moment: a daemon that checks who asked cannot, once the asker has left the bus (a
+  // command that connects and exits at once). Changes are no longer reported.
+  m_draining = true;
+  StartQueued();
+  const std::uint64_t until = MonotonicUsec() + kDrainUsec;
+  while (m_outstanding > 0) {
+    const std::uint64_t now = MonotonicUsec();
+    if (now >= until) break;
+    const int r = sd_bus_process(m_connection->bus, nullptr);
+    if (r < 0) break;
+    if (r == 0 && sd_bus_wait(m_connection->bus, until - now) < 0) break;
+  }
 }
 
 void BusClient::WaitForWake(int timeoutMs) {
@@ -246,6 +258,7 @@ void BusClient::Send(MethodCall call) {
                                          call.interface.c_str(), call.member.c_str());
   if (r >= 0 && call.append) r = call.append(message);
   auto* pending = new PendingCall{this, std::move(call.done)};
+  ++m_outstanding;
   sd_bus_slot* slot = nullptr;
   if (r >= 0)
     r = sd_bus_call_async(m_connection->bus, &slot, message, &BusClient::OnCallReply, pending, kCallTimeoutUsec);
@@ -253,10 +266,15 @@ void BusClient::Send(MethodCall call) {
   if (r < 0) {
     auto done = std::move(pending->done);
     delete pending;
+    --m_outstanding;
     if (done) done(ErrorReply("org.freedesktop.DBus.Error.InvalidArgs", r));
     return;
   }
-  sd_bus_slot_set_destroy_callback(slot, [](void* p) { delete static_cast<PendingCall*>(p); });
+  sd_bus_slot_set_destroy_callback(slot, [](void* p) {
+    auto* finished = static_cast<PendingCall*>(p);
+    --finished->self->m_outstanding;
+    delete finished;
+  });
   sd_bus_slot_set_floating(slot, 1);
   sd_bus_slot_unref(slot);
   if (written.sent) sd_bus_flush(m_connection->bus);
@@ -337,7 +355,7 @@ void BusClient::FinishResync() {
 
 void BusClient::Report(const Change& change) {
   m_reportedSinceIdle = change.kind != Change::Kind::Idle;
-  if (!m_onChange) return;
+  if (!m_onChange || m_draining) return;
   try {
     m_onChange(change, m_cache);
   } catch (...) {

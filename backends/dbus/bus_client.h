@@ -84,7 +84,8 @@ class BusClient {
   using OnChange = std::function<void(const Change&, const ObjectCache&)>;
   BusClient(Watch watch, OnChange onChange);
   // Stops and joins, unless called on the bus thread (then it only stops it). Calls
-  // still queued are sent first; their replies, and those outstanding, are dropped.
+  // still queued are sent first, and replies still outstanding are waited for up to two
+  // seconds (their `done` runs; no change is reported any more).
   ~BusClient();
   BusClient(const BusClient&) = delete;
   BusClient& operator=(const BusClient&) = delete;
@@ -109,6 +110,7 @@ class BusClient {
   // Empties the copy, drops the answers still in flight and settles on `presence`.
   void Forget(Presence presence);
   void WaitForWake(int timeoutMs);
+  void Drain();
   void StartQueued();
   void Send(MethodCall call);
   void Resync();
@@ -144,6 +146,8 @@ class BusClient {
   Objects m_staged;  // the copy being learnt, swapped in when its fetches are answered
   std::size_t m_stagedFetches = 0;
   bool m_reportedSinceIdle = false;
+  bool m_draining = false;
+  std::size_t m_outstanding = 0;  // calls sent and not yet answered
   bool m_everSettled = false;
 
   std::thread m_thread;
