@@ -17,7 +17,9 @@ file(RELATIVE_PATH NETCONNECT_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_IN
 # ---- the library ----------------------------------------------------------
 
 # Installed side by side: the plugin finds libCommon next to itself.
-set_target_properties(NetConnectPlugin PROPERTIES INSTALL_RPATH "$ORIGIN")
+netconnect_runpath(NetConnectPlugin .)
+# libCommon and libncdelivery need no library of ours: no RUNPATH, built or installed.
+set_target_properties(Common ncdelivery PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 set_target_properties(NetConnectHeaders PROPERTIES EXPORT_NAME Headers)
 
 # The public headers are the HEADERS file set of NetConnectHeaders (include/CMakeLists.txt):
@@ -72,12 +74,17 @@ install(FILES ${PROJECT_BINARY_DIR}/package/NetConnectPlugin.pc ${PROJECT_BINARY
 if(TARGET netconnect-host)
   # The sibling modules install themselves (netconnect_sibling_module, in lib/netconnect/).
   # The host finds its libraries through its RPATH and, for dlopen, relative to itself.
-  set_target_properties(netconnect-host PROPERTIES INSTALL_RPATH
-                        "$ORIGIN/${NETCONNECT_BIN_TO_LIB};$ORIGIN/${NETCONNECT_BIN_TO_LIB}/${NETCONNECT_SIBLING_SUBDIR}")
+  set(host_layout "")
+  if(NOT NETCONNECT_BIN_TO_LIB STREQUAL "../lib")
+    set(host_layout INSTALL_ONLY)  # a multiarch library folder exists only once installed
+  endif()
+  netconnect_runpath(netconnect-host ${host_layout} ${NETCONNECT_BIN_TO_LIB}
+                     ${NETCONNECT_BIN_TO_LIB}/${NETCONNECT_SIBLING_SUBDIR})
   install(TARGETS netconnect-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT platform)
   # The platform's own shared library lies with the modules that link it, out of the
   # linker's search path: nothing outside the host builds against it, so no .so link.
-  set_target_properties(ncsim PROPERTIES INSTALL_RPATH "$ORIGIN/..")
+  # Built in lib/: $ORIGIN there, $ORIGIN/.. once installed.
+  netconnect_runpath(ncsim .. .)
   install(TARGETS ncsim LIBRARY DESTINATION ${NETCONNECT_SIBLING_INSTALL_DIR} COMPONENT platform NAMELINK_SKIP)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/scenarios/
           DESTINATION ${CMAKE_INSTALL_DATADIR}/NetConnectPlugin/scenarios

@@ -20,8 +20,8 @@ function(netconnect_sibling_module target)
   # plugin and libCommon, $ORIGIN holds the platform's libncsim and libncmodem.
   set_target_properties(${target} PROPERTIES
     PREFIX "lib"
-    LIBRARY_OUTPUT_DIRECTORY ${NETCONNECT_SIBLING_BUILD_DIR}
-    INSTALL_RPATH "$ORIGIN/..;$ORIGIN")
+    LIBRARY_OUTPUT_DIRECTORY ${NETCONNECT_SIBLING_BUILD_DIR})
+  netconnect_runpath(${target} .. .)
   if(NETCONNECT_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION ${NETCONNECT_SIBLING_INSTALL_DIR} COMPONENT platform)
   endif()

@@ -3,6 +3,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/runpath_check.cmake)
 
 function(expect_file path)
   if(NOT EXISTS "${path}")
@@ -52,6 +53,10 @@ foreach(library ${libraries})
     message(FATAL_ERROR "${library} has no versioned SONAME:\n${RUN_OUT}")
   endif()
 endforeach()
+
+# Nothing installed searches the current directory for its libraries.
+file(GLOB installed_libraries ${prefix}/lib/*.so.* ${prefix}/lib/netconnect/*.so*)
+expect_no_empty_runpath(${prefix}/bin/netconnect-host ${installed_libraries})
 
 # The installed host finds its plugin and siblings by itself, run from another folder.
 expect_host_runs_alone(${prefix}/bin/netconnect-host installed)
