@@ -1,8 +1,8 @@
 // Flat-record enumeration through the handle table, against walking the same merged
 // set with its own getters and filling the same record, and the table's lookup of a
-// saved but inactive handle, against a std::map find behind one indirect call (the
-// virtual call a caller makes to reach EnumNextHandle). Both scale with the size of
-// the set and of the table.
+// saved but inactive handle, against a std::unordered_map find behind one indirect call
+// (the virtual call a caller makes to reach EnumNextHandle). Both scale with the size
+// of the set and of the table.
 #include <benchmark/benchmark.h>
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -170,10 +171,9 @@ void BM_HandleLookup_EnumNextHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleLookup_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
 
-using HandleMap = std::map<const void*, _ST_NETCONNECT_HANDLE>;
-
-// EnumNextHandle's answers up to the kind test, on a bare std::map.
-inline int MapAnswer(const HandleMap& table, const void* handle, _EN_NETCONNECT_HANDLE kind, const void* record) {
+// EnumNextHandle's answers up to the kind test, on a bare table.
+template <typename Table>
+int TableAnswer(const Table& table, const void* handle, _EN_NETCONNECT_HANDLE kind, const void* record) {
   if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
   const auto it = table.find(handle);
   if (it == table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
@@ -189,9 +189,10 @@ class Lookup {
   ~Lookup() = default;
 };
 
-class MapLookup final : public Lookup {
+template <typename Table>
+class TableLookup final : public Lookup {
  public:
-  explicit MapLookup(std::size_t count) : keys(count) {
+  explicit TableLookup(std::size_t count) : keys(count) {
     _ST_NETCONNECT_HANDLE saved{};
     saved.eHandleType = NETCONNECT_HANDLE_STATUS;
     for (const void* key : keys.saveOrder) table.try_emplace(key, saved);
@@ -199,29 +200,39 @@ class MapLookup final : public Lookup {
   // Kept whole and out of line, as the library's own operation is: the compiler may not
   // inline it behind a guess of the caller's target.
   [[gnu::noipa]] int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
-    return MapAnswer(table, handle, kind, record);
+    return TableAnswer(table, handle, kind, record);
   }
   HandleKeys keys;
-  HandleMap table;
+  Table table;
 };
 
-void BM_HandleLookup_StdMapFind(benchmark::State& state) {
-  MapLookup& table = Cached<MapLookup>(static_cast<std::size_t>(state.range(0)));
+using HashLookup = TableLookup<std::unordered_map<const void*, _ST_NETCONNECT_HANDLE>>;
+using TreeLookup = TableLookup<std::map<const void*, _ST_NETCONNECT_HANDLE>>;
+
+template <typename Table>
+void MeasureTableLookups(benchmark::State& state) {
+  Table& table = Cached<Table>(static_cast<std::size_t>(state.range(0)));
   Lookup* lookup = &table;
   benchmark::DoNotOptimize(lookup);  // the call stays indirect, as through the interface
   MeasureLookups(state, table.keys, [lookup](const void* handle, void* record) {
     return lookup->Next(handle, NETCONNECT_HANDLE_STATUS, record);
   });
 }
-BENCHMARK(BM_HandleLookup_StdMapFind)->Arg(10)->Arg(1000)->Arg(10000);
 
-// Reference: the same find and test inlined into the loop, with no call at all.
-void BM_HandleLookup_StdMapFindInline(benchmark::State& state) {
-  const MapLookup& table = Cached<MapLookup>(static_cast<std::size_t>(state.range(0)));
+void BM_HandleLookup_UnorderedMapFind(benchmark::State& state) { MeasureTableLookups<HashLookup>(state); }
+BENCHMARK(BM_HandleLookup_UnorderedMapFind)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
+
+// Reference: a std::map, the ordered tree, behind the same call.
+void BM_HandleLookup_StdMapFind(benchmark::State& state) { MeasureTableLookups<TreeLookup>(state); }
+BENCHMARK(BM_HandleLookup_StdMapFind)->Arg(10)->Arg(1000000);
+
+// Reference: the hashed find and test inlined into the loop, with no call at all.
+void BM_HandleLookup_UnorderedMapFindInline(benchmark::State& state) {
+  const HashLookup& table = Cached<HashLookup>(static_cast<std::size_t>(state.range(0)));
   MeasureLookups(state, table.keys, [&table](const void* handle, void* record) {
-    return MapAnswer(table.table, handle, NETCONNECT_HANDLE_STATUS, record);
+    return TableAnswer(table.table, handle, NETCONNECT_HANDLE_STATUS, record);
   });
 }
-BENCHMARK(BM_HandleLookup_StdMapFindInline)->Arg(10);
+BENCHMARK(BM_HandleLookup_UnorderedMapFindInline)->Arg(10);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The fan-out of one connection state to N callbacks in one thread: SendCallBackFuns
 // against the floor that does the same required work (lock the same JMutex, call the
-// same function pointers in a loop, unlock), and against Boost.Signals2 with the same
-// N. The bare loop, a plain recursive mutex and the library's own CallbackList walk
-// compiled into this program are reference lines: they show where the time goes.
+// same function pointers in a loop, unlock) from a shared library of its own, as the
+// plugin library calls them, and against Boost.Signals2 with the same N. The same loop
+// in this program (near calls), the bare loop, a plain recursive mutex and the library's
+// own CallbackList walk compiled here are reference lines: they show where the time goes.
 // Threads fire in a program of their own (fanout_threads_bench.cpp).
 #include <benchmark/benchmark.h>
 #include <netconnect/contracts/common_library.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 
 #include "bench/fanout_receivers.h"
+#include "bench/floors/floors.h"
 #include "service/callback_list.h"
 
 namespace {
@@ -29,8 +31,22 @@ void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_SendCallBackFuns)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
-// The floor: what any walk must do that holds the service's lock for the whole walk.
+// The floor: what any walk must do that holds the service's lock for the whole walk,
+// calling across libraries as the service does.
 void BM_FanOut_JMutexLoop(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Receivers receivers(n);
+  JMutex mutex;
+  mutex.Init();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  MeasureEvents(state, n, [&] {
+    netconnect::bench::FarFanOut(mutex, receivers.functions.data(), n, NETCONNECT_EVENT_STATE, &record);
+  });
+}
+BENCHMARK(BM_FanOut_JMutexLoop)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
+
+// Reference: the same loop in this program, beside the callbacks.
+void BM_FanOut_JMutexLoopNear(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   JMutex mutex;
@@ -42,7 +58,7 @@ void BM_FanOut_JMutexLoop(benchmark::State& state) {
     mutex.Unlock();
   });
 }
-BENCHMARK(BM_FanOut_JMutexLoop)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
+BENCHMARK(BM_FanOut_JMutexLoopNear)->Arg(8)->Arg(64);
 
 // Reference: the library's CallbackList walk and its per-callback catch, compiled here
 // under the same JMutex. Beside SendCallBackFuns it shows what the library's own build

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds the benchmarks of the release preset, runs every one with repetitions, and
-# prints the ratio report: one line per comparison, each ratio taken between medians
-# measured side by side in the same run (bench/comparisons.json lists them).
+# Builds the benchmarks of the release preset, runs every program in paired rounds and
+# prints the ratio report: one line per comparison (bench/comparisons.json lists them),
+# each ratio the median of per-pair ratios, a subject and its floor measured back to back
+# in every round, with the spread of those pairs (docs/benchmarks.md).
 #
-#   bash scripts/bench-report.sh            # the report (under 5 minutes on 2 cores, once built)
-#   NETCONNECT_BENCH_REPETITIONS=15 NETCONNECT_BENCH_MIN_TIME=0.2 bash scripts/bench-report.sh
+#   bash scripts/bench-report.sh            # the report (about 10 minutes on 4 cores, once built)
+#   NETCONNECT_BENCH_ROUNDS=21 NETCONNECT_BENCH_MIN_TIME=0.1 bash scripts/bench-report.sh
 #
-# The raw results stay in build/release/bench-results/ (Google Benchmark JSON).
+# The raw results stay in build/release/bench-results/ (one JSON per program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-repetitions=${NETCONNECT_BENCH_REPETITIONS:-11}
-min_time=${NETCONNECT_BENCH_MIN_TIME:-0.1}
+rounds=${NETCONNECT_BENCH_ROUNDS:-11}
+min_time=${NETCONNECT_BENCH_MIN_TIME:-0.05}
 results=build/release/bench-results
 
 bash scripts/setup-debian.sh
@@ -20,17 +21,17 @@ cmake --build --preset release --target benchmarks
 
 rm -rf "$results"
 mkdir -p "$results"
+build/release/bin/bench_report --schedule bench/comparisons.json >"$results/schedule.txt"
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$(date -u +%Y-%m-%dT%H:%MZ)
 for program in build/release/bin/bench_*; do
   name=$(basename "$program")
   [ "$name" = bench_report ] && continue
   echo "bench-report: running $name" >&2
-  # Random interleaving runs the repetitions of all the program's benchmarks in a
-  # shuffled order, so a subject and its baseline see the same machine conditions.
-  "$program" --benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-    --benchmark_out_format=json --benchmark_out="$results/$name.json" >"$results/$name.log" 2>&1 ||
+  # Each program runs the schedule's entries it has: a pair's two sides back to back,
+  # in alternating order, once per round.
+  "$program" --pair_schedule="$results/schedule.txt" --pair_rounds="$rounds" --benchmark_min_time="$min_time" \
+    --pair_out="$results/$name.json" >"$results/$name.log" 2>&1 ||
     { cat "$results/$name.log" >&2; echo "bench-report: $name failed" >&2; exit 1; }
 done
 
@@ -50,7 +51,7 @@ PY
 )
 
 echo
-echo "Ratio report: medians of $repetitions repetitions of ${min_time} s, started $started"
+echo "Ratio report: medians of per-pair ratios over $rounds rounds of ${min_time} s a side, started $started"
 echo "  machine:   $(nproc) cores available ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))"
 echo "  load:      $load_start at the start, $load_end at the end (1, 5, 15 minutes)"
 echo "  compiler:  $("$compiler" --version | head -n1)"

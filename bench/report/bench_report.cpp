@@ -1,26 +1,35 @@
-// bench_report: the ratio report over Google Benchmark JSON output.
+// bench_report: the ratio report over benchmark JSON output.
 //
 //   bench_report [--check] COMPARISONS.json RESULT.json|RESULT-DIR...
+//   bench_report --schedule COMPARISONS.json      the pairs and singles to run (pair_main.cpp)
 //
-// COMPARISONS.json holds {"comparisons": [...]}; each entry names a line of the report:
+// COMPARISONS.json holds {"comparisons": [...]}; each entry is one line of the report:
 //   {"name": "...", "kind": "slower_at_most",  "subject": B1, "baseline": B2, "goal": G}
-//       subject time / baseline time, printed "NAME: R× (goal ≤ G)"
+//       subject time / baseline time, goal ≤ G (how much we add to the floor)
 //   {"name": "...", "kind": "faster_at_least", "subject": B1, "baseline": B2, "goal": G}
-//       baseline time / subject time, printed "NAME: R× (goal ≥ G)"
+//       baseline time / subject time, goal ≥ G (how many times faster we are); instead of
+//       "goal", "goal_of": {"subject": B3, "baseline": B4, "factor": F} sets the goal to
+//       F × (B3 / B4) of the same run, printed with B3 / B4 as the line's ceiling
 //   {"name": "...", "kind": "counter_at_most", "subject": B1, "counter": C, "goal": G}
-//       a counter of B1, printed "NAME: V (goal ≤ G)"
+//       the median of a counter of B1, goal ≤ G
 //   {"name": "...", "kind": "reference", "subject": B1, "baseline": B2}
-//       subject time / baseline time with no goal, printed "NAME: R× (reference)": what
-//       limits a goal on this machine
+//       subject time / baseline time with no goal: what limits a goal on this machine
 //   {"name": "...", "kind": "per_item", "subject": B1, "unit": "callback"}
-//       nanoseconds per item of B1 (from its items_per_second) with no goal, printed
-//       "NAME: T ns per callback (scaling)": how a cost grows with the size of its input
-// optionally with "time": "real" (default "cpu"). B1 and B2 are run names as Google
-// Benchmark prints them. Each run contributes its median: the "median" aggregate of a
-// run with repetitions, otherwise the median of its iteration entries.
+//       nanoseconds per item of B1 (from its items_per_second), no goal: how a cost grows
+// optionally with "time": "real" (default "cpu"). B1... are run names as Google Benchmark
+// prints them. A ratio line may add "modes": [T...] (a line known to be bimodal: the
+// share of pairs at or below each T is printed), "share": S (the goal is met when at
+// least S of the pairs meet it, rather than their median) and "spread_limit": L.
 //
-// Exit status: 0 when every comparison could be computed (goals are reported, not
-// enforced), 1 when a named benchmark is missing or failed, 2 on bad usage or input.
+// A ratio is taken pair by pair: pair_main.cpp runs a line's subject and baseline back
+// to back, round after round, and tags both runs. The line prints the median of the
+// per-pair ratios and their interquartile range. A line whose range is wider than
+// spread_limit (default 10%) of its median, or that has fewer than 5 pairs, is "not
+// judged": the machine was too unsteady to say met or missed. Results without pair tags
+// (plain Google Benchmark output) are paired by their order.
+//
+// Exit status: 0 when every line could be computed (goals are reported, not enforced),
+// 1 when a named benchmark is missing or failed, 2 on bad usage or input.
 // --check prints only the lines that could not be computed.
 #include <algorithm>
 #include <cmath>
@@ -43,7 +52,6 @@ namespace {
 
 struct Run {
   std::vector<json> iterations;
-  std::optional<json> median;
   std::string error;
 };
 
@@ -69,28 +77,21 @@ void AddResults(const fs::path& path, Runs& runs) {
       run.error = b.value("error_message", "failed");
       continue;
     }
-    const std::string type = b.value("run_type", "iteration");
-    if (type == "aggregate") {
-      if (b.value("aggregate_name", "") == "median") run.median = b;
-    } else {
-      run.iterations.push_back(b);
-    }
+    if (b.value("run_type", "iteration") == "iteration") run.iterations.push_back(b);
   }
 }
 
-// The run's median of one numeric field (a time or a counter).
-std::optional<double> Median(const Run& run, const std::string& field) {
-  if (run.median && run.median->contains(field) && run.median->at(field).is_number()) {
-    return run.median->at(field).get<double>();
-  }
-  std::vector<double> values;
-  for (const json& it : run.iterations) {
-    if (it.contains(field) && it.at(field).is_number()) values.push_back(it.at(field).get<double>());
-  }
-  if (values.empty()) return std::nullopt;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+std::optional<double> Number(const json& entry, const std::string& field) {
+  if (entry.contains(field) && entry.at(field).is_number()) return entry.at(field).get<double>();
+  return std::nullopt;
+}
+
+// The q-quantile (0..1) of sorted values, linearly interpolated.
+double Quantile(const std::vector<double>& sorted, double q) {
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const auto low = static_cast<std::size_t>(std::floor(at));
+  const std::size_t high = std::min(low + 1, sorted.size() - 1);
+  return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
 }
 
 std::string FormatNumber(double v) {
@@ -114,72 +115,218 @@ std::string FormatGoal(const json& goal) {
   return goal.is_number_integer() ? std::to_string(goal.get<long long>()) : goal.dump();
 }
 
+// One benchmark's runs, or why there are none.
+const Run* Find(const Runs& runs, const std::string& name, std::string& why) {
+  const auto it = runs.find(name);
+  if (it == runs.end()) {
+    why = "benchmark " + name + " did not run";
+    return nullptr;
+  }
+  if (!it->second.error.empty()) {
+    why = "benchmark " + name + " failed: " + it->second.error;
+    return nullptr;
+  }
+  return &it->second;
+}
+
+// The median of one field over every run of a benchmark, whatever it was paired with.
+std::optional<double> MedianOf(const Runs& runs, const std::string& name, const std::string& field, std::string& why) {
+  const Run* run = Find(runs, name, why);
+  if (run == nullptr) return std::nullopt;
+  std::vector<double> values;
+  for (const json& it : run->iterations) {
+    if (auto v = Number(it, field)) values.push_back(*v);
+  }
+  if (values.empty()) {
+    why = "benchmark " + name + " has no " + field;
+    return std::nullopt;
+  }
+  std::sort(values.begin(), values.end());
+  return Quantile(values, 0.5);
+}
+
+// subject / baseline for every pair of runs measured back to back (same pair tag, same
+// round); untagged results pair by their order.
+std::optional<std::vector<double>> PairRatios(const Runs& runs, const std::string& subject, const std::string& baseline,
+                                              const std::string& field, std::string& why) {
+  const Run* s = Find(runs, subject, why);
+  const Run* b = s != nullptr ? Find(runs, baseline, why) : nullptr;
+  if (s == nullptr || b == nullptr) return std::nullopt;
+  const std::string tag = subject + "\t" + baseline;
+  auto byRound = [&](const Run& run) {
+    std::map<long long, double> tagged;
+    std::vector<double> untagged;
+    for (const json& it : run.iterations) {
+      const auto v = Number(it, field);
+      if (!v) continue;
+      if (!it.contains("pair")) {
+        untagged.push_back(*v);
+      } else if (it.at("pair") == tag) {
+        tagged[it.value("round", 0LL)] = *v;
+      }
+    }
+    return std::pair{tagged, untagged};
+  };
+  const auto [sTagged, sPlain] = byRound(*s);
+  const auto [bTagged, bPlain] = byRound(*b);
+  std::vector<double> ratios;
+  for (const auto& [round, sv] : sTagged) {
+    const auto other = bTagged.find(round);
+    if (other != bTagged.end() && other->second > 0 && sv > 0) ratios.push_back(sv / other->second);
+  }
+  for (std::size_t i = 0; ratios.empty() && i < std::min(sPlain.size(), bPlain.size()); ++i) {
+    if (bPlain[i] > 0 && sPlain[i] > 0) ratios.push_back(sPlain[i] / bPlain[i]);
+  }
+  if (ratios.empty()) {
+    why = "no pair of " + subject + " and " + baseline + " was measured (run them in one schedule entry)";
+    return std::nullopt;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return ratios;
+}
+
 struct Line {
-  std::string text;
+  std::string name;
+  std::string value;  // the measured figure
+  std::string goal;   // the goal, or what kind of line it is
+  std::string pairs;  // the spread of the per-pair ratios
+  std::string verdict;
   bool computed = false;
   bool met = false;
 };
 
-// Looks up a run's median field, or says why it cannot.
-std::optional<double> Lookup(const Runs& runs, const std::string& name, const std::string& field, std::string& why) {
-  const auto it = runs.find(name);
-  if (it == runs.end()) {
-    why = "benchmark " + name + " did not run";
-    return std::nullopt;
-  }
-  if (!it->second.error.empty()) {
-    why = "benchmark " + name + " failed: " + it->second.error;
-    return std::nullopt;
-  }
-  auto value = Median(it->second, field);
-  if (!value) why = "benchmark " + name + " has no " + field;
-  return value;
+Line NotMeasured(const std::string& name, const std::string& why) {
+  return {name, "", "", "", "not measured (" + why + ")", false, false};
 }
+
+constexpr std::size_t kFewestPairs = 5;
+constexpr double kSpreadLimit = 0.10;
+
+std::string Percent(double share) { return FormatNumber(std::round(share * 100)) + "%"; }
 
 Line Compare(const json& c, const Runs& runs) {
   const std::string name = c.at("name");
   const std::string kind = c.at("kind");
-  const double goal = c.value("goal", 0.0);
   const std::string field = c.value("time", "cpu") == "real" ? "real_time" : "cpu_time";
-  Line line;
   std::string why;
 
   if (kind == "counter_at_most") {
-    const auto value = Lookup(runs, c.at("subject"), c.at("counter"), why);
-    if (!value) return {name + ": not measured (" + why + ")", false, false};
-    line.met = *value <= goal;
-    line.text = name + ": " + FormatNumber(*value) + " (goal ≤ " + FormatGoal(c.at("goal")) + ")";
-  } else if (kind == "per_item") {
-    const auto rate = Lookup(runs, c.at("subject"), "items_per_second", why);
-    if (!rate) return {name + ": not measured (" + why + ")", false, false};
-    if (*rate <= 0) return {name + ": not measured (no items)", false, false};
-    return {name + ": " + FormatNumber(1e9 / *rate) + " ns per " + c.value("unit", "item") + " (scaling)", true, true};
-  } else if (kind == "reference") {
-    const auto subject = Lookup(runs, c.at("subject"), field, why);
-    const auto baseline = subject ? Lookup(runs, c.at("baseline"), field, why) : std::nullopt;
-    if (!subject || !baseline) return {name + ": not measured (" + why + ")", false, false};
-    if (*baseline <= 0) return {name + ": not measured (a time of zero)", false, false};
-    return {name + ": " + FormatNumber(*subject / *baseline) + "× (reference)", true, true};
-  } else if (kind == "slower_at_most" || kind == "faster_at_least") {
-    const auto subject = Lookup(runs, c.at("subject"), field, why);
-    const auto baseline = subject ? Lookup(runs, c.at("baseline"), field, why) : std::nullopt;
-    if (!subject || !baseline) return {name + ": not measured (" + why + ")", false, false};
-    if (*subject <= 0 || *baseline <= 0) return {name + ": not measured (a time of zero)", false, false};
-    const bool slower = kind == "slower_at_most";
-    const double ratio = slower ? *subject / *baseline : *baseline / *subject;
-    line.met = slower ? ratio <= goal : ratio >= goal;
-    line.text =
-        name + ": " + FormatNumber(ratio) + "× (goal " + (slower ? "≤ " : "≥ ") + FormatGoal(c.at("goal")) + ")";
-  } else {
+    const auto value = MedianOf(runs, c.at("subject"), c.at("counter"), why);
+    if (!value) return NotMeasured(name, why);
+    const bool met = *value <= c.value("goal", 0.0);
+    return {name, FormatNumber(*value), "≤ " + FormatGoal(c.at("goal")), "", met ? "met" : "MISSED", true, met};
+  }
+  if (kind == "per_item") {
+    const auto rate = MedianOf(runs, c.at("subject"), "items_per_second", why);
+    if (!rate) return NotMeasured(name, why);
+    if (*rate <= 0) return NotMeasured(name, "no items");
+    return {name, FormatNumber(1e9 / *rate) + " ns per " + c.value("unit", "item"), "scaling", "", "", true, true};
+  }
+  if (kind != "reference" && kind != "slower_at_most" && kind != "faster_at_least") {
     throw std::runtime_error("comparison \"" + name + "\": unknown kind \"" + kind + "\"");
   }
-  line.computed = true;
-  if (!line.met) line.text += "  <- missed";
+
+  auto ratios = PairRatios(runs, c.at("subject"), c.at("baseline"), field, why);
+  if (!ratios) return NotMeasured(name, why);
+  const bool faster = kind == "faster_at_least";
+  if (faster) {
+    for (double& r : *ratios) r = 1 / r;
+    std::sort(ratios->begin(), ratios->end());
+  }
+  const double median = Quantile(*ratios, 0.5);
+  const double q1 = Quantile(*ratios, 0.25);
+  const double q3 = Quantile(*ratios, 0.75);
+  Line line{name, FormatNumber(median) + "×", "", "", "", true, true};
+  line.pairs = "IQR " + FormatNumber(q1) + "–" + FormatNumber(q3) + ", n=" + std::to_string(ratios->size());
+  for (const json& mode : c.value("modes", json::array())) {
+    const double at = mode.get<double>();
+    const auto within = std::upper_bound(ratios->begin(), ratios->end(), at) - ratios->begin();
+    line.pairs +=
+        "; ≤" + FormatNumber(at) + " in " + Percent(static_cast<double>(within) / static_cast<double>(ratios->size()));
+  }
+  if (kind == "reference") {
+    line.goal = "reference";
+    return line;
+  }
+
+  double goal = c.value("goal", 0.0);
+  if (c.contains("goal_of")) {
+    const json& of = c.at("goal_of");
+    auto ceiling = PairRatios(runs, of.at("subject"), of.at("baseline"), field, why);
+    if (!ceiling) return NotMeasured(name, why);
+    const double limit = Quantile(*ceiling, 0.5);
+    const double factor = of.at("factor").get<double>();
+    goal = factor * limit;
+    line.goal = "≥ " + FormatNumber(factor) + " × " + FormatNumber(limit) + " = " + FormatNumber(goal) + " (ceiling " +
+                FormatNumber(limit) + "×)";
+  } else {
+    line.goal = (faster ? "≥ " : "≤ ") + FormatGoal(c.at("goal"));
+  }
+  auto meets = [&](double r) { return faster ? r >= goal : r <= goal; };
+  if (c.contains("share")) {
+    const double wanted = c.at("share").get<double>();
+    const auto good = std::count_if(ratios->begin(), ratios->end(), meets);
+    const double share = static_cast<double>(good) / static_cast<double>(ratios->size());
+    line.pairs += "; goal met in " + Percent(share) + " of pairs (wanted " + Percent(wanted) + ")";
+    line.met = share >= wanted;
+    line.goal += " in " + Percent(wanted) + " of pairs";
+  } else {
+    line.met = meets(median);
+  }
+  const double spreadLimit = c.value("spread_limit", kSpreadLimit);
+  if (ratios->size() < kFewestPairs) {
+    line.verdict = "not judged: fewer than " + std::to_string(kFewestPairs) + " pairs";
+    line.met = false;
+  } else if (q3 - q1 > spreadLimit * median) {
+    line.verdict = "not judged: pairs spread over " + Percent((q3 - q1) / median) + " of the median (limit " +
+                   Percent(spreadLimit) + ")";
+    line.met = false;
+  } else {
+    line.verdict = line.met ? "met" : "MISSED";
+  }
   return line;
 }
 
+// What pair_main.cpp must run: one entry per ratio of a line (subject, baseline), and
+// every subject that is only read alone.
+std::vector<std::string> Schedule(const json& table) {
+  std::vector<std::string> pairs;
+  std::vector<std::string> singles;
+  auto add = [](std::vector<std::string>& list, const std::string& entry) {
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+  };
+  for (const json& c : table.at("comparisons")) {
+    if (c.contains("baseline")) {
+      add(pairs, c.at("subject").get<std::string>() + "\t" + c.at("baseline").get<std::string>());
+    } else {
+      add(singles, c.at("subject"));
+    }
+    if (c.contains("goal_of")) {
+      add(pairs,
+          c.at("goal_of").at("subject").get<std::string>() + "\t" + c.at("goal_of").at("baseline").get<std::string>());
+    }
+  }
+  std::vector<std::string> entries = pairs;
+  for (const std::string& single : singles) {
+    const bool paired = std::any_of(pairs.begin(), pairs.end(), [&](const std::string& p) {
+      return p.substr(0, p.find('\t')) == single || p.substr(p.find('\t') + 1) == single;
+    });
+    if (!paired) entries.push_back(single);
+  }
+  return entries;
+}
+
+void PrintTable(const std::vector<Line>& lines) {
+  std::cout << "| line | value | goal | pairs | verdict |\n|---|---|---|---|---|\n";
+  for (const Line& l : lines) {
+    std::cout << "| " << l.name << " | " << l.value << " | " << l.goal << " | " << l.pairs << " | " << l.verdict
+              << " |\n";
+  }
+}
+
 int Usage() {
-  std::cerr << "usage: bench_report [--check] COMPARISONS.json RESULT.json|RESULT-DIR...\n";
+  std::cerr << "usage: bench_report [--check] COMPARISONS.json RESULT.json|RESULT-DIR...\n"
+               "       bench_report --schedule COMPARISONS.json\n";
   return 2;
 }
 
@@ -187,6 +334,15 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args.front() == "--schedule") {
+    try {
+      for (const std::string& entry : Schedule(ReadJson(args[1]))) std::cout << entry << '\n';
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "bench_report: " << e.what() << '\n';
+      return 2;
+    }
+  }
   bool check = false;
   if (!args.empty() && args.front() == "--check") {
     check = true;
@@ -211,26 +367,31 @@ int main(int argc, char** argv) {
       }
     }
 
+    std::vector<Line> lines;
     int computed = 0;
-    int total = 0;
     int met = 0;
     int goals = 0;
+    int unjudged = 0;
     for (const json& c : table.at("comparisons")) {
-      const Line line = Compare(c, runs);
-      ++total;
+      lines.push_back(Compare(c, runs));
+      const Line& line = lines.back();
       computed += line.computed ? 1 : 0;
       if (c.at("kind") != "reference" && c.at("kind") != "per_item") {
         ++goals;
         met += line.met ? 1 : 0;
+        unjudged += line.verdict.rfind("not judged", 0) == 0 ? 1 : 0;
       }
-      if (!check || !line.computed) std::cout << line.text << '\n';
     }
     if (check) {
-      std::cout << "bench_report: " << computed << " of " << total << " comparisons computed\n";
+      for (const Line& line : lines) {
+        if (!line.computed) std::cout << line.name << ": " << line.verdict << '\n';
+      }
+      std::cout << "bench_report: " << computed << " of " << lines.size() << " comparisons computed\n";
     } else {
-      std::cout << "goals met: " << met << " of " << goals << '\n';
+      PrintTable(lines);
+      std::cout << "\ngoals met: " << met << " of " << goals << " (not judged: " << unjudged << ")\n";
     }
-    return computed == total ? 0 : 1;
+    return computed == static_cast<int>(lines.size()) ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "bench_report: " << e.what() << '\n';
     return 2;

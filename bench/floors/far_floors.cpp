@@ -1,0 +1,14 @@
+#include "bench/floors/floor_bodies.h"
+#include "bench/floors/floors.h"
+
+namespace netconnect::bench {
+
+void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_t count, int code, void* data) {
+  FanOutBody(mutex, callbacks, count, code, data);
+}
+
+void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {
+  OnConnectStateBody(status, mutex, callbacks);
+}
+
+}  // namespace netconnect::bench

@@ -1,0 +1,40 @@
+#pragma once
+// The floors' one body, inlined into each place they are built (floors.h).
+
+#include <netconnect/contracts/common_library.h>
+#include <netconnect/netconnect.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "bench/floor_fill.h"
+
+namespace netconnect::bench {
+
+[[gnu::always_inline]] inline void FanOutBody(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_t count,
+                                              int code, void* data) {
+  mutex.Lock();
+  for (std::size_t i = 0; i < count; ++i) callbacks[i](code, data);
+  mutex.Unlock();
+}
+
+inline void CopyFloorField(unsigned short (&field)[256], const unsigned short* text) {
+  if (text != nullptr) CopyText(field, text, VELK_wcslen(text));
+}
+
+[[gnu::always_inline]] inline void OnConnectStateBody(INetConnectStatus* status, JMutex& mutex,
+                                                      const std::vector<NetConnectCallBackFun>& callbacks) {
+  if (status == nullptr || !status->MoveFirst()) return;
+  _ST_NETCONNECT_STATUS record;
+  std::memset(&record, 0, sizeof record);
+  record.nConnectState = status->GetConnectState();
+  if (record.nConnectState == -1) return;
+  record.nConnectType = status->GetConnectType();
+  record.nSignalStrength = status->GetSignalStrength();
+  CopyFloorField(record.szDeviceName, status->GetDeviceName());
+  CopyFloorField(record.szProfileName, status->GetProfileName());
+  FanOutBody(mutex, callbacks.data(), callbacks.size(), NETCONNECT_EVENT_STATE, &record);
+}
+
+}  // namespace netconnect::bench
