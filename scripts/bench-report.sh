@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-rounds=${NETCONNECT_BENCH_ROUNDS:-11}
+rounds=${NETCONNECT_BENCH_ROUNDS:-15}
 min_time=${NETCONNECT_BENCH_MIN_TIME:-0.05}
 results=build/release/bench-results
 

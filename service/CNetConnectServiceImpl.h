@@ -10,19 +10,12 @@
 #include <netconnect/utf16_string.h>
 
 #include <atomic>
-#include <map>
 
 #include "service/callback_list.h"
+#include "service/handle_map.h"
 #include "service/service_retirement.h"
 
 class INetConnectBase;
-
-// A saved handle's entry in the handle table.
-struct _ST_NETCONNECT_HANDLE {
-  NETCONNECT_DATA::_EN_NETCONNECT_HANDLE eHandleType;
-  bool bEnumActive;   // set by EnumInitHandle, cleared when a walk reaches the last record
-  bool bEnumStarted;  // this walk has positioned its set on the first record
-};
 
 class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
                                               public virtual INetConnectEvent,
@@ -86,7 +79,7 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
   // Registration order, duplicates kept; guarded by m_mutex, which is held for the
   // whole walk. Callbacks may change it from inside a walk (see callback_list.h).
   netconnect::CallbackList<NetConnectCallBackFun> m_vecCallBackFuns;
-  std::map<const void*, _ST_NETCONNECT_HANDLE> m_mapHandle;
+  netconnect::HandleMap m_mapHandle;
   JMutex m_mutex;
 };
 

@@ -7,11 +7,7 @@
 
 namespace netconnect {
 
-void CopyCappedText(unsigned short* field, std::size_t cap, const unsigned short* source) {
-  if (source == nullptr) return;
-  const std::size_t length = VELK_wcslen(source);
-  std::memcpy(field, source, std::min(length, cap) * sizeof(unsigned short));
-}
+[[gnu::noinline]] void ZeroRecord(void* record, std::size_t size) { std::memset(record, 0, size); }
 
 namespace {
 
@@ -23,18 +19,8 @@ void CopyField(unsigned short (&field)[N], const unsigned short* source) {
 }  // namespace
 
 bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
-  std::memset(&record, 0, sizeof record);
+  ZeroRecord(&record, sizeof record);
   return ReadStatusRecord(set, record, stop);
-}
-
-bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
-  record.nConnectState = set.GetConnectState();
-  if (stop == StopAtNoState::Yes && record.nConnectState == NETCONNECT_STATE_NONE) return false;
-  record.nConnectType = set.GetConnectType();
-  record.nSignalStrength = set.GetSignalStrength();
-  CopyField(record.szDeviceName, set.GetDeviceName());
-  CopyField(record.szProfileName, set.GetProfileName());
-  return true;
 }
 
 void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {

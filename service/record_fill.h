@@ -4,15 +4,29 @@
 // first; a text field takes at most its cap of units (255, 63 or 15) and stays
 // NUL-terminated; a null or empty text leaves its field zero; integers are copied.
 
+#include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect_interfaces.h>
 #include <netconnect/netconnect_records.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 namespace netconnect {
 
+// Zeroes `size` bytes of a flat record through the C library's memset. A fixed-size
+// memset that the compiler expands inline becomes `rep stos`, whose speed for a record of
+// a kilobyte flips, on some processors, between two modes about 1.3x apart.
+void ZeroRecord(void* record, std::size_t size);
+
 // Copies min(length, cap) units of `source` into `field` (cap + 1 units, already zero).
-void CopyCappedText(unsigned short* field, std::size_t cap, const unsigned short* source);
+// Inline with ReadStatusRecord: a walk calls them for every record.
+inline void CopyCappedText(unsigned short* field, std::size_t cap, const unsigned short* source) {
+  if (source == nullptr) return;
+  const std::size_t length = VELK_wcslen(source);
+  std::memcpy(field, source, std::min(length, cap) * sizeof(unsigned short));
+}
 
 enum class StopAtNoState { No, Yes };
 
@@ -22,7 +36,15 @@ enum class StopAtNoState { No, Yes };
 bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop);
 // The same reads into a record the caller has already zeroed (the handle table zeroes
 // before it positions the set, and a second clearing would double the copy cost).
-bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zeroed, StopAtNoState stop);
+inline bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zeroed, StopAtNoState stop) {
+  zeroed.nConnectState = set.GetConnectState();
+  if (stop == StopAtNoState::Yes && zeroed.nConnectState == NETCONNECT_STATE_NONE) return false;
+  zeroed.nConnectType = set.GetConnectType();
+  zeroed.nSignalStrength = set.GetSignalStrength();
+  CopyCappedText(zeroed.szDeviceName, std::size(zeroed.szDeviceName) - 1, set.GetDeviceName());
+  CopyCappedText(zeroed.szProfileName, std::size(zeroed.szProfileName) - 1, set.GetProfileName());
+  return true;
+}
 
 // Reads state, type, device name, device type and MAC, in that order, into a record
 // the caller has already zeroed.

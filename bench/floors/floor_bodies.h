@@ -27,7 +27,7 @@ inline void CopyFloorField(unsigned short (&field)[256], const unsigned short* t
                                                       const std::vector<NetConnectCallBackFun>& callbacks) {
   if (status == nullptr || !status->MoveFirst()) return;
   _ST_NETCONNECT_STATUS record;
-  std::memset(&record, 0, sizeof record);
+  ZeroFloor(&record, sizeof record);
   record.nConnectState = status->GetConnectState();
   if (record.nConnectState == -1) return;
   record.nConnectType = status->GetConnectType();

@@ -19,14 +19,15 @@
 // optionally with "time": "real" (default "cpu"). B1... are run names as Google Benchmark
 // prints them. A ratio line may add "modes": [T...] (a line known to be bimodal: the
 // share of pairs at or below each T is printed), "share": S (the goal is met when at
-// least S of the pairs meet it, rather than their median) and "spread_limit": L.
+// least S of the pairs meet it, rather than their median).
 //
 // A ratio is taken pair by pair: pair_main.cpp runs a line's subject and baseline back
 // to back, round after round, and tags both runs. The line prints the median of the
-// per-pair ratios and their interquartile range. A line whose range is wider than
-// spread_limit (default 10%) of its median, or that has fewer than 5 pairs, is "not
-// judged": the machine was too unsteady to say met or missed. Results without pair tags
-// (plain Google Benchmark output) are paired by their order.
+// per-pair ratios and their interquartile range. A goal line is met or missed only when
+// its whole interquartile range is on one side of the goal; when the goal lies inside
+// it, or there are fewer than 5 pairs, the line is "not judged": the machine was too
+// unsteady to say. Results without pair tags (plain Google Benchmark output) are paired
+// by their order.
 //
 // Exit status: 0 when every line could be computed (goals are reported, not enforced),
 // 1 when a named benchmark is missing or failed, 2 on bad usage or input.
@@ -200,7 +201,6 @@ Line NotMeasured(const std::string& name, const std::string& why) {
 }
 
 constexpr std::size_t kFewestPairs = 5;
-constexpr double kSpreadLimit = 0.10;
 
 std::string Percent(double share) { return FormatNumber(std::round(share * 100)) + "%"; }
 
@@ -273,13 +273,12 @@ Line Compare(const json& c, const Runs& runs) {
   } else {
     line.met = meets(median);
   }
-  const double spreadLimit = c.value("spread_limit", kSpreadLimit);
   if (ratios->size() < kFewestPairs) {
     line.verdict = "not judged: fewer than " + std::to_string(kFewestPairs) + " pairs";
     line.met = false;
-  } else if (q3 - q1 > spreadLimit * median) {
-    line.verdict = "not judged: pairs spread over " + Percent((q3 - q1) / median) + " of the median (limit " +
-                   Percent(spreadLimit) + ")";
+  } else if (!c.contains("share") && meets(q1) != meets(q3)) {
+    // The middle half of the pairs lies on both sides of the goal: the run cannot say.
+    line.verdict = "not judged: the goal lies inside the pairs' spread";
     line.met = false;
   } else {
     line.verdict = line.met ? "met" : "MISSED";
