@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "bench/fanout_receivers.h"
 #include "bench/floors/floors.h"
@@ -31,32 +32,35 @@ void BM_FanOut_SendCallBackFuns(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_SendCallBackFuns)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
-// The floor: what any walk must do that holds the service's lock for the whole walk,
-// calling across libraries as the service does.
-void BM_FanOut_JMutexLoop(benchmark::State& state) {
+// The callbacks walked under one JMutex by `walk(mutex, functions, record)`.
+template <typename Walk>
+void MeasureUnderJMutex(benchmark::State& state, Walk&& walk) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Receivers receivers(n);
   JMutex mutex;
   mutex.Init();
   _ST_NETCONNECT_STATUS record = MakeRecord();
-  MeasureEvents(state, n, [&] {
-    netconnect::bench::FarFanOut(mutex, receivers.functions.data(), n, NETCONNECT_EVENT_STATE, &record);
-  });
+  MeasureEvents(state, n, [&] { walk(mutex, receivers.functions, record); });
+}
+
+// The floor: what any walk must do that holds the service's lock for the whole walk,
+// calling across libraries as the service does.
+void BM_FanOut_JMutexLoop(benchmark::State& state) {
+  MeasureUnderJMutex(
+      state, [](JMutex& mutex, const std::vector<NetConnectCallBackFun>& functions, _ST_NETCONNECT_STATUS& record) {
+        netconnect::bench::FarFanOut(mutex, functions.data(), functions.size(), NETCONNECT_EVENT_STATE, &record);
+      });
 }
 BENCHMARK(BM_FanOut_JMutexLoop)->Arg(1)->Arg(8)->Arg(64)->Arg(512);
 
 // Reference: the same loop in this program, beside the callbacks.
 void BM_FanOut_JMutexLoopNear(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  Receivers receivers(n);
-  JMutex mutex;
-  mutex.Init();
-  _ST_NETCONNECT_STATUS record = MakeRecord();
-  MeasureEvents(state, n, [&] {
-    mutex.Lock();
-    for (NetConnectCallBackFun f : receivers.functions) f(NETCONNECT_EVENT_STATE, &record);
-    mutex.Unlock();
-  });
+  MeasureUnderJMutex(
+      state, [](JMutex& mutex, const std::vector<NetConnectCallBackFun>& functions, _ST_NETCONNECT_STATUS& record) {
+        mutex.Lock();
+        for (NetConnectCallBackFun f : functions) f(NETCONNECT_EVENT_STATE, &record);
+        mutex.Unlock();
+      });
 }
 BENCHMARK(BM_FanOut_JMutexLoopNear)->Arg(8)->Arg(64);
 

@@ -1,4 +1,4 @@
-// The settings store: SetSetting and MyGetSetting with 1, 10,000 and 100,000 keys
+// The settings store: SetSetting and MyGetSetting with 1, 10,000, 100,000 and 1,000,000 keys
 // stored, against the floors a store on SQLite cannot go below: one upsert in its own
 // transaction on an open WAL connection with the same synchronous setting, and one
 // prepared point query on an open connection. Writes wait for the disk, so every line
@@ -108,7 +108,7 @@ void BM_Settings_SetSetting(benchmark::State& state) {
     benchmark::DoNotOptimize(stored);
   }
 }
-BENCHMARK(BM_Settings_SetSetting)->Arg(1)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_Settings_SetSetting)->Arg(1)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime();
 
 void BM_Settings_FloorUpsert(benchmark::State& state) {
   const long keys = state.range(0);
@@ -144,7 +144,7 @@ void BM_Settings_MyGetSetting(benchmark::State& state) {
     benchmark::DoNotOptimize(value);
   }
 }
-BENCHMARK(BM_Settings_MyGetSetting)->Arg(1)->Arg(10000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_Settings_MyGetSetting)->Arg(1)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime();
 
 void BM_Settings_FloorPointQuery(benchmark::State& state) {
   const long keys = state.range(0);

@@ -7,8 +7,6 @@
 
 namespace netconnect {
 
-[[gnu::noinline]] void ZeroRecord(void* record, std::size_t size) { std::memset(record, 0, size); }
-
 namespace {
 
 template <std::size_t N>

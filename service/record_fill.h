@@ -17,8 +17,12 @@ namespace netconnect {
 
 // Zeroes `size` bytes of a flat record through the C library's memset. A fixed-size
 // memset that the compiler expands inline becomes `rep stos`, whose speed for a record of
-// a kilobyte flips, on some processors, between two modes about 1.3x apart.
-void ZeroRecord(void* record, std::size_t size);
+// a kilobyte flips, on some processors, between two modes about 1.3x apart; hiding the
+// size from the compiler keeps the call.
+inline void ZeroRecord(void* record, std::size_t size) {
+  asm("" : "+r"(size));
+  std::memset(record, 0, size);
+}
 
 // Copies min(length, cap) units of `source` into `field` (cap + 1 units, already zero).
 // Inline with ReadStatusRecord: a walk calls them for every record.
