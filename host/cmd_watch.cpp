@@ -88,7 +88,7 @@ class Watch final : public EventReceiver {
   }
 
   // Prints one line per event, or per arrival with --each-path, unless the count is
-  // already reached; wakes the waiting thread.
+  // already reached.
   void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override {
     std::lock_guard lock(m_mutex);
     PendingArrival arrival{std::this_thread::get_id(), Clock::now(), via, code, event, std::move(details)};
@@ -149,7 +149,9 @@ class Watch final : public EventReceiver {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(arrival.at - m_start);
     m_out.StreamItem(ArrivalFields(elapsed, via.c_str(), arrival.code, arrival.event.c_str(), arrival.details));
     ++m_printed;
-    m_arrived.notify_all();
+    // Only the count needs the waiting thread at once; it finds the rest by itself, and a
+    // wake-up per line would cost every event a switch of threads.
+    if (m_limit && m_printed >= *m_limit) m_arrived.notify_all();
   }
 
   // Those that arrived before `before`, oldest first.
