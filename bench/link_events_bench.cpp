@@ -1,9 +1,9 @@
 // What a real link change costs beside `ip -o monitor link`, the reference reader of the
 // same kernel messages: a subject and ip run at once in one network namespace this
 // program makes, and each cycle brings v0 up and down again (its peer v1 stays up).
-// Two subjects: the host's `watch --real` (which prints every event twice, once per
-// path), and the library alone in a process of its own, one service callback printing
-// one line per state event, as ip prints one per message.
+// Two subjects: the host's `watch --real`, and the library alone in a process of its
+// own, one service callback printing one line per state event, as ip prints one per
+// message.
 // Every transition is timed from the request's return to the line that shows the new
 // state, for both readers alike, so each gives one paired latency ratio; the CPU both
 // processes spent over the run (all their threads, from schedstat) gives the CPU ratio.
