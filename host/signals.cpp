@@ -83,6 +83,12 @@ SignalWatcher::~SignalWatcher() {
   m_thread.join();
 }
 
+void BlockRunSignalsAsTheHostDoes() {
+  if (!g_watching.load(std::memory_order_relaxed)) return;
+  const sigset_t set = WatchedSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 std::stop_token RunStopToken() { return RunStopSource().get_token(); }
 
 int ReceivedSignal() { return g_signal.load(); }

@@ -32,6 +32,12 @@ class SignalWatcher {
   std::jthread m_thread;
 };
 
+// In a child that runs back-end code as the host would (a check): the signals above
+// blocked again, as in the host, where a write to a closed pipe fails with EPIPE
+// rather than ending the process. Nothing without a watcher; the child's own children
+// start clean all the same.
+void BlockRunSignalsAsTheHostDoes();
+
 // Asked to stop once one of the signals above arrived.
 std::stop_token RunStopToken();
 // The signal that asked the run to stop; 0 while none did.

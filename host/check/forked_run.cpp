@@ -16,6 +16,7 @@
 #include <exception>
 
 #include "host/check/process_tree.h"
+#include "host/signals.h"
 
 namespace netconnect::host::check {
 
@@ -138,6 +139,7 @@ struct ChildRunner {
     // Killed with the parent, so an interrupted run leaves no hung child behind.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(STDERR_FILENO, STDOUT_FILENO);
+    BlockRunSignalsAsTheHostDoes();
     try {
       channel.Send('P', run(channel));
     } catch (const std::exception& e) {

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "host/check/forked_run.h"
 #include "host/signals.h"
 #include "tests/common/child_process.h"
 
@@ -76,6 +78,32 @@ TEST(ChildOfTheHost, AForkedChildHasNoSignalBlockedOrIgnored) {
                      return wrong;
                    })
         .failure;
+  });
+  EXPECT_EQ(report.failure, "");
+}
+
+// check runs the back-end as the host does, with the signals blocked; what the back-end
+// starts there stops on SIGTERM all the same.
+TEST(ChildOfTheHost, ACheckRunsTheBackEndUnderTheHostsMaskAndItsProgramsStillStop) {
+  const ChildReport report = InChild(ChildSetup::kNone, [] {
+    const SignalWatcher watcher;
+    const auto outcome = netconnect::host::check::RunForked(
+        [](netconnect::host::check::ChildChannel&) -> std::string {
+          sigset_t mask;
+          pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+          if (sigismember(&mask, SIGPIPE) != 1) throw std::runtime_error("SIGPIPE is not blocked in the check");
+          const pid_t program = fork();
+          if (program == 0) {
+            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            _exit(127);
+          }
+          kill(program, SIGTERM);
+          const std::string ended = EndOf(program, SIGTERM);
+          if (!ended.empty()) throw std::runtime_error(ended);
+          return "stopped";
+        },
+        std::chrono::seconds(60));
+    return outcome.passed ? std::string() : outcome.reason;
   });
   EXPECT_EQ(report.failure, "");
 }
