@@ -85,6 +85,7 @@ BusClient::~BusClient() {
 }
 
 Presence BusClient::WaitUntilSettled(std::chrono::milliseconds limit) {
+  if (OnBusThread()) return m_presence.load();  // it would wait for itself
   std::unique_lock lock(m_settleMutex);
   m_settled.wait_for(lock, limit, [&] { return m_hasSettled; });
   return m_presence.load();
@@ -100,6 +101,8 @@ void BusClient::Queue(MethodCall call) {
 }
 
 void BusClient::QueueWritten(MethodCall call, std::chrono::milliseconds limit) {
+  // A sink asking from inside an event is on the bus thread, which writes it next.
+  if (OnBusThread()) return Queue(std::move(call));
   auto written = std::make_shared<std::promise<void>>();
   auto done = written->get_future();
   auto then = std::move(call.sent);
