@@ -28,6 +28,7 @@ packages=(
   dbus                 # dbus-daemon: the private system-like bus the D-Bus tests start
   python3-dbusmock     # NetworkManager mocked on that bus (no Wi-Fi radio in CI)
   network-manager      # nmcli, the reference answers; NetworkManager itself for the wired test in a namespace
+  modemmanager         # the real ModemManager (test mode) and mmcli the modem-role tests run against
   # benchmarks
   libbenchmark-dev
   # fuzzing and sanitizer stacks

@@ -1,0 +1,228 @@
+// The modem roles against the real ModemManager driving our scripted modem: the records
+// agree with mmcli on the same bus, changes at the modem reach the sinks, and a
+// ModemManager that goes away and comes back is followed.
+#include "tests/modem_mm/mm_daemon.h"
+
+#include <gtest/gtest.h>
+#include <netconnect/utf16_string.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "backends/modem_mm/mm_facts.h"
+#include "backends/modem_mm/mm_roles.h"
+#include "tests/backends/recording_sink.h"
+
+namespace netconnect::test {
+namespace {
+
+using namespace backends;
+
+struct Roles {
+  MmModem modem;
+  MmSim sim{modem};
+  MmNetworkInfo network{modem};
+  MmDialup dialup{modem};
+};
+
+std::string Imsi(MmSim& sim) {
+  char buffer[24] = {};
+  return sim.GetIMSI(buffer) ? buffer : "";
+}
+
+std::string Code(MmNetworkInfo& network) {
+  NETWORK_INFO_RECORD record{};
+  return network.GetRegisteredNetwork(nullptr, &record, nullptr) ? record.szNetworkCode : "";
+}
+
+StatusRow StatusOfSet(INetConnectBase& backend) {
+  StatusRow row;
+  if (INetConnectStatus* set = backend.GetConnectStatus()) {
+    if (set->MoveFirst()) {
+      row = {ToUtf8(set->GetProfileName()), ToUtf8(set->GetDeviceName()), set->GetConnectState(), set->GetConnectType(),
+             set->GetSignalStrength()};
+    }
+    set->Release();
+  }
+  return row;
+}
+
+DeviceRow DeviceOfSet(INetConnectBase& backend) {
+  DeviceRow row;
+  if (INetConnectDeviceList* set = backend.GetDeviceList()) {
+    if (set->MoveFirst())
+      row = {ToUtf8(set->GetDeviceName()), ToUtf8(set->GetDeviceType()), ToUtf8(set->GetMac()), set->GetConnectState(),
+             set->GetConnectType()};
+    set->Release();
+  }
+  return row;
+}
+
+// Tells ModemManager the peer's registration changed, as a modem does unasked: through
+// searching, so that a new network with the same registration is read again too.
+void Announce(int registration) {
+  MmDaemonFixture::Peer().Inject("+CREG: 2");
+  MmDaemonFixture::Peer().Inject("+CGREG: 2");
+  MmDaemonFixture::Peer().Inject("+CREG: " + std::to_string(registration));
+  MmDaemonFixture::Peer().Inject("+CGREG: " + std::to_string(registration));
+}
+
+// Waits (bounded) until mmcli shows `key` as `value`; answers what it shows last.
+std::map<std::string, std::string> MmcliOnceShowing(const std::string& key, const std::string& value) {
+  auto shown = MmDaemonFixture::Mmcli("-m 0");
+  for (int i = 0; i < 150 && shown[key] != value; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    shown = MmDaemonFixture::Mmcli("-m 0");
+  }
+  return shown;
+}
+
+struct NetworkCase {
+  const char* name;
+  PeerNetwork network;
+  const char* registration;  // as mmcli shows it
+  int state;
+};
+
+class MmDaemonNetworks : public MmDaemonFixture, public ::testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(MmDaemonNetworks, RecordsAgreeWithMmcli) {
+  const NetworkCase& c = GetParam();
+  Peer().SetNetwork(c.network);
+  Announce(c.network.registration);
+  auto modem = MmcliOnceShowing("modem.3gpp.registration-state", c.registration);
+  const bool registered = c.state == kDialupHome || c.state == kDialupRoaming;
+  if (registered) modem = MmcliOnceShowing("modem.3gpp.operator-name", c.network.name);
+  ASSERT_EQ(modem["modem.3gpp.registration-state"], c.registration);
+
+  Roles roles;
+  EXPECT_EQ(Imsi(roles.sim), Mmcli("-i 0")["sim.properties.imsi"]);
+  // Our copy follows ModemManager's signals: bounded wait for it to catch up with mmcli.
+  StatusRow status = StatusOfSet(roles.dialup);
+  for (int i = 0; i < 100 && status.state != c.state; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    status = StatusOfSet(roles.dialup);
+  }
+  EXPECT_EQ(status.state, c.state);
+  EXPECT_EQ(status.device, modem["modem.generic.primary-port"]);
+  EXPECT_EQ(std::to_string(status.signal), modem["modem.generic.signal-quality.value"]);
+  if (registered) {
+    EXPECT_EQ(Code(roles.network), modem["modem.3gpp.operator-code"]);
+    EXPECT_EQ(roles.network.GetLastError(), kMmOk);
+    EXPECT_EQ(status.profile, modem["modem.3gpp.operator-name"]);
+    EXPECT_TRUE(roles.dialup.IsReady());
+  } else {
+    EXPECT_EQ(Code(roles.network), "");
+    EXPECT_EQ(roles.network.GetLastError(), kMmNotRegistered);
+    EXPECT_FALSE(roles.dialup.IsReady());
+  }
+  const DeviceRow device = DeviceOfSet(roles.dialup);
+  EXPECT_EQ(device.device, modem["modem.generic.manufacturer"] + " " + modem["modem.generic.model"]);
+  EXPECT_EQ(device.mac, modem["modem.generic.equipment-identifier"]);
+  const std::string technology = modem["modem.generic.access-technologies"];
+  EXPECT_EQ(device.deviceType, technology == "--" ? "wwan" : "wwan/" + technology);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MmDaemonNetworks,
+    ::testing::Values(NetworkCase{"home", {1, "26201", "Alpha Mobile", 20}, "home", kDialupHome},
+                      NetworkCase{"national_roaming", {5, "26202", "Beta Net", 14}, "roaming", kDialupRoaming},
+                      NetworkCase{"foreign", {5, "20801", "Gamma Tel", 25}, "roaming", kDialupRoaming},
+                      NetworkCase{"not_registered", {0, "", "", 10}, "idle", kDialupIdle}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+class MmDaemon : public MmDaemonFixture {
+ protected:
+  void TearDown() override {
+    Peer().SetNetwork({});
+    Announce(1);
+    MmcliOnceShowing("modem.3gpp.registration-state", "home");
+  }
+};
+
+TEST_F(MmDaemon, RegistrationChangeAtTheModemReachesTheSink) {
+  Peer().SetNetwork({});
+  Announce(1);
+  ASSERT_EQ(MmcliOnceShowing("modem.3gpp.registration-state", "home")["modem.3gpp.registration-state"], "home");
+  Roles roles;
+  RecordingSink sink;
+  roles.dialup.RegisterNetConnectEvent(&sink);
+  Peer().SetNetwork({5, "20801", "Gamma Tel", 20});
+  Announce(5);
+  EXPECT_TRUE(sink.WaitFor("message registration: roaming", std::chrono::seconds(15)));
+  const std::string port = Peer().Path();
+  EXPECT_TRUE(sink.WaitFor("state " + port + " 3 " + std::to_string(NETCONNECT_DATA::CONNECT_TYPE_DIALUP),
+                           std::chrono::seconds(15)));
+  EXPECT_TRUE(sink.WaitFor("message operator: Gamma Tel (20801)", std::chrono::seconds(15)));
+  roles.dialup.UnRegisterNetConnectEvent(&sink);
+}
+
+TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
+  Roles roles;
+  RecordingSink sink;
+  roles.dialup.RegisterNetConnectEvent(&sink);
+  ASSERT_FALSE(Imsi(roles.sim).empty());
+  StopDaemon();
+  EXPECT_TRUE(sink.WaitFor("message ModemManager left the system bus"));
+  EXPECT_EQ(Imsi(roles.sim), "");
+  EXPECT_EQ(roles.sim.GetLastError(), kMmNoManager);
+  EXPECT_EQ(roles.dialup.GetConnectStatus(), nullptr);
+  EXPECT_EQ(roles.dialup.GetLastError(), kMmNoManager);
+  ASSERT_TRUE(StartDaemon());
+  s_ready = true;
+  EXPECT_TRUE(sink.WaitFor("message ModemManager is back on the system bus", std::chrono::seconds(10)));
+  for (int i = 0; i < 100 && Imsi(roles.sim).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Imsi(roles.sim), Mmcli("-i 0")["sim.properties.imsi"]);
+  roles.dialup.UnRegisterNetConnectEvent(&sink);
+  const auto lines = sink.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager left the system bus"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager is back on the system bus"), 1);
+}
+
+TEST_F(MmDaemon, ConnectAnswersAtOnceAndItsOutcomeArrivesAsAMessage) {
+  Roles roles;
+  RecordingSink sink;
+  roles.dialup.RegisterNetConnectEvent(&sink);
+  const Utf16String block = FromUtf8("internet.example\nuser\nsecret-password");
+  EXPECT_TRUE(roles.dialup.Connect(const_cast<unsigned short*>(block.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
+  // The peer refuses the data context, so ModemManager fails the call with an error of its own.
+  EXPECT_TRUE(sink.WaitForCount(1, std::chrono::seconds(30)));
+  bool failed = false;
+  for (int i = 0; i < 300 && !failed; ++i) {
+    for (const auto& line : sink.Lines()) {
+      failed = failed || line.rfind("message connect failed: ", 0) == 0;
+      EXPECT_EQ(line.find("secret-password"), std::string::npos) << line;
+    }
+    if (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string told;
+  for (const auto& line : sink.Lines()) told += line + "\n";
+  EXPECT_TRUE(failed) << told;
+  EXPECT_EQ(roles.dialup.GetLastError(), kMmConnectFailed) << told;
+  const Utf16String twoLines = FromUtf8("apn\nuser");
+  EXPECT_FALSE(
+      roles.dialup.Connect(const_cast<unsigned short*>(twoLines.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
+  EXPECT_EQ(roles.dialup.GetLastError(), kMmBadParameter);
+  roles.dialup.UnRegisterNetConnectEvent(&sink);
+}
+
+TEST_F(MmDaemon, LockedSimIsToldByEveryRoleAsMmcliShowsIt) {
+  Peer().SetPin("SIM PIN");
+  const bool started = StartDaemon();
+  Peer().SetPin("READY");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(Mmcli("-m 0")["modem.generic.state"], "locked");
+  {
+    Roles roles;
+    EXPECT_EQ(Imsi(roles.sim), "");
+    EXPECT_EQ(roles.sim.GetLastError(), kMmSimLocked);
+    EXPECT_EQ(Code(roles.network), "");
+    EXPECT_EQ(roles.network.GetLastError(), kMmSimLocked);
+    EXPECT_EQ(StatusOfSet(roles.dialup).state, kDialupIdle);
+  }
+  s_ready = StartDaemon();
+  ASSERT_TRUE(s_ready);
+}
+
+}  // namespace
+}  // namespace netconnect::test

@@ -1,0 +1,72 @@
+// The three ModemManager modules as the container loads them: dlopen, CreatePlugin, the
+// role's interface answering from the daemon, ReleasePlugin and dlclose, twice over,
+// leaving no thread behind.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <netconnect/contracts/host_container.h>
+#include <netconnect/contracts/siblings.h>
+
+#include <cstring>
+
+#include "tests/backends/recording_sink.h"
+#include "tests/backends/thread_count.h"
+#include "tests/modem_mm/mm_daemon.h"
+
+namespace netconnect::test {
+namespace {
+
+using CreateFn = IBasePlugin* (*)();
+using ReleaseFn = void (*)();
+
+struct Module {
+  const char* file;
+  const char* classId;
+  int interfaceId;
+};
+
+class MmModule : public MmDaemonFixture {};
+
+TEST_F(MmModule, EachRoleLoadsAnswersAndUnloadsTwiceWithNoThreadLeft) {
+  const Module modules[] = {
+      {"libreal_mm_sim.so", sibling_ids::kSimClassId, sibling_ids::kSimInterfaceId},
+      {"libreal_mm_netinfo.so", sibling_ids::kNetworkInfoClassId, sibling_ids::kNetworkInfoInterfaceId},
+      {"libreal_mm_dialup.so", sibling_ids::kDialUpClassId, sibling_ids::kDialUpInterfaceId},
+  };
+  const std::size_t before = BaselineThreadCount();
+  for (int round = 0; round < 2; ++round) {
+    for (const Module& m : modules) {
+      SCOPED_TRACE(std::string(m.file) + " round " + std::to_string(round));
+      void* module = dlopen((std::string(NC_TEST_SIBLING_DIR "/") + m.file).c_str(), RTLD_NOW | RTLD_LOCAL);
+      ASSERT_NE(module, nullptr) << dlerror();
+      auto create = reinterpret_cast<CreateFn>(dlsym(module, "CreatePlugin"));
+      auto release = reinterpret_cast<ReleaseFn>(dlsym(module, "ReleasePlugin"));
+      ASSERT_TRUE(create && release);
+      IBasePlugin* plugin = create();
+      ASSERT_NE(plugin, nullptr);
+      EXPECT_STREQ(plugin->GetCLSID(), m.classId);
+      IBaseInterface* found = nullptr;
+      ASSERT_TRUE(plugin->QueryInterface(m.interfaceId, &found));
+      if (m.interfaceId == sibling_ids::kSimInterfaceId) {
+        char imsi[24] = {};
+        EXPECT_TRUE(static_cast<ISIMService*>(found)->GetIMSI(imsi));
+        EXPECT_STREQ(imsi, Mmcli("-i 0")["sim.properties.imsi"].c_str());
+      } else if (m.interfaceId == sibling_ids::kNetworkInfoInterfaceId) {
+        NETWORK_INFO_RECORD record{};
+        EXPECT_TRUE(static_cast<INetworkInfo*>(found)->GetRegisteredNetwork(nullptr, &record, nullptr));
+        EXPECT_STREQ(record.szNetworkCode, Mmcli("-m 0")["modem.3gpp.operator-code"].c_str());
+      } else {
+        auto* dialup = static_cast<INetConnectBase*>(found);
+        RecordingSink sink;
+        dialup->RegisterNetConnectEvent(&sink);
+        EXPECT_TRUE(dialup->IsReady());
+        dialup->UnRegisterNetConnectEvent(&sink);
+      }
+      release();
+      EXPECT_TRUE(WaitForThreadCount(before)) << ThreadCount() << " threads, " << before << " before";
+      EXPECT_EQ(dlclose(module), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace netconnect::test
