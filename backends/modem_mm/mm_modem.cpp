@@ -85,7 +85,7 @@ MmView MmModem::Current(const dbus::ObjectCache& cache) {
 }
 
 void MmModem::Simple(const MmView& view, const char* member, std::function<int(sd_bus_message*)> append,
-                     const std::string& what, std::function<void(bool)> done) {
+                     const std::string& what, const std::function<void(bool)>& done) {
   Client().Queue({view.path, mm::kSimple, member, std::move(append), [this, what, done](const dbus::Reply& reply) {
                     if (!reply.Ok()) {
                       const int error = MmErrorOfReply(reply.errorName);

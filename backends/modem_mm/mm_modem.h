@@ -37,7 +37,7 @@ class MmModem {
   // Queues `member` of Modem.Simple on the modem; a refusal is told as "<what> failed: ..."
   // and kept for LastCallError; `done` (may be empty) runs on the bus thread after it.
   void Simple(const MmView& view, const char* member, std::function<int(sd_bus_message*)> append,
-              const std::string& what, std::function<void(bool)> done = {});
+              const std::string& what, const std::function<void(bool)>& done = {});
   int LastCallError() const { return m_callError.load(); }
   Sinks& EventSinks() { return m_sinks; }
   // Starts the bus thread, so events flow.

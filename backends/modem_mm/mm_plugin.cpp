@@ -38,9 +38,10 @@ class MmRolePlugin final : public netconnect::sim::SimPlugin {
   }
 
  private:
-  // Declared first: the role refers to it, and it is destroyed (its thread joined) last.
-  netconnect::backends::MmModem m_modem;
+  // The role keeps only a reference to the modem; the modem goes first (its thread
+  // joined), so no reply reaches a role already gone.
   Role m_role{m_modem};
+  netconnect::backends::MmModem m_modem;
 };
 
 }  // namespace

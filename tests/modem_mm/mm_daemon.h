@@ -46,8 +46,8 @@ class MmDaemonFixture : public ::testing::Test {
     if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ignored);
   }
 
-  // ModemManager started afresh with the peer as its one modem, enabled and, when the
-  // peer says so, registered (bounded waits); false when any step failed.
+  // ModemManager started afresh with the peer as its one modem, enabled and registered
+  // (or locked, when the peer's SIM is); bounded waits, false when any step failed.
   static bool StartDaemon() {
     StopDaemon();
     s_daemon = std::make_unique<Child>(
@@ -75,7 +75,8 @@ class MmDaemonFixture : public ::testing::Test {
         backends::mm::kLocked)
       return true;
     s_client->Call(backends::mm::kService, ModemPath().c_str(), backends::mm::kModem, "Enable", "b", 1);
-    return WaitForState([](std::int64_t s) { return s >= backends::mm::kEnabled; }) >= backends::mm::kEnabled;
+    // Registered (the peer starts registered) means the unsolicited codes are set up too.
+    return WaitForState([](std::int64_t s) { return s >= backends::mm::kRegistered; }) >= backends::mm::kRegistered;
   }
   static void StopDaemon() {
     if (!s_daemon) return;

@@ -18,11 +18,12 @@ namespace {
 
 using namespace backends;
 
+// As the modules hold them: the modem (and its thread) goes before the roles it calls back.
 struct Roles {
-  MmModem modem;
   MmSim sim{modem};
   MmNetworkInfo network{modem};
   MmDialup dialup{modem};
+  MmModem modem;
 };
 
 std::string Imsi(MmSim& sim) {
@@ -61,7 +62,9 @@ DeviceRow DeviceOfSet(INetConnectBase& backend) {
 // Tells ModemManager the peer's registration changed, as a modem does unasked: through
 // searching, so that a new network with the same registration is read again too.
 void Announce(int registration) {
-  MmDaemonFixture::Peer().Inject("+CREG: 2");
+  // ModemManager holds the port open while the modem is enabled; bounded, should it be reopening it.
+  for (int i = 0; i < 100 && !MmDaemonFixture::Peer().Inject("+CREG: 2"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   MmDaemonFixture::Peer().Inject("+CGREG: 2");
   MmDaemonFixture::Peer().Inject("+CREG: " + std::to_string(registration));
   MmDaemonFixture::Peer().Inject("+CGREG: " + std::to_string(registration));
