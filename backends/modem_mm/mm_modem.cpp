@@ -10,6 +10,7 @@ namespace netconnect::backends {
 namespace {
 
 constexpr auto kFirstLook = std::chrono::seconds(3);
+constexpr auto kWritten = std::chrono::seconds(5);
 // How long a first answer waits for the SIM object, fetched after the modems.
 constexpr auto kSimLook = std::chrono::seconds(1);
 
@@ -86,16 +87,24 @@ MmView MmModem::Current(const dbus::ObjectCache& cache) {
 
 void MmModem::Simple(const MmView& view, const char* member, std::function<int(sd_bus_message*)> append,
                      const std::string& what, const std::function<void(bool)>& done) {
-  Client().Queue({view.path, mm::kSimple, member, std::move(append), [this, what, done](const dbus::Reply& reply) {
-                    if (!reply.Ok()) {
-                      const int error = MmErrorOfReply(reply.errorName);
-                      m_callError = error;
-                      ReportMessage(m_sinks, what + " failed: " + MmErrorText(error) + " (" + reply.errorName + ")");
-                    } else {
-                      m_callError = kMmOk;
-                    }
-                    if (done) done(reply.Ok());
-                  }});
+  // Written before the answer, so a command that connects and exits still reaches ModemManager.
+  Client().QueueWritten({view.path,
+                         mm::kSimple,
+                         member,
+                         std::move(append),
+                         [this, what, done](const dbus::Reply& reply) {
+                           if (!reply.Ok()) {
+                             const int error = MmErrorOfReply(reply.errorName);
+                             m_callError = error;
+                             ReportMessage(m_sinks,
+                                           what + " failed: " + MmErrorText(error) + " (" + reply.errorName + ")");
+                           } else {
+                             m_callError = kMmOk;
+                           }
+                           if (done) done(reply.Ok());
+                         },
+                         {}},
+                        kWritten);
 }
 
 void MmModem::FetchExtras(const dbus::ObjectCache& cache) {
@@ -123,9 +132,12 @@ void MmModem::FetchExtras(const dbus::ObjectCache& cache) {
     if (!m_requested.insert(path).second) continue;
     const unsigned generation = m_generation;
     const std::string p = path, i = interface;
-    Bus().Queue({p, mm::kProperties, "GetAll",
+    Bus().Queue({p,
+                 mm::kProperties,
+                 "GetAll",
                  [i](sd_bus_message* m) { return sd_bus_message_append(m, "s", i.c_str()); },
-                 [this, generation, p, i](const dbus::Reply& reply) { OnExtra(generation, p, i, reply); }});
+                 [this, generation, p, i](const dbus::Reply& reply) { OnExtra(generation, p, i, reply); },
+                 {}});
   }
 }
 
