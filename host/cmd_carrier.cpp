@@ -139,6 +139,13 @@ int RunImsi(Context& ctx) {
   if (length < 0 || length > UINT_MAX)
     throw UsageError("--length needs a number from 0 to " + std::to_string(UINT_MAX));
   ctx.Session();  // hands the container to the plugin, which GetIMSINumber reads it from
+  if (const auto absent = ctx.Backends().Absence("sim")) {
+    std::vector<Field> fields = {{"imsi", std::string()}};
+    if (askedLength) fields.push_back({"length", length});
+    fields.push_back({"reason", NoBackendText("sim", *absent)});
+    ctx.Out().Record(fields);
+    return kExitFalse;
+  }
   const std::size_t mark = JournalSize();
   std::string imsi;
   try {
@@ -175,6 +182,15 @@ int RunImsi(Context& ctx) {
 
 int RunRoaming(Context& ctx) {
   IPluginContainer& container = ctx.Session().Container();
+  for (const char* role : {"sim", "netinfo"}) {
+    if (const auto absent = ctx.Backends().Absence(role)) {
+      ctx.Out().Record({{"home_code", std::string()},
+                        {"network_code", std::string()},
+                        {"roaming", false},
+                        {"reason", NoBackendText(role, *absent)}});
+      return kExitFalse;
+    }
+  }
   const std::size_t mark = JournalSize();
   bool roaming = false;
   try {

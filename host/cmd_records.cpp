@@ -24,17 +24,20 @@ long long Number(int value) { return static_cast<long long>(value); }
 const std::vector<std::string> kStatusColumns = {"profile", "device", "state", "type", "signal"};
 const std::vector<std::string> kDeviceColumns = {"device", "device_type", "mac", "state", "type"};
 
-// The columns with "state_name" after "state" and "type_name" after "type".
-std::vector<std::string> NamedColumns(const std::vector<std::string>& columns) {
+// The columns with "state_name" after "state" and "type_name" after "type", then where
+// each row came from; people see the source only when the session mixes sources.
+std::vector<std::string> NamedColumns(const std::vector<std::string>& columns, bool withSource) {
   std::vector<std::string> named;
   for (const auto& c : columns) {
     named.push_back(c);
     if (c == "state" || c == "type") named.push_back(c + "_name");
   }
+  if (withSource) named.insert(named.end(), {"source", "backend"});
   return named;
 }
 
-Rows WithNames(const Rows& rows, const std::vector<std::string>& columns, const SessionOptions& options) {
+Rows WithNames(const Rows& rows, const std::vector<std::string>& columns, const BackendDirectory& backends,
+               bool withSource) {
   std::size_t stateAt = 0;
   std::size_t typeAt = 0;
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -46,11 +49,16 @@ Rows WithNames(const Rows& rows, const std::vector<std::string>& columns, const 
   for (const auto& row : rows) {
     const auto state = static_cast<int>(std::get<long long>(row[stateAt]));
     const auto type = static_cast<int>(std::get<long long>(row[typeAt]));
+    const BackendDescriptor* backend = backends.ForType(type);
     named.emplace_back();
     for (std::size_t c = 0; c < row.size(); ++c) {
       named.back().push_back(row[c]);
-      if (c == stateAt) named.back().push_back(StateName(type, state, options.backends));
+      if (c == stateAt) named.back().push_back(backend ? backend->StateName(state) : FieldValue(nullptr));
       if (c == typeAt) named.back().push_back(ConnectTypeName(type));
+    }
+    if (withSource) {
+      named.back().push_back(backend ? FieldValue(backend->source) : FieldValue(nullptr));
+      named.back().push_back(backend ? FieldValue(backend->plugin) : FieldValue(nullptr));
     }
   }
   return named;
@@ -113,15 +121,17 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
     ctx.Out().Error(std::string("the service answered no ") + name + " set", kExitFalse);
     return kExitFalse;
   }
+  const BackendDirectory& backends = ctx.Backends();
+  const bool withSource = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources();
   if (!viaHandles) {
     const Rows rows = WalkSet(set);
-    ctx.Out().Table(name, NamedColumns(columns), WithNames(rows, columns, ctx.Options()));
+    ctx.Out().Table(name, NamedColumns(columns, withSource), WithNames(rows, columns, backends, withSource));
     ctx.Out().Note(std::to_string(rows.size()) + " record(s), read with MoveFirst and MoveNext");
     return kExitOk;
   }
   int last = ENUM_NEXT_INVALID_ARG;
   const Rows rows = WalkHandles<Record>(service, set, kind, last);
-  ctx.Out().Table(name, NamedColumns(columns), WithNames(rows, columns, ctx.Options()));
+  ctx.Out().Table(name, NamedColumns(columns, withSource), WithNames(rows, columns, backends, withSource));
   ctx.Out().Note(std::to_string(rows.size()) + " record(s), read with EnumNextHandle (last result " +
                  std::to_string(last) + ")");
   // A walk ends with 3 after its last record, or with 2 when there was none.

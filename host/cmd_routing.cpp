@@ -3,10 +3,9 @@
 #include <netconnect/netconnect.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "backends/common/host_facts.h"
 #include "host/commands.h"
 #include "host/dial_outcome.h"
 
@@ -16,6 +15,8 @@ namespace {
 
 // A day: longer than any dial timeout.
 constexpr long long kMaxWaitSeconds = 86400;
+// What connect and cancel send when no --param is given.
+constexpr const char* kDefaultParam = "netconnect-host";
 
 NETCONNECT_DATA::_EN_CONNECT_TYPE RequiredType(Context& ctx) {
   auto type = ctx.Args().Value("--type");
@@ -23,47 +24,77 @@ NETCONNECT_DATA::_EN_CONNECT_TYPE RequiredType(Context& ctx) {
   return static_cast<NETCONNECT_DATA::_EN_CONNECT_TYPE>(ParseConnectType(*type));
 }
 
-int Answer(Context& ctx, const char* op, int type, bool result) {
-  ctx.Out().Record({{"operation", std::string(op)},
-                    {"type", static_cast<long long>(type)},
-                    {"type_name", ConnectTypeName(type)},
-                    {"result", result}});
+// The record of a routed call; a refusal carries its reason where one is known, and says
+// why on stderr as well.
+int Answer(Context& ctx, const char* op, int type, bool result, const std::string& reason = {}) {
+  std::vector<Field> fields = {{"operation", std::string(op)},
+                               {"type", static_cast<long long>(type)},
+                               {"type_name", ConnectTypeName(type)},
+                               {"result", result}};
+  if (!reason.empty()) fields.push_back({"reason", reason});
+  ctx.Out().Record(fields);
   if (result) return kExitOk;
-  const std::string why = RoleOfType(type).empty() ? "type " + std::to_string(type) + " routes to no back-end"
-                                                   : "the " + RoleOfType(type) + " back-end answered false";
+  const std::string why = !reason.empty()              ? reason
+                          : RoleOfType(type).empty() ? "type " + std::to_string(type) + " routes to no back-end"
+                                                     : "the " + RoleOfType(type) + " back-end answered false";
   ctx.Out().Error(std::string(op) + ": " + why, kExitFalse);
   return kExitFalse;
 }
 
-}  // namespace
+// The back-end's interface that serves `type`; null when none answers.
+INetConnectBase* BackendOf(Context& ctx, int type) {
+  const std::string role = RoleOfType(type);
+  const int interfaceId = role == "dialup" ? sibling_ids::kDialUpInterfaceId
+                          : role == "wlan" ? sibling_ids::kWiFiManInterfaceId
+                                           : sibling_ids::kNdisInterfaceId;
+  for (const auto& [name, classId] : SiblingSet::Roles()) {
+    IBaseInterface* found = nullptr;
+    if (name == role && ctx.Session().Container().QueryPluginInterface(classId.c_str(), interfaceId, &found)) {
+      return static_cast<INetConnectBase*>(found);
+    }
+  }
+  return nullptr;
+}
 
-// The real network back-end reads its block as a UTF-16 interface name and says why it
-// refused through its GetLastError.
-bool RealNdis(Context& ctx, int type) {
-  const auto ndis = ctx.Options().backends.find("ndis");
-  return type == NETCONNECT_DATA::CONNECT_TYPE_NDIS && ndis != ctx.Options().backends.end() &&
-         netconnect::backends::IsRealNdisBackend(ndis->second);
+// Why the back-end serving `type` refused: its own text for its GetLastError code. A
+// back-end that names no codes is not asked.
+std::string RefusalReason(Context& ctx, int type) {
+  const BackendDescriptor* descriptor = ctx.Backends().ForType(type);
+  if (descriptor == nullptr || descriptor->errors.empty()) return {};
+  INetConnectBase* backend = BackendOf(ctx, type);
+  if (backend == nullptr) return {};
+  const int code = backend->GetLastError();
+  if (code == 0) return {};
+  const std::string text = descriptor->ErrorText(code);
+  return "the " + descriptor->role + " back-end says: " + (text.empty() ? "error " + std::to_string(code) : text);
 }
 
 int AnswerWithReason(Context& ctx, const char* op, int type, bool result) {
-  IBaseInterface* found = nullptr;
-  if (!result && RealNdis(ctx, type) &&
-      ctx.Session().Container().QueryPluginInterface(sibling_ids::kNdisClassId, sibling_ids::kNdisInterfaceId,
-                                                     &found) &&
-      found != nullptr) {
-    if (const char* reason = netconnect::backends::NdisErrorText(found->GetLastError())) {
-      std::fprintf(stderr, "netconnect-host: the network back-end says: %s\n", reason);
-    }
-  }
-  return Answer(ctx, op, type, result);
+  return Answer(ctx, op, type, result, result ? std::string() : RefusalReason(ctx, type));
 }
 
+// Why nothing serves `type`; empty when a back-end does, or the service answers the type itself.
+std::string Unserved(Context& ctx, int type) {
+  const std::string role = RoleOfType(type);
+  if (role.empty()) return {};
+  const auto absent = ctx.Backends().Absence(role);
+  return absent ? NoBackendText(role, *absent) : std::string();
+}
+
+// The block for `text` in the format of the back-end that serves `type`.
+ConnectBlock BlockFor(Context& ctx, int type, const std::string& text) {
+  const BackendDescriptor* descriptor = ctx.Backends().ForType(type);
+  return descriptor != nullptr ? descriptor->BuildBlock(text) : BackendDescriptor{}.BuildBlock(text);
+}
+
+}  // namespace
+
 // connect --wait: the outcome the back-end reports, or that none came in time.
-int ConnectAndAnswerOutcome(Context& ctx, int type, long long seconds, std::string param) {
+int ConnectAndAnswerOutcome(Context& ctx, int type, long long seconds, ConnectBlock& block) {
   const auto outcome = ConnectAndWait(ctx, type, std::chrono::seconds(seconds), [&] {
-    return ctx.Service().Connect(param.data(), static_cast<NETCONNECT_DATA::_EN_CONNECT_TYPE>(type));
+    return ctx.Service().Connect(block.Data(), static_cast<NETCONNECT_DATA::_EN_CONNECT_TYPE>(type));
   });
-  if (!outcome) return Answer(ctx, "connect", type, false);
+  if (!outcome) return AnswerWithReason(ctx, "connect", type, false);
   const bool none = outcome->kind == DialOutcome::Kind::None;
   const std::string message = none ? "no outcome within " + std::to_string(seconds) + " s" : outcome->message;
   ctx.Out().Record({{"operation", std::string("connect")},
@@ -77,29 +108,25 @@ int ConnectAndAnswerOutcome(Context& ctx, int type, long long seconds, std::stri
 
 int RunConnect(Context& ctx) {
   const auto type = RequiredType(ctx);
-  const std::string block = ctx.Args().Value("--param").value_or("netconnect-host");
   const auto wait = ctx.Args().Number("--wait");
   if (wait && (*wait < 1 || *wait > kMaxWaitSeconds)) {
     throw UsageError("--wait needs a number of seconds from 1 to " + std::to_string(kMaxWaitSeconds));
   }
-  if (RealNdis(ctx, type)) {
-    auto name = netconnect::FromUtf8(block);
-    return AnswerWithReason(ctx, "connect", type, ctx.Service().Connect(name.data(), type));
-  }
-  // The block is opaque to the service; back-ends of ours do not read it either.
+  if (const std::string why = Unserved(ctx, type); !why.empty()) return Answer(ctx, "connect", type, false, why);
+  ConnectBlock block = BlockFor(ctx, type, ctx.Args().Value("--param").value_or(kDefaultParam));
   if (wait) return ConnectAndAnswerOutcome(ctx, type, *wait, block);
-  std::string param = block;
-  const bool started = ctx.Service().Connect(param.data(), type);
+  const bool started = ctx.Service().Connect(block.Data(), type);
   if (started && type == NETCONNECT_DATA::CONNECT_TYPE_DIALUP) {
     ctx.Out().Note(
         "The dial goes on after this command ends; its outcome arrives as events (watch shows them, "
         "connect --wait SECONDS waits for it).");
   }
-  return Answer(ctx, "connect", type, started);
+  return AnswerWithReason(ctx, "connect", type, started);
 }
 
 int RunDisconnect(Context& ctx) {
   const auto type = RequiredType(ctx);
+  if (const std::string why = Unserved(ctx, type); !why.empty()) return Answer(ctx, "disconnect", type, false, why);
   const auto name = netconnect::FromUtf8(ctx.Args().Value("--name").value_or(""));
   return AnswerWithReason(ctx, "disconnect", type, ctx.Service().Disconnect(name.c_str(), type));
 }
@@ -110,8 +137,9 @@ int RunCancel(Context& ctx) {
   // Cancel follows the type of the last connect or disconnect; --type sets it first.
   if (type) {
     const auto t = static_cast<NETCONNECT_DATA::_EN_CONNECT_TYPE>(ParseConnectType(*type));
-    std::string param = "netconnect-host";
-    service.Connect(param.data(), t);
+    if (const std::string why = Unserved(ctx, t); !why.empty()) return Answer(ctx, "cancel", t, false, why);
+    ConnectBlock block = BlockFor(ctx, t, kDefaultParam);
+    service.Connect(block.Data(), t);
   }
   service.CancelConnect();
   ctx.Out().Record({{"operation", std::string("cancel")}, {"result", std::string("sent")}});
@@ -120,6 +148,7 @@ int RunCancel(Context& ctx) {
 
 int RunReady(Context& ctx) {
   const auto type = RequiredType(ctx);
+  if (const std::string why = Unserved(ctx, type); !why.empty()) return Answer(ctx, "ready", type, false, why);
   return Answer(ctx, "ready", type, ctx.Service().IsReady(type));
 }
 

@@ -184,7 +184,7 @@ bool AllBackendsSimulated() {
 // Undoes, in reverse, whatever the watch set up, also when a step throws.
 class WatchScope {
  public:
-  WatchScope(INetConnectService& service, Watch& watch) : m_tap(service, watch) {}
+  WatchScope(INetConnectService& service, Watch& watch, EventNaming naming) : m_tap(service, watch, naming) {}
   // The timeline first, so nothing new arrives while the tap unregisters.
   ~WatchScope() { m_timeline.Stop(); }
   WatchScope(const WatchScope&) = delete;
@@ -215,7 +215,9 @@ int RunWatch(Context& ctx) {
   Watch watch(ctx.Out(), count, eachPath);
   End end = End::Timeout;
   {
-    WatchScope scope(service, watch);
+    const BackendDirectory& backends = ctx.Backends();
+    const bool withSource = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources();
+    WatchScope scope(service, watch, {&backends, withSource});
     if (!scope.Register()) {
       ctx.Out().Error("the service refused the callback or the listener", kExitFalse);
       return kExitFalse;

@@ -31,10 +31,12 @@ class Context {
   const std::vector<std::string>& RunOptions() const { return m_runOptions; }
   // The session's options as given (plugin, sibling folder, --backend bindings), for
   // commands that load libraries themselves (check).
-  const SessionOptions& Options() const { return m_options; }
+  const SessionOptions& Options() const { return m_shared != nullptr ? m_shared->Options() : m_options; }
   // Starts the session; throws LoadError when a library cannot be loaded.
   HostSession& Session();
   INetConnectService& Service() { return *Session().Service(); }
+  // What the session's siblings say of themselves (starts the session).
+  const BackendDirectory& Backends() { return Session().Backends(); }
 
  private:
   const Arguments& m_args;

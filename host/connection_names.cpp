@@ -2,8 +2,6 @@
 
 #include <netconnect/netconnect.h>
 
-#include "backends/common/host_facts.h"
-
 namespace netconnect::host {
 
 namespace {
@@ -55,29 +53,6 @@ std::string RoleOfType(int type) {
     default:
       return {};
   }
-}
-
-FieldValue SimulatedStateName(int state) {
-  switch (state) {
-    case 0:
-      return std::string("disconnected");
-    case 1:
-      return std::string("connecting");
-    case 2:
-      return std::string("connected");
-    default:
-      return nullptr;
-  }
-}
-
-FieldValue StateName(int type, int state, const std::map<std::string, std::string>& backends) {
-  const std::string role = RoleOfType(type);
-  if (role.empty()) return nullptr;
-  if (const auto own = backends.find(role); own != backends.end()) {
-    const char* name = netconnect::backends::RealBackendStateName(own->second, state);
-    return name ? FieldValue(std::string(name)) : FieldValue(nullptr);
-  }
-  return SimulatedStateName(state);
 }
 
 }  // namespace netconnect::host

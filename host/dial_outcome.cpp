@@ -25,7 +25,7 @@ const FieldValue* Find(const std::vector<Field>& fields, const char* key) {
 
 class OutcomeWatch final : public EventReceiver {
  public:
-  OutcomeWatch(int type, const SessionOptions& options) : m_type(type), m_options(options) {}
+  OutcomeWatch(int type, const BackendDirectory& backends) : m_type(type), m_backend(backends.ForType(type)) {}
 
   void Arrive(const char* /*via*/, int /*code*/, const char* event, std::vector<Field> details) override {
     std::lock_guard lock(m_mutex);
@@ -41,7 +41,7 @@ class OutcomeWatch final : public EventReceiver {
     const auto* type = std::get_if<long long>(Find(details, "type"));
     const auto* state = std::get_if<long long>(Find(details, "state"));
     if (type == nullptr || state == nullptr || *type != m_type) return;
-    const FieldValue name = StateName(m_type, static_cast<int>(*state), m_options.backends);
+    const FieldValue name = m_backend ? m_backend->StateName(static_cast<int>(*state)) : FieldValue(nullptr);
     const auto* text = std::get_if<std::string>(&name);
     // Dialling, and registration news that is no outcome of the dial.
     for (const char* passing : {"connecting", "searching", "home", "roaming"}) {
@@ -70,7 +70,7 @@ class OutcomeWatch final : public EventReceiver {
 
  private:
   const int m_type;
-  const SessionOptions& m_options;
+  const BackendDescriptor* m_backend;  // names the states of the connect's type
   std::mutex m_mutex;
   std::condition_variable m_changed;
   DialOutcome m_outcome;
@@ -93,7 +93,7 @@ const char* DialOutcomeName(DialOutcome::Kind kind) {
 
 std::optional<DialOutcome> ConnectAndWait(Context& ctx, int type, std::chrono::seconds limit,
                                           const std::function<bool()>& connect) {
-  OutcomeWatch watch(type, ctx.Options());
+  OutcomeWatch watch(type, ctx.Backends());
   EventTap tap(ctx.Service(), watch);
   tap.Register();
   const auto deadline = Clock::now() + limit;

@@ -10,15 +10,23 @@ namespace {
 
 long long Number(int value) { return static_cast<long long>(value); }
 
-// The receiver of the tap in place; the plain callback reaches it through this.
+// The receiver of the tap in place and how it names states; the plain callback reaches
+// them through these. Set before the registrations, cleared after they are undone.
 std::atomic<EventReceiver*> g_receiver{nullptr};
+EventNaming g_naming;
 
-std::vector<Field> StateFields(int state, int type, int signal, FieldValue device, FieldValue profile) {
-  return {{"state", Number(state)},
-          {"type", Number(type)},
-          {"signal", Number(signal)},
-          {"device", std::move(device)},
-          {"profile", std::move(profile)}};
+std::vector<Field> StateFields(const EventNaming& naming, int state, int type, int signal, FieldValue device,
+                               FieldValue profile) {
+  const BackendDescriptor* backend = naming.backends ? naming.backends->ForType(type) : nullptr;
+  std::vector<Field> fields = {
+      {"state", Number(state)},      {"state_name", backend ? backend->StateName(state) : FieldValue(nullptr)},
+      {"type", Number(type)},        {"signal", Number(signal)},
+      {"device", std::move(device)}, {"profile", std::move(profile)}};
+  if (naming.withSource) {
+    fields.push_back({"source", backend ? FieldValue(backend->source) : FieldValue(nullptr)});
+    fields.push_back({"backend", backend ? FieldValue(backend->plugin) : FieldValue(nullptr)});
+  }
+  return fields;
 }
 
 bool OnCallback(int code, void* data) {
@@ -28,8 +36,8 @@ bool OnCallback(int code, void* data) {
     if (code == NETCONNECT_EVENT_STATE) {
       const auto& r = *static_cast<const _ST_NETCONNECT_STATUS*>(data);
       receiver->Arrive("callback", code, "state",
-                       StateFields(r.nConnectState, r.nConnectType, r.nSignalStrength, Utf8OrEmpty(r.szDeviceName),
-                                   Utf8OrEmpty(r.szProfileName)));
+                       StateFields(g_naming, r.nConnectState, r.nConnectType, r.nSignalStrength,
+                                   Utf8OrEmpty(r.szDeviceName), Utf8OrEmpty(r.szProfileName)));
     } else if (code == NETCONNECT_EVENT_MESSAGE) {
       receiver->Arrive("callback", code, "message", {{"text", Utf8OrEmpty(static_cast<const unsigned short*>(data))}});
     } else {
@@ -55,7 +63,8 @@ std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* 
 
 std::vector<std::string> ArrivalFieldNames() {
   std::vector<std::string> names;
-  for (const auto& details : {StateFields(0, 0, 0, nullptr, nullptr), std::vector<Field>{{"text", nullptr}}}) {
+  for (const auto& details :
+       {StateFields(EventNaming{}, 0, 0, 0, nullptr, nullptr), std::vector<Field>{{"text", nullptr}}}) {
     for (const auto& field : ArrivalFields(std::chrono::milliseconds(0), "", 0, "", details)) {
       if (std::find(names.begin(), names.end(), field.key) == names.end()) names.push_back(field.key);
     }
@@ -66,11 +75,12 @@ std::vector<std::string> ArrivalFieldNames() {
 // The back-ends call this object themselves, with their own record set or text.
 class EventTap::Listener final : public INetConnectEvent {
  public:
-  explicit Listener(EventReceiver& receiver) : m_receiver(receiver) {}
+  Listener(EventReceiver& receiver, EventNaming naming) : m_receiver(receiver), m_naming(naming) {}
   void OnConnectState(INetConnectStatus* status) override {
     try {
       if (status == nullptr || !status->MoveFirst()) {
-        m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state", StateFields(0, 0, 0, nullptr, nullptr));
+        m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state",
+                          StateFields(m_naming, 0, 0, 0, nullptr, nullptr));
         return;
       }
       // The getters in the order the service reads them; the set stays the back-end's.
@@ -80,7 +90,7 @@ class EventTap::Listener final : public INetConnectEvent {
       FieldValue device = TextField(status->GetDeviceName());
       FieldValue profile = TextField(status->GetProfileName());
       m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state",
-                        StateFields(state, type, signal, std::move(device), std::move(profile)));
+                        StateFields(m_naming, state, type, signal, std::move(device), std::move(profile)));
     } catch (...) {
     }
   }
@@ -93,10 +103,12 @@ class EventTap::Listener final : public INetConnectEvent {
 
  private:
   EventReceiver& m_receiver;
+  const EventNaming m_naming;
 };
 
-EventTap::EventTap(INetConnectService& service, EventReceiver& receiver)
-    : m_service(service), m_listener(std::make_unique<Listener>(receiver)) {
+EventTap::EventTap(INetConnectService& service, EventReceiver& receiver, EventNaming naming)
+    : m_service(service), m_listener(std::make_unique<Listener>(receiver, naming)) {
+  g_naming = naming;
   g_receiver.store(&receiver);
 }
 

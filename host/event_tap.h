@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/backend_directory.h"
 #include "host/output.h"
 
 namespace netconnect::host {
@@ -31,12 +32,19 @@ std::vector<Field> ArrivalFields(std::chrono::milliseconds elapsed, const char* 
 // choose from on watch.
 std::vector<std::string> ArrivalFieldNames();
 
+// How state events are named: the serving back-end's state name always, and with
+// `withSource` its source and plugin name ("source", "backend").
+struct EventNaming {
+  const BackendDirectory* backends = nullptr;
+  bool withSource = true;
+};
+
 // Registers both paths; the destructor undoes what was registered, and each
 // unregistration returns only once no report to it is still running. Callbacks carry
 // no context of their own, so one tap at a time per process.
 class EventTap {
  public:
-  EventTap(INetConnectService& service, EventReceiver& receiver);
+  EventTap(INetConnectService& service, EventReceiver& receiver, EventNaming naming = {});
   ~EventTap();
   EventTap(const EventTap&) = delete;
   EventTap& operator=(const EventTap&) = delete;

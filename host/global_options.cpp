@@ -34,10 +34,13 @@ const std::vector<OptionDecl>& GlobalOptions() {
        false,
        true},
       {"--real", "",
-       "load the real back-ends where they work on this machine: the network interfaces\n"
-       "(ndis) always, the AT modem (dialup, sim, netinfo) when a modem port is set\n"
-       "(settings modem port, or NETCONNECT_MODEM_PORT); simulated siblings for the rest.\n"
-       "A role given with --backend keeps that library"},
+       "load only real back-ends: for each role the module of the sibling folder that says it\n"
+       "reports this machine's facts and can work here (network interfaces always, the AT\n"
+       "modem when a modem port is set: settings modem port, or NETCONNECT_MODEM_PORT).\n"
+       "A role nothing real serves is absent. A role given with --backend keeps that library"},
+      {"--with-simulated", "",
+       "with --real, the simulated sibling for each role nothing real serves; every row and\n"
+       "event then names its source"},
       {"--feature",
        "NAME",
        "enable feature NAME in the plugin's feature set (CNetConnectLogic::m_setFuncEnable)\n"

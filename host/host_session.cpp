@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/backend_choice.h"
 #include "platform/container/elf_soname.h"
 
 namespace netconnect::host {
@@ -73,8 +74,8 @@ std::string DefaultPluginPath() {
 std::string DefaultSiblingDir() { return LibDir() + "/" NETCONNECT_SIBLING_SUBDIR; }
 
 std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
-  std::unique_ptr<HostSession> session(new HostSession());
-  session->m_siblings = SiblingSet::Load(options.siblingDir, options.backends, error, options.trace);
+  std::unique_ptr<HostSession> session(new HostSession(options));
+  session->m_siblings = SiblingSet::Load(ChooseBackends(options), error, options.trace);
   if (!session->m_siblings) return nullptr;
   if (error = RefuseOtherCopy(options.pluginPath); !error.empty()) return nullptr;
   session->m_pluginLib = netconnect::platform::PluginLibrary::Open(options.pluginPath, error);

@@ -17,8 +17,12 @@ namespace netconnect::host {
 struct SessionOptions {
   std::string pluginPath;  // the NetConnectPlugin library
   std::string siblingDir;  // where the simulated siblings' libraries are
-  // Sibling role -> a real plugin library to load in place of the simulated one.
+  // Sibling role -> a plugin library of the user's to load in place of the simulated one.
   std::map<std::string, std::string> backends;
+  // --real: the real back-ends of siblingDir for the other roles, and nothing where none works.
+  bool real = false;
+  // --with-simulated: with --real, the simulated sibling where no real back-end works.
+  bool withSimulated = false;
   // Receives a line for every call between the plugin and a sibling (--trace); empty: none.
   netconnect::platform::TraceFn trace = {};
 };
@@ -35,11 +39,16 @@ class HostSession {
   INetConnectService* Service() const { return m_service; }
   netconnect::platform::PluginContainer& Container() { return m_siblings->Container(); }
   const std::string& LibraryPath() const { return m_pluginLib->Path(); }
+  // The options the session was started with.
+  const SessionOptions& Options() const { return m_options; }
+  // What each sibling says of itself, and the roles nothing serves.
+  const BackendDirectory& Backends() const { return m_siblings->Backends(); }
   // OnDestroy, then ReleasePlugin; the service and plugin pointers become null.
   void Stop();
 
  private:
-  HostSession() = default;
+  explicit HostSession(SessionOptions options) : m_options(std::move(options)) {}
+  SessionOptions m_options;
   std::unique_ptr<SiblingSet> m_siblings;
   std::unique_ptr<netconnect::platform::PluginLibrary> m_pluginLib;
   IBasePlugin* m_plugin = nullptr;

@@ -57,6 +57,8 @@ class Output {
   bool Json() const { return m_options.json; }
   // Neither JSON nor terse: output for people.
   bool Human() const { return !m_options.json && !m_options.terse; }
+  // Whether -f chose the fields.
+  bool FieldsChosen() const { return !m_options.fields.empty(); }
   const std::string& Command() const { return m_command; }
 
   // One result: "key: value" lines, one JSON object on one line, or one terse line.

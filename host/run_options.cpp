@@ -9,7 +9,6 @@
 
 #include "host/connection_names.h"
 #include "host/library_path.h"
-#include "host/real_backends.h"
 #include "host/sibling_set.h"
 #include "host/suggestions.h"
 
@@ -54,7 +53,9 @@ SessionOptions SessionOptionsOf(const Arguments& global) {
       throw UsageError("--backend " + role + "= is given twice");
     }
   }
-  if (global.Flag("--real")) AddRealBackends(options.siblingDir, options.backends);
+  options.real = global.Flag("--real");
+  options.withSimulated = global.Flag("--with-simulated");
+  if (options.withSimulated && !options.real) throw UsageError("--with-simulated goes with --real");
   return options;
 }
 

@@ -71,20 +71,45 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const std::string& simDir,
       return nullptr;
     }
   }
+  return Load(SimulatedChoice(simDir, overrides), error, trace);
+}
+
+std::unique_ptr<SiblingSet> SiblingSet::Load(const BackendChoice& choice, std::string& error,
+                                             const netconnect::platform::TraceFn& trace) {
   std::unique_ptr<SiblingSet> set(new SiblingSet());
-  for (const auto& [role, classId] : Roles()) {
-    auto custom = overrides.find(role);
-    const bool own = custom != overrides.end();
-    const std::string path = own ? LibraryPathFromUser(custom->second) : SimulatedSiblingPath(simDir, role);
-    if (!set->LoadOne(role, classId, path, trace, error)) {
-      std::string who = own ? "--backend " : "the simulated ";
-      who += role;
-      who += own ? "=" + custom->second : std::string(" sibling");
-      error.insert(0, who + ": ");
+  for (const auto& chosen : choice.load) {
+    const auto role =
+        std::find_if(Roles().begin(), Roles().end(), [&](const auto& r) { return r.first == chosen.role; });
+    if (role == Roles().end() || !set->LoadOne(chosen.role, role->second, chosen.path, trace, error)) {
+      if (role == Roles().end()) error = "no such role";
+      error.insert(0, chosen.origin + ": ");
       return nullptr;
     }
   }
+  for (const auto& [role, why] : choice.absent) set->m_backends.AddAbsent(role, why);
   return set;
+}
+
+bool SiblingSet::Describe(const netconnect::platform::PluginLibrary& library, const std::string& role,
+                          const std::string& path, IBasePlugin* plugin, std::string& error) {
+  BackendDescriptor descriptor;
+  descriptor.role = role;
+  descriptor.library = path;
+  if (const char* name = plugin->GetPluginName()) descriptor.plugin = name;
+  if (const auto describe =
+          reinterpret_cast<NetConnectDescribeBackendFn>(library.Symbol(NETCONNECT_DESCRIPTOR_SYMBOL))) {
+    const auto problems = ReadDescriptorTable(describe(), descriptor);
+    if (!problems.empty()) {
+      error = "its back-end table is malformed: " + problems.front();
+      return false;
+    }
+    if (descriptor.role != role) {
+      error = "its back-end table says it serves " + descriptor.role + ", not " + role;
+      return false;
+    }
+  }
+  m_backends.Add(std::move(descriptor));
+  return true;
 }
 
 bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, const std::string& path,
@@ -112,6 +137,7 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
               ", but the " + role + " role needs \"" + classId + "\"";
       return false;
     }
+    if (!Describe(*sibling.library, role, path, sibling.plugin, error)) return false;
     sibling.plugin->SetPluginContainer(&m_container);
     if (!sibling.plugin->Init()) {
       error = "the plugin's Init answered false";

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/backend_choice.h"
+#include "host/backend_directory.h"
 #include "platform/container/plugin_container.h"
 #include "platform/container/plugin_library.h"
 #include "platform/tracing/tracing_plugin.h"
@@ -36,11 +38,16 @@ class SiblingSet {
   static std::unique_ptr<SiblingSet> Load(const std::string& simDir,
                                           const std::map<std::string, std::string>& overrides, std::string& error,
                                           const netconnect::platform::TraceFn& trace = {});
+  // Loads the libraries `choice` names and leaves its absent roles out of the container.
+  static std::unique_ptr<SiblingSet> Load(const BackendChoice& choice, std::string& error,
+                                          const netconnect::platform::TraceFn& trace = {});
   ~SiblingSet();
   SiblingSet(const SiblingSet&) = delete;
   SiblingSet& operator=(const SiblingSet&) = delete;
 
   netconnect::platform::PluginContainer& Container() { return m_container; }
+  // What each loaded sibling says of itself, and the roles nothing serves.
+  const BackendDirectory& Backends() const { return m_backends; }
   // The role whose sibling was loaded from the same library as `library`; empty when none.
   std::string RoleLoadedFrom(const netconnect::platform::PluginLibrary& library) const;
 
@@ -54,9 +61,13 @@ class SiblingSet {
     std::unique_ptr<netconnect::platform::TracingPlugin> tracing;  // what the container holds, with --trace
   };
   // Loads, creates, checks and initialises one sibling; on failure nothing of it stays loaded.
+  // Reads the sibling's table into the directory; false with `error` when it is malformed.
+  bool Describe(const netconnect::platform::PluginLibrary& library, const std::string& role, const std::string& path,
+                IBasePlugin* plugin, std::string& error);
   bool LoadOne(const std::string& role, const std::string& classId, const std::string& path,
                const netconnect::platform::TraceFn& trace, std::string& error);
   std::vector<Sibling> m_siblings;
+  BackendDirectory m_backends;
   netconnect::platform::PluginContainer m_container;
 };
 

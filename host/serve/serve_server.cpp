@@ -135,7 +135,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
       throw std::runtime_error("cannot listen on " + m_options.listen.Authority(m_options.listen.port));
     }
     m_guard = std::make_unique<RequestGuard>(m_token, m_options.listen, m_port, AllRoutes());
-    m_tap = std::make_unique<EventTap>(*m_session.Service(), *this);
+    m_tap = std::make_unique<EventTap>(*m_session.Service(), *this, EventNaming{&m_session.Backends(), true});
     if (!m_tap->Register()) {
       m_tap.reset();
       throw std::runtime_error("the service refused the event callback or the listener");

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/siblings/fault_operations.h"
+#include "platform/siblings/sim_descriptor.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -57,3 +58,4 @@ class DeviceManagerPlugin final : public netconnect::sim::SimPlugin {
 }  // namespace
 
 NCSIM_PLUGIN_ENTRY_POINTS(DeviceManagerPlugin)
+NCSIM_DESCRIPTOR("devicemgr", false)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/siblings/fault_operations.h"
+#include "platform/siblings/sim_descriptor.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -78,3 +79,4 @@ class NetworkInfoPlugin final : public netconnect::sim::SimPlugin {
 }  // namespace
 
 NCSIM_PLUGIN_ENTRY_POINTS(NetworkInfoPlugin)
+NCSIM_DESCRIPTOR("netinfo", false)

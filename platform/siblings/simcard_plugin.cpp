@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/siblings/fault_operations.h"
+#include "platform/siblings/sim_descriptor.h"
 #include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
@@ -71,3 +72,4 @@ class SimCardPlugin final : public netconnect::sim::SimPlugin {
 }  // namespace
 
 NCSIM_PLUGIN_ENTRY_POINTS(SimCardPlugin)
+NCSIM_DESCRIPTOR("sim", false)

@@ -1,6 +1,7 @@
 #pragma once
 // netconnect-host running beside a test (watch, serve): its standard output read line by
-// line as it comes, each read with a deadline; stopped with SIGINT when destroyed.
+// line as it comes, each read with a deadline; stopped with SIGINT when destroyed. The
+// line reader serves any file descriptor (a socket to serve, too).
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,14 +9,46 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace netconnect::test {
 
-// The host's standard output as lines, read as they come, each with a deadline.
-class HostStream {
+// Lines of a file descriptor, read as they come, each with a deadline.
+class LineReader {
  public:
   using Clock = std::chrono::steady_clock;
+  explicit LineReader(int fd = -1) : m_fd(fd) {}
+  // The next line holding `text` (the last may end with the stream instead of a newline),
+  // or empty when none came before the deadline.
+  std::string LineWith(const std::string& text, Clock::time_point deadline) {
+    for (;;) {
+      for (std::size_t end; (end = m_buffer.find('\n')) != std::string::npos;) {
+        std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        if (line.find(text) != std::string::npos) return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd fd{m_fd, POLLIN, 0};
+      if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) return {};
+      char chunk[4096];
+      const ssize_t n = read(m_fd, chunk, sizeof chunk);
+      if (n <= 0) {
+        const std::string rest = std::exchange(m_buffer, {});
+        return rest.find(text) != std::string::npos ? rest : std::string();
+      }
+      m_buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+ protected:
+  int m_fd;
+  std::string m_buffer;
+};
+
+// The host's standard output as lines.
+class HostStream : public LineReader {
+ public:
   explicit HostStream(const std::vector<std::string>& args) {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -40,28 +73,11 @@ class HostStream {
     }
     if (m_fd >= 0) close(m_fd);
   }
-  // The next line holding `text`, or empty when none came before the deadline.
-  std::string LineWith(const std::string& text, Clock::time_point deadline) {
-    for (;;) {
-      for (std::size_t end; (end = m_buffer.find('\n')) != std::string::npos;) {
-        std::string line = m_buffer.substr(0, end);
-        m_buffer.erase(0, end + 1);
-        if (line.find(text) != std::string::npos) return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd fd{m_fd, POLLIN, 0};
-      if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) return {};
-      char chunk[4096];
-      const ssize_t n = read(m_fd, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      m_buffer.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
+  HostStream(const HostStream&) = delete;
+  HostStream& operator=(const HostStream&) = delete;
 
  private:
   pid_t m_pid = -1;
-  int m_fd = -1;
-  std::string m_buffer;
 };
 
 }  // namespace netconnect::test

@@ -1,9 +1,12 @@
 // netconnect-host --real on the links of a namespace: what `devices` lists, and how soon
 // `watch` prints a link change made beside it.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netconnect/netconnect_types.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/backends/host_stream.h"
 #include "tests/backends/network_namespace.h"
@@ -54,14 +58,14 @@ TEST(RealHost, ConnectAndDisconnectNameTheLinkAndSayWhyTheyFail) {
     EXPECT_EQ(down.exitCode, 0) << down.out << down.err;
     const HostResult missing = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "ndis", "--param", "nope0"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("no interface of that name"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.out.find("the ndis back-end says: no interface of that name"), std::string::npos) << missing.out;
     // Without CAP_NET_ADMIN: util-linux's setpriv drops to an unprivileged user for the run.
     if (access("/usr/bin/setpriv", X_OK) != 0) return;  // the back-end's own test covers it then
     const HostResult refused =
         RunHost("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", NC_TEST_HOST, "--real",
                                      "connect", "--type", "ndis", "--param", "v0"});
     EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
-    EXPECT_NE(refused.err.find("CAP_NET_ADMIN"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.out.find("CAP_NET_ADMIN"), std::string::npos) << refused.out;
   });
 }
 
@@ -79,6 +83,115 @@ TEST(RealHost, WatchPrintsALinkChangeMadeBesideIt) {
     EXPECT_LT(elapsed.count(), 1500) << line;
     std::printf("[ measured ] ip link set v0 up -> watch line in %lld ms (goal 100 ms, includes running ip)\n",
                 static_cast<long long>(elapsed.count()));
+  });
+}
+
+// ---- serve --real: the page's requests run as the command line runs them ----
+
+// A serve process on the namespace's loopback, and plain-socket requests to it as the
+// page makes them (host, origin, token).
+class RealServe {
+ public:
+  RealServe() : m_process({"--real", "--json", "serve"}) {
+    const std::string first = m_process.LineWith("\"url\"", Clock::now() + std::chrono::seconds(30));
+    if (first.empty()) return;
+    const auto object = nlohmann::json::parse(first);
+    m_port = static_cast<int>(object["port"].get<long long>());
+    const std::string url = object["url"];
+    m_token = url.substr(url.find("token=") + 6);
+  }
+  bool Started() const { return m_port > 0; }
+
+  // A connected socket that has sent `request`'s head (and body); -1 on failure.
+  int Send(const std::string& method, const std::string& path, const std::string& body = {}) const {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(m_port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string authority = "127.0.0.1:" + std::to_string(m_port);
+    std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + authority + "\r\nOrigin: http://" + authority +
+                          "\r\nAuthorization: Bearer " + m_token + "\r\nConnection: close\r\n";
+    if (!body.empty()) {
+      request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    }
+    request += "\r\n" + body;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  // The JSON body of the answer; null when none came within 20 s.
+  nlohmann::json Request(const std::string& method, const std::string& path, const std::string& body = {}) const {
+    const int fd = Send(method, path, body);
+    if (fd < 0) return nullptr;
+    LineReader answer(fd);
+    const std::string line = answer.LineWith("{", Clock::now() + std::chrono::seconds(20));
+    close(fd);
+    return line.empty() ? nlohmann::json() : nlohmann::json::parse(line.substr(line.find('{')), nullptr, false);
+  }
+
+ private:
+  HostStream m_process;
+  int m_port = -1;
+  std::string m_token;
+};
+
+// The object of the next stream event for link `link` whose state is `state`; null when
+// none came before the deadline.
+nlohmann::json StateEvent(LineReader& stream, const std::string& link, int state, Clock::time_point deadline) {
+  const std::string device = R"("device":")" + link + "\"";
+  for (std::string line; !(line = stream.LineWith(device, deadline)).empty();) {
+    auto object = nlohmann::json::parse(line.substr(line.find('{')), nullptr, false);
+    if (object.is_object() && object["state"] == state) return object;
+  }
+  return nullptr;
+}
+
+TEST(RealServe, TheNamespacesLinksOnlyAndConnectAgreesWithTheCommandLine) {
+  NC_IN_NETWORK_NAMESPACE({
+    ASSERT_EQ(Ip("link set lo up"), 0);
+    RealServe serve;
+    ASSERT_TRUE(serve.Started());
+    const int events = serve.Send("GET", "/api/events");
+    ASSERT_GE(events, 0);
+    LineReader stream(events);
+    ASSERT_FALSE(stream.LineWith("retry:", Clock::now() + std::chrono::seconds(10)).empty());
+
+    // The page's Connect: v0 comes up, waiting for its peer, and the stream says so by name.
+    const auto answer = serve.Request("POST", "/api/connect", R"({"type":"ndis","param":"v0"})");
+    EXPECT_EQ(answer["result"], true) << answer;
+    EXPECT_NE(RunHost("/bin/sh", {"-c", "ip -br link show v0"}).out.find(",UP"), std::string::npos);
+    const auto waiting = StateEvent(stream, "v0", 1, Clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(waiting["state_name"], "waiting") << waiting;
+    EXPECT_EQ(waiting["source"], "real") << waiting;
+    EXPECT_EQ(waiting["backend"], "NetlinkNdisPlugin") << waiting;
+
+    // The command line brings the peer up; the page's stream hears v0 come up.
+    const HostResult peer = RunHost(NC_TEST_HOST, {"--real", "--json", "connect", "--type", "ndis", "--param", "v1"});
+    EXPECT_EQ(peer.exitCode, 0) << peer.out << peer.err;
+    const auto up = StateEvent(stream, "v0", 2, Clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(up["state_name"], "up") << up;
+    close(events);
+
+    // The same listings and the same refusal, row for row and word for word.
+    for (const char* listing : {"status", "devices"}) {
+      const auto page = serve.Request("GET", std::string("/api/") + listing);
+      const HostResult line = RunHost(NC_TEST_HOST, {"--real", "--json", listing});
+      ASSERT_EQ(line.exitCode, 0) << line.err;
+      const auto command = nlohmann::json::parse(line.out);
+      EXPECT_EQ(page[listing], command[listing]) << listing;
+      ASSERT_EQ(command[listing].size(), 2u) << "v0 and v1 only: " << command;
+      for (const auto& row : command[listing]) EXPECT_EQ(row["source"], "real") << row;
+    }
+    const auto refused = serve.Request("POST", "/api/connect", R"({"type":"ndis","param":"nope0"})");
+    const HostResult line =
+        RunHost(NC_TEST_HOST, {"--real", "--json", "connect", "--type", "ndis", "--param", "nope0"});
+    EXPECT_EQ(line.exitCode, 1);
+    EXPECT_EQ(refused["reason"], "the ndis back-end says: no interface of that name") << refused;
+    EXPECT_EQ(refused, nlohmann::json::parse(line.out));
   });
 }
 

@@ -80,20 +80,21 @@ TEST_P(CommandOnDefaultScenario, PrintsOneJsonObjectAndItsExitCode) {
   }
 }
 
+// Every row names its source and the plugin that reported it.
 const json kDefaultStatus = json::parse(R"([
   {"profile":"Office WLAN","device":"Wireless Adapter","state":2,"state_name":"connected","type":1,"type_name":"wlan",
-   "signal":78},
+   "signal":78,"source":"simulated","backend":"SimWiFiManPlugin"},
   {"profile":"Guest WLAN","device":"Wireless Adapter","state":0,"state_name":"disconnected","type":1,
-   "type_name":"wlan","signal":40},
+   "type_name":"wlan","signal":40,"source":"simulated","backend":"SimWiFiManPlugin"},
   {"profile":"LTE Data","device":"NDIS Modem","state":1,"state_name":"connecting","type":2,"type_name":"ndis",
-   "signal":64}])");
+   "signal":64,"source":"simulated","backend":"SimNdisPlugin"}])");
 const json kDefaultDevices = json::parse(R"([
   {"device":"Mobile Broadband Modem","device_type":"WCDMA","mac":"","state":0,"state_name":"disconnected","type":0,
-   "type_name":"dialup"},
+   "type_name":"dialup","source":"simulated","backend":"SimDialUpPlugin"},
   {"device":"Wireless Adapter","device_type":"WLAN","mac":"00:1A:2B:3C:4D:5E","state":2,"state_name":"connected",
-   "type":1,"type_name":"wlan"},
+   "type":1,"type_name":"wlan","source":"simulated","backend":"SimWiFiManPlugin"},
   {"device":"NDIS Modem","device_type":"NDIS","mac":"02:00:4C:4F:4F:50","state":1,"state_name":"connecting",
-   "type":2,"type_name":"ndis"}])");
+   "type":2,"type_name":"ndis","source":"simulated","backend":"SimNdisPlugin"}])");
 
 const CommandCase kCommandCases[] = {
     CommandCase{{"identity"},

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"-f", "bogus", "status"},
                    2,
                    {},
-                   {"unknown field 'bogus' (fields: profile, device, state, state_name, type, type_name, signal)"}},
+                   {"unknown field 'bogus' (fields: profile, device, state, state_name, type, type_name, signal, "
+                    "source, backend)"}},
         // Exit codes that mean one thing each.
         ScriptCase{"settings_get_of_a_missing_key",
                    {"--json", "settings", "get", "never", "stored"},

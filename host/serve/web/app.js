@@ -7,10 +7,6 @@ const TYPES = [
   { id: 2, name: 'ndis' },
   { id: 4, name: 'dialup-alt' },
 ];
-// The state numbers of the host's own back-ends. The listings tell which types those
-// serve (their records carry a state_name); other back-ends' numbers show as they are.
-const STATE_NAMES = { 0: 'disconnected', 1: 'connecting', 2: 'connected' };
-const namedTypes = new Set();
 const COLOURS = ['#2f6fde', '#d9480f', '#2b8a3e', '#9c36b5', '#c92a2a', '#0b7285'];
 const MAX_LOG = 500;
 const MAX_POINTS = 2000;
@@ -28,10 +24,17 @@ function typeName(type, given) {
   return known ? known.name : `type ${type}`;
 }
 
-function stateName(type, state, given) {
+// Names and sources are the back-ends' own, as the API hands them over; a number its
+// back-end does not name shows as it is.
+function stateName(state, given) {
   if (given) return `${given} (${state})`;
-  if (given === undefined && namedTypes.has(type) && STATE_NAMES[state]) return `${STATE_NAMES[state]} (${state})`;
   return state === -1 ? 'no state (-1)' : String(state);
+}
+
+function sourceBadge(record) {
+  const badge = el('span', record.source || 'unknown', `source source-${record.source || 'unknown'}`);
+  if (record.backend) badge.title = record.backend;
+  return badge;
 }
 
 function el(tag, text, className) {
@@ -68,14 +71,16 @@ function renderStatus() {
     tr.dataset.type = typeName(r.type, r.type_name);
     tr.dataset.profile = r.profile;
     tr.append(el('td', r.profile), el('td', r.device), el('td', typeName(r.type, r.type_name)));
-    const state = el('td', stateName(r.type, r.state, r.state_name), `state state-${r.state}`);
+    const state = el('td', stateName(r.state, r.state_name), `state state-${r.state}`);
     const signal = el('td');
     const bar = el('span', undefined, 'bar');
     const fill = el('span');
     fill.style.width = `${Math.max(0, Math.min(100, r.signal))}%`;
     bar.append(fill);
     signal.append(bar, document.createTextNode(String(r.signal)));
-    tr.append(state, signal);
+    const source = el('td');
+    source.append(sourceBadge(r));
+    tr.append(state, signal, source);
     body.append(tr);
   }
 }
@@ -85,17 +90,16 @@ function renderDevices(devices) {
   body.replaceChildren();
   for (const d of devices) {
     const tr = el('tr');
+    const source = el('td');
+    source.append(sourceBadge(d));
     tr.append(el('td', d.device), el('td', d.device_type), el('td', d.mac || '—'),
-      el('td', typeName(d.type, d.type_name)), el('td', stateName(d.type, d.state, d.state_name), `state-${d.state}`));
+      el('td', typeName(d.type, d.type_name)), el('td', stateName(d.state, d.state_name), `state-${d.state}`), source);
     body.append(tr);
   }
 }
 
 async function loadListings() {
   const [status, devices] = await Promise.all([getJson('/api/status'), getJson('/api/devices')]);
-  for (const r of [...(status.status || []), ...(devices.devices || [])]) {
-    if (r.state_name) namedTypes.add(r.type);
-  }
   if (Array.isArray(status.status)) {
     for (const r of status.status) {
       const old = rows.get(keyOf(r));
@@ -178,7 +182,8 @@ function showAnswer(result, answer) {
     return;
   }
   const ok = result.result === true || result.result === 'sent';
-  answer.textContent = `${result.operation}: ${result.result === true ? 'accepted' : result.result === false ? 'refused' : result.result}`;
+  const word = result.result === true ? 'accepted' : result.result === false ? 'refused' : result.result;
+  answer.textContent = `${result.operation}: ${word}${result.reason ? ` (${result.reason})` : ''}`;
   answer.className = `answer ${ok ? 'answer-true' : 'answer-false'}`;
 }
 
@@ -242,7 +247,8 @@ function logText(object) {
     const head = `${(object.time_ms / 1000).toFixed(3)} s  ${object.via.padEnd(8)} ${object.event}`;
     if (object.event === 'state') {
       text = `${head}  ${object.profile ?? '(null)'} on ${object.device ?? '(null)'}: ` +
-        `${typeName(object.type)} ${stateName(object.type, object.state, object.state_name)}, signal ${object.signal}`;
+        `${typeName(object.type)} ${stateName(object.state, object.state_name)}, signal ${object.signal}` +
+        (object.source ? ` [${object.source}]` : '');
     } else if (object.event === 'message') {
       text = `${head}  “${object.text ?? '(null)'}”`;
     } else {
@@ -285,7 +291,8 @@ function onEvent(id, object) {
     const key = keyOf(object);
     const old = rows.get(key) || {};
     rows.set(key, { ...old, profile: object.profile, device: object.device, type: object.type,
-      state: object.state, state_name: object.state_name, signal: object.signal });
+      state: object.state, state_name: object.state_name, signal: object.signal,
+      source: object.source, backend: object.backend });
     if (!series.has(key)) series.set(key, []);
     const points = series.get(key);
     points.push({ t: object.time_ms, signal: object.signal });
