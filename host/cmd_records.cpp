@@ -3,11 +3,13 @@
 // the service's handle table, so both ways of reading can be compared.
 #include <netconnect/netconnect.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/backend_reason.h"
 #include "host/command_fields.h"
 #include "host/commands.h"
 
@@ -111,6 +113,29 @@ Rows WalkHandles(INetConnectService& service, Set* set, NETCONNECT_DATA::_EN_NET
   return rows;
 }
 
+// Tells on stderr each real connection back-end that gave no rows and says why through
+// its GetLastError; the exit code is 1 when no rows came and some back-end failed.
+int ReportSilentBackEnds(Context& ctx, const Rows& rows, const std::vector<std::string>& columns) {
+  const std::size_t typeAt =
+      static_cast<std::size_t>(std::find(columns.begin(), columns.end(), "type") - columns.begin());
+  int failed = 0;
+  std::vector<std::string> texts;
+  for (const auto& backend : ctx.Backends().Loaded()) {
+    if (backend.source != "real") continue;
+    const bool answered = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
+      return RoleOfType(static_cast<int>(std::get<long long>(row[typeAt]))) == backend.role;
+    });
+    if (answered) continue;
+    if (std::string why = LastErrorText(ctx.Session().Container(), backend, true); !why.empty()) {
+      texts.push_back("the " + backend.role + " back-end did not answer: " + why);
+      ++failed;
+    }
+  }
+  const int code = rows.empty() && failed > 0 ? kExitFalse : kExitOk;
+  for (const auto& text : texts) ctx.Out().Error(text, code);
+  return code;
+}
+
 template <typename Record, typename Set>
 int List(Context& ctx, const char* name, const std::vector<std::string>& columns, Set* (INetConnectService::*query)(),
          NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind) {
@@ -127,7 +152,7 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
     const Rows rows = WalkSet(set);
     ctx.Out().Table(name, NamedColumns(columns, withSource), WithNames(rows, columns, backends, withSource));
     ctx.Out().Note(std::to_string(rows.size()) + " record(s), read with MoveFirst and MoveNext");
-    return kExitOk;
+    return ReportSilentBackEnds(ctx, rows, columns);
   }
   int last = ENUM_NEXT_INVALID_ARG;
   const Rows rows = WalkHandles<Record>(service, set, kind, last);
@@ -139,7 +164,7 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
     ctx.Out().Error("EnumNextHandle ended with result " + std::to_string(last), kExitFalse);
     return kExitFalse;
   }
-  return kExitOk;
+  return ReportSilentBackEnds(ctx, rows, columns);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // connect, disconnect, cancel and ready: the commands the service routes to a back-end.
-#include <netconnect/contracts/siblings.h>
 #include <netconnect/netconnect.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "host/backend_reason.h"
 #include "host/commands.h"
 #include "host/dial_outcome.h"
 
@@ -41,32 +41,11 @@ int Answer(Context& ctx, const char* op, int type, bool result, const std::strin
   return kExitFalse;
 }
 
-// The back-end's interface that serves `type`; null when none answers.
-INetConnectBase* BackendOf(Context& ctx, int type) {
-  const std::string role = RoleOfType(type);
-  const int interfaceId = role == "dialup" ? sibling_ids::kDialUpInterfaceId
-                          : role == "wlan" ? sibling_ids::kWiFiManInterfaceId
-                                           : sibling_ids::kNdisInterfaceId;
-  for (const auto& [name, classId] : SiblingSet::Roles()) {
-    IBaseInterface* found = nullptr;
-    if (name == role && ctx.Session().Container().QueryPluginInterface(classId.c_str(), interfaceId, &found)) {
-      return static_cast<INetConnectBase*>(found);
-    }
-  }
-  return nullptr;
-}
-
-// Why the back-end serving `type` refused: its own text for its GetLastError code. A
-// back-end that names no codes is not asked.
+// Why the back-end serving `type` refused, in its own words.
 std::string RefusalReason(Context& ctx, int type) {
   const BackendDescriptor* descriptor = ctx.Backends().ForType(type);
-  if (descriptor == nullptr || descriptor->errors.empty()) return {};
-  INetConnectBase* backend = BackendOf(ctx, type);
-  if (backend == nullptr) return {};
-  const int code = backend->GetLastError();
-  if (code == 0) return {};
-  const std::string text = descriptor->ErrorText(code);
-  return "the " + descriptor->role + " back-end says: " + (text.empty() ? "error " + std::to_string(code) : text);
+  const std::string text = descriptor ? LastErrorText(ctx.Session().Container(), *descriptor) : std::string();
+  return text.empty() ? text : "the " + descriptor->role + " back-end says: " + text;
 }
 
 int AnswerWithReason(Context& ctx, const char* op, int type, bool result) {

@@ -4,7 +4,9 @@
 // It serves one made-up profile. Connect and Disconnect change its state; a thread of
 // the back-end reports the state to the registered sinks through SinkRegistry, so that
 // it cannot deadlock with the other back-ends of the process nor call a sink after its
-// unregistration has returned.
+// unregistration has returned. Its DescribeBackend table tells the host the names of its
+// states and that what it reports is made up (docs/backend-descriptor.md).
+#include <netconnect/contracts/backend_descriptor.h>
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/delivery/sink_registry.h>
@@ -187,3 +189,25 @@ NETCONNECT_ENTRY void ReleasePlugin() {
   delete g_plugin;
   g_plugin = nullptr;
 }
+
+// Optional: what the host shows beside the numbers. Without this table the back-end
+// works the same, its states are shown unnamed and its Connect receives a UTF-8 text.
+namespace {
+constexpr NetConnectStateName kStateNames[] = {{kDisconnected, "disconnected"}, {kConnected, "connected"}};
+constexpr NetConnectBackendDescriptor kDescriptor = {
+    NETCONNECT_DESCRIPTOR_VERSION,
+    sizeof(NetConnectBackendDescriptor),
+    "wlan",
+    "simulated",  // its one profile is made up; a back-end that reports the machine's own says "real"
+    NETCONNECT_BLOCK_UTF8,
+    0,  // Connect's block is never read, so any length will do
+    kStateNames,
+    sizeof kStateNames / sizeof kStateNames[0],
+    nullptr,  // GetLastError always answers 0: no texts to give
+    0,
+    nullptr,  // it works everywhere
+    0,
+};
+}  // namespace
+
+NETCONNECT_DESCRIPTOR_ENTRY const NetConnectBackendDescriptor* DescribeBackend() { return &kDescriptor; }

@@ -2,6 +2,7 @@
 // QueryInterface answers as the container relies on.
 #include <algorithm>
 
+#include "host/backend_descriptor.h"
 #include "host/check/check_context.h"
 
 namespace netconnect::host::check {
@@ -29,6 +30,37 @@ std::string CheckEntryPoints(CheckContext& ctx) {
 std::string CheckInterfaces(CheckContext& ctx) {
   for (int id : ctx.Role().interfaceIds) (void)ctx.Interface(id);
   return "interface id " + Ids(ctx.Role().interfaceIds) + " answered";
+}
+
+// The table is optional; one that is there must be read the same way by every host.
+std::string CheckDescriptor(CheckContext& ctx) {
+  ctx.Step("looking up " NETCONNECT_DESCRIPTOR_SYMBOL);
+  const auto describe =
+      reinterpret_cast<NetConnectDescribeBackendFn>(ctx.Sibling().library->Symbol(NETCONNECT_DESCRIPTOR_SYMBOL));
+  if (describe == nullptr) {
+    return "no " NETCONNECT_DESCRIPTOR_SYMBOL
+           " table (optional): the host sends a UTF-8 block and shows states "
+           "unnamed";
+  }
+  ctx.Step("calling " NETCONNECT_DESCRIPTOR_SYMBOL);
+  const NetConnectBackendDescriptor* table = describe();
+  BackendDescriptor read;
+  const auto problems = ReadDescriptorTable(table, read);
+  if (!problems.empty()) {
+    std::string text;
+    for (const auto& problem : problems) text += (text.empty() ? "" : "; ") + problem;
+    throw CheckFailed("the " NETCONNECT_DESCRIPTOR_SYMBOL " table is malformed: " + text);
+  }
+  if (read.role != ctx.Role().name) {
+    throw CheckFailed("the " NETCONNECT_DESCRIPTOR_SYMBOL " table says it serves " + read.role + ", not " +
+                      ctx.Role().name);
+  }
+  if (describe() != table) throw CheckFailed(NETCONNECT_DESCRIPTOR_SYMBOL " answers another table the second time");
+  return NETCONNECT_DESCRIPTOR_SYMBOL " table: " + read.role + ", " + read.source + ", a " +
+         (read.blockFormat == NETCONNECT_BLOCK_UTF16 ? "UTF-16" : "UTF-8") + " block" +
+         (read.blockUnits ? " of at most " + std::to_string(read.blockUnits) + " units" : std::string()) + ", " +
+         std::to_string(read.states.size()) + " state name(s), " + std::to_string(read.errors.size()) +
+         " error text(s)" + (read.unavailable ? "; unavailable here: " + *read.unavailable : std::string());
 }
 
 std::string CheckUnknownInterface(CheckContext& ctx) {
@@ -68,6 +100,10 @@ std::vector<CheckCase> LoadingChecks() {
        CheckEntryPoints},
       {"interfaces", RoleKind::Any, "QueryInterface answers every interface id the role needs, with a pointer",
        CheckInterfaces},
+      {"descriptor", RoleKind::Any,
+       "a " NETCONNECT_DESCRIPTOR_SYMBOL " table, where there is one, is well formed: version, size, the role's "
+       "name, real or simulated, a known block format, each state and error code named once",
+       CheckDescriptor},
       {"unknown-interface", RoleKind::Any,
        "QueryInterface with an unknown id (-1, 0, 0x7EAD0001) answers false and leaves the out pointer null",
        CheckUnknownInterface},

@@ -61,7 +61,8 @@ TEST(RealModemHost, ThePortComesFromTheSettingsWhenTheEnvironmentNamesNone) {
   const std::vector<std::string> env = {std::string("NETCONNECT_DATA_DIR=") + dir,
                                         "NETCONNECT_MODEM_PORT=", "NETCONNECT_MODEM_TIMEOUT_MS=300"};
   const HostResult none = RunHost(NC_TEST_HOST, {"--real", "--json", "imsi"}, env);
-  EXPECT_NE(Json(none)["imsi"], "262011234567890") << "no port set: the simulated SIM answers";
+  EXPECT_EQ(none.exitCode, 1) << "no port set: nothing serves the SIM role";
+  EXPECT_NE(Json(none).value("reason", "").find("no modem port is set"), std::string::npos) << none.out;
   ASSERT_EQ(RunHost(NC_TEST_HOST, {"settings", "set", "modem", "port", modem.Port()}, env).exitCode, 0);
   const HostResult set = RunHost(NC_TEST_HOST, {"--real", "--json", "imsi"}, env);
   EXPECT_EQ(set.exitCode, 0) << set.err;

@@ -195,6 +195,112 @@ TEST(RealServe, TheNamespacesLinksOnlyAndConnectAgreesWithTheCommandLine) {
   });
 }
 
+// ---- --real shows only what is real ----
+
+// No modem port in the environment or the settings.
+const std::vector<std::string> kNoModem = {"NETCONNECT_MODEM_PORT=",
+                                           "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"};
+
+HostResult Real(std::vector<std::string> args, bool withSimulated = false) {
+  args.insert(args.begin(), {"--real", "--json"});
+  if (withSimulated) args.insert(args.begin() + 1, "--with-simulated");
+  return RunHost(NC_TEST_HOST, args, kNoModem);
+}
+
+struct AbsentCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* reasonStart;  // the reason begins so, and ends with the hint
+  const char* mentions;     // and names what would provide the role ("" for nothing)
+};
+
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.label; }
+
+class AbsentRole : public ::testing::TestWithParam<AbsentCase> {};
+
+TEST_P(AbsentRole, ExitsOneSayingWhatWouldServeIt) {
+  const HostResult run = Real(GetParam().args);
+  EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+  const auto answer = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(answer.is_object()) << run.out << run.err;
+  const std::string reason = answer.value("reason", "");
+  EXPECT_EQ(reason.rfind(GetParam().reasonStart, 0), 0u) << reason;
+  EXPECT_TRUE(reason.ends_with(" (try --with-simulated)")) << reason;
+  EXPECT_NE(reason.find(GetParam().mentions), std::string::npos) << reason;
+  for (const char* member : {"imsi", "home_code", "network_code"}) {
+    if (answer.contains(member)) {
+      EXPECT_EQ(answer[member], "") << member << " is made up";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoModemNoDaemon, AbsentRole,
+    ::testing::Values(AbsentCase{"imsi", {"imsi"}, "no back-end serves sim: ", "settings set modem port"},
+                      AbsentCase{"roaming", {"roaming"}, "no back-end serves sim: ", "NETCONNECT_MODEM_PORT"},
+                      AbsentCase{"connect_dialup",
+                                 {"connect", "--type", "dialup"},
+                                 "no back-end serves dialup: ",
+                                 "settings set modem port"},
+                      AbsentCase{"connect_wlan", {"connect", "--type", "wlan"}, "no back-end serves wlan", ""}),
+    [](const ::testing::TestParamInfo<AbsentCase>& test) { return std::string(test.param.label); });
+
+// Every row and event of --real is the namespace's own; with --with-simulated the
+// simulated ones stand beside them, each marked.
+TEST(RealHost, ListingsAndEventsNameTheirSourceAndHoldNothingMadeUp) {
+  NC_IN_NETWORK_NAMESPACE({
+    for (const bool withSimulated : {false, true}) {
+      for (const char* listing : {"status", "devices"}) {
+        const HostResult run = Real({listing}, withSimulated);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::map<std::string, std::string> sources;  // device -> source
+        const auto listed = nlohmann::json::parse(run.out);
+        for (const auto& row : listed[listing]) {
+          sources[row["device"]] = row["source"];
+          const std::string backend = row["backend"];
+          EXPECT_TRUE(row["source"] == "real" ? backend == "NetlinkNdisPlugin" : backend.rfind("Sim", 0) == 0) << row;
+        }
+        EXPECT_EQ(sources["v0"], "real") << listing;
+        EXPECT_EQ(sources["v1"], "real") << listing;
+        EXPECT_EQ(sources.count("Wireless Adapter"), withSimulated ? 1u : 0u) << listing;
+        if (withSimulated) {
+          EXPECT_EQ(sources["Wireless Adapter"], "simulated") << listing;
+        } else {
+          EXPECT_EQ(sources.size(), 2u) << listing << ": v0 and v1 only";
+        }
+      }
+    }
+    // People see the source column only where sources mix.
+    EXPECT_EQ(RunHost(NC_TEST_HOST, {"--real", "status"}, kNoModem).out.find("source"), std::string::npos);
+    const std::string mixed = RunHost(NC_TEST_HOST, {"--real", "--with-simulated", "status"}, kNoModem).out;
+    EXPECT_NE(mixed.find("simulated  SimWiFiManPlugin"), std::string::npos) << mixed;
+
+    // v1 comes up under --real, goes down under --with-simulated: each time the first
+    // real event is the link's own, and only the mix has made-up events beside it.
+    for (const bool withSimulated : {false, true}) {
+      std::vector<std::string> args = {"--real", "-f",        "event,device,state_name,source,backend",
+                                       "watch",  "--timeout", "20"};
+      if (withSimulated) args.insert(args.begin() + 1, "--with-simulated");
+      HostStream watch(args);
+      ASSERT_FALSE(watch.LineWith("Watching events", Clock::now() + std::chrono::seconds(10)).empty());
+      if (withSimulated) {
+        // The simulated timeline starts with the watch, marked as what it is.
+        const std::string made = watch.LineWith("event=state", Clock::now() + std::chrono::seconds(10));
+        EXPECT_NE(made.find("source=simulated  backend=SimWiFiManPlugin"), std::string::npos) << made;
+        ASSERT_EQ(Ip("link set v1 down"), 0);
+      } else {
+        ASSERT_EQ(Ip("link set v1 up"), 0);
+        const std::string first = watch.LineWith("event=state", Clock::now() + std::chrono::seconds(10));
+        EXPECT_NE(first.find("device=v1  state_name=waiting  source=real  backend=NetlinkNdisPlugin"),
+                  std::string::npos)
+            << first;
+      }
+      const std::string link = watch.LineWith("device=v1", Clock::now() + std::chrono::seconds(10));
+      EXPECT_NE(link.find(withSimulated ? "state_name=down  source=real" : "source=real"), std::string::npos) << link;
+    }
+  });
+}
+
 TEST(RealHost, TheNdisBackEndPassesCheckWhileItsLinkFlaps) {
   NC_SKIP_CHECK_UNDER_TSAN();
   NC_IN_NETWORK_NAMESPACE({

@@ -79,6 +79,8 @@ const BrokenCase kBroken[] = {
     {"broken_double_free", "wlan", "status-release", "while releasing status set 1"},
     {"broken_leaky_release", "wlan", "devices-release", "memory became unreachable", true},
     {"broken_unknown_id", "wlan", "unknown-interface", "answers true for an unknown id"},
+    {"broken_descriptor", "wlan", "descriptor",
+     "its source is 'made-up', not real or simulated; error code 1 has no text"},
     {"broken_hanging_connect", "wlan", "connect", "while calling Connect(null, 1) (hung; killed)"},
     {"broken_starts_children", "wlan", "connect", "left 5 processes running after the check (killed)"},
     // Not hung: the call returned, though the process it left holds the check's pipe.

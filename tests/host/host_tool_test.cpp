@@ -598,6 +598,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "--backend dialup=" + Fake("fake_wlan") +
                        ": the plugin answers class id \"7545FB07-0E7A-4F27-A449-872DB09C106D\", but the dialup role "
                        "needs \"0F376115-0CEA-44b9-A608-DBE8919A7301\""},
+        BadBackend{"malformed_table", "wlan=" + Fake("fake_wlan_malformed"),
+                   "--backend wlan=" + Fake("fake_wlan_malformed") +
+                       ": its back-end table is malformed: state 2 is named twice"},
         BadBackend{"init_throws", "wlan=" + Fake("fake_throwing_init"),
                    "--backend wlan=" + Fake("fake_throwing_init") +
                        ": the plugin threw while it was being created: fake sibling refuses to start"},
@@ -645,6 +648,56 @@ TEST(BackendOption, TheServiceRoutesToTheForeignBackEnd) {
   const json listed = json::parse(listing.out);
   for (const auto& record : listed["status"]) profiles.push_back(record["profile"]);
   EXPECT_EQ(profiles, (std::vector<std::string>{"Fake WLAN", "LTE Data"})) << "WLAN's records come from the fake";
+}
+
+// A foreign back-end without a table shows its numbers unnamed and its refusals without
+// a reason; with one, its own names and texts reach every row and answer.
+TEST(BackendOption, AForeignTableNamesItsStatesAndItsReasons) {
+  const struct {
+    const char* library;
+    json stateName;
+    json reason;
+  } cases[] = {
+      {"fake_wlan", nullptr, nullptr},
+      {"fake_wlan_described", "associated", "the wlan back-end says: the fake radio is off"},
+  };
+  for (const auto& c : cases) {
+    const std::string backend = "wlan=" + Fake(c.library);
+    const auto listing = Host({"--json", "--backend", backend, "status"});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    const json row = json::parse(listing.out)["status"][0];
+    EXPECT_EQ(row["profile"], "Fake WLAN") << c.library;
+    EXPECT_EQ(row["state_name"], c.stateName) << c.library;
+    EXPECT_EQ(row["source"], "real") << c.library;
+    EXPECT_EQ(row["backend"], "FakeSibling") << c.library;
+    const auto refused = Host({"--json", "--backend", backend, "connect", "--type", "wlan"});
+    EXPECT_EQ(refused.exitCode, 1) << refused.err;
+    const json answer = json::parse(refused.out);
+    EXPECT_EQ(answer.contains("reason") ? answer["reason"] : json(), c.reason) << c.library;
+  }
+}
+
+// A real back-end that gives no status says why on stderr; the listing fails only when
+// nothing at all answered.
+TEST(BackendOption, StatusNamesTheBackEndThatDidNotAnswer) {
+  const std::string silent = "wlan=" + Fake("fake_wlan_silent");
+  const std::string noBackends = std::string(NC_TEST_SCENARIO_DIR) + "/no-backends.json";
+  const struct {
+    std::vector<std::string> scenario;
+    int exitCode;
+    const char* listed;
+  } cases[] = {{{}, 0, "NDIS Modem"}, {{"--scenario", noBackends}, 1, "(no records)"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--backend", silent};
+    args.insert(args.end(), c.scenario.begin(), c.scenario.end());
+    args.emplace_back("status");
+    const auto run = Host(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    EXPECT_NE(run.err.find("netconnect-host: the wlan back-end did not answer: the fake radio is off\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find(c.listed), std::string::npos) << run.out;
+  }
 }
 
 // ---- --trace ----

@@ -19,10 +19,19 @@ endif()
 run("the example's own test" ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/example ctest --output-on-failure)
 run("check on the example back-end" ${prefix}/bin/netconnect-host check --backend
     wlan=${WORK_DIR}/example/libexample_wlan.so)
-if(NOT RUN_OUT MATCHES "\n19 passed, 0 failed\n$")
+if(NOT RUN_OUT MATCHES "\n20 passed, 0 failed\n$")
   message(FATAL_ERROR "check did not run every back-end check on the example:\n${RUN_OUT}")
+endif()
+if(NOT RUN_OUT MATCHES "PASS wlan/descriptor: DescribeBackend table: wlan, simulated")
+  message(FATAL_ERROR "check did not read the example's table:\n${RUN_OUT}")
 endif()
 # The delivery checks ran on events the example reported, not on silence.
 if(RUN_OUT MATCHES "delivery was not exercised" OR NOT RUN_OUT MATCHES "PASS wlan/unregister-inside-call-two-backends: [^\n]*on both back-ends")
   message(FATAL_ERROR "the example's events did not exercise the delivery checks:\n${RUN_OUT}")
+endif()
+# The host names the example's states and source from its table.
+run("the example's status" ${prefix}/bin/netconnect-host --json --backend wlan=${WORK_DIR}/example/libexample_wlan.so
+    status)
+if(NOT RUN_OUT MATCHES "\"profile\":\"Example WLAN\",[^}]*\"state_name\":\"disconnected\"[^}]*\"source\":\"simulated\",\"backend\":\"ExampleWlan\"")
+  message(FATAL_ERROR "the host did not read the example's table:\n${RUN_OUT}")
 endif()

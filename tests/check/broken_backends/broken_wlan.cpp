@@ -11,6 +11,7 @@
 //   BROKEN_STARTS_CHILDREN    Connect starts 5 programs and leaves them running
 //   BROKEN_LEAVES_DAEMON      Connect leaves a process in a session of its own (double
 //                             fork), which keeps the check's pipe open
+//   BROKEN_DESCRIPTOR         its DescribeBackend table names an unknown source and an empty error text
 // and, allowed but worth a note:
 //   REPORTS_INSIDE_REGISTER   a sink hears a message inside its RegisterNetConnectEvent
 #include <netconnect/contracts/host_container.h>
@@ -34,6 +35,7 @@
 #endif
 
 #include "platform/siblings/sim_plugin.h"
+#include "tests/support/wlan_descriptor.h"
 
 namespace {
 
@@ -209,3 +211,10 @@ class Plugin final : public netconnect::sim::SimPlugin {
 }  // namespace
 
 NCSIM_PLUGIN_ENTRY_POINTS(Plugin)
+
+#ifdef BROKEN_DESCRIPTOR
+namespace {
+constexpr NetConnectErrorText kErrors[] = {{1, ""}};
+}  // namespace
+NC_TEST_WLAN_DESCRIPTOR("made-up", nullptr, 0, kErrors, 1)
+#endif

@@ -1,6 +1,8 @@
 // A tiny sibling plugin library, built several ways to show netconnect-host each
 // way a foreign library can be wrong (FAKE_* below) and, built plainly, a WLAN
-// back-end of someone else's whose answers differ from the simulated one's.
+// back-end of someone else's whose answers differ from the simulated one's. With
+// FAKE_DESCRIPTOR 1 it describes itself in a table; with 2 the table is malformed.
+// FAKE_SILENT: its GetConnectStatus answers no set.
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/export.h>
@@ -8,6 +10,8 @@
 
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/support/wlan_descriptor.h"
 
 #ifndef FAKE_CLASS_ID
 #define FAKE_CLASS_ID "7545FB07-0E7A-4F27-A449-872DB09C106D"  // the Wi-Fi manager's
@@ -37,15 +41,22 @@ class FakeStatus final : public INetConnectStatus {
   netconnect::Utf16String m_device = netconnect::FromUtf8("fake0");
 };
 
+// What GetLastError answers after the refused Connect; only the table names it.
+constexpr int kRadioOff = 7;
+
 // Connect answers false, unlike the simulated Wi-Fi manager: the routing is visible.
 class FakeBackend final : public INetConnectBase {
  public:
   void Release() override {}
-  int GetLastError() override { return 0; }
+  int GetLastError() override { return kRadioOff; }
   bool Connect(void*, NETCONNECT_DATA::_EN_CONNECT_TYPE) override { return false; }
   bool Disconnect(const unsigned short*) override { return true; }
   void CancelConnect() override {}
+#ifdef FAKE_SILENT
+  INetConnectStatus* GetConnectStatus() override { return nullptr; }
+#else
   INetConnectStatus* GetConnectStatus() override { return new FakeStatus(); }
+#endif
   INetConnectDeviceList* GetDeviceList() override { return nullptr; }
   void RegisterNetConnectEvent(INetConnectEvent*) override {}
   void UnRegisterNetConnectEvent(INetConnectEvent*) override {}
@@ -101,4 +112,16 @@ NETCONNECT_ENTRY void ReleasePlugin() {
   g_plugin = nullptr;
 }
 #endif
+#endif
+
+#ifdef FAKE_DESCRIPTOR
+namespace {
+#if FAKE_DESCRIPTOR == 1
+constexpr NetConnectStateName kStates[] = {{2, "associated"}};
+#else
+constexpr NetConnectStateName kStates[] = {{2, "associated"}, {2, "joined"}};
+#endif
+constexpr NetConnectErrorText kErrors[] = {{kRadioOff, "the fake radio is off"}};
+}  // namespace
+NC_TEST_WLAN_DESCRIPTOR("real", kStates, sizeof kStates / sizeof kStates[0], kErrors, 1)
 #endif
