@@ -169,8 +169,8 @@ int List(Context& ctx, const char* name, const std::vector<std::string>& columns
 
 }  // namespace
 
-std::vector<std::string> StatusFields() { return NamedColumns(kStatusColumns); }
-std::vector<std::string> DeviceFields() { return NamedColumns(kDeviceColumns); }
+std::vector<std::string> StatusFields() { return NamedColumns(kStatusColumns, true); }
+std::vector<std::string> DeviceFields() { return NamedColumns(kDeviceColumns, true); }
 
 int RunStatus(Context& ctx) {
   return List<_ST_NETCONNECT_STATUS>(ctx, "status", kStatusColumns, &INetConnectService::GetConnectStatus,

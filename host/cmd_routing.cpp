@@ -34,7 +34,7 @@ int Answer(Context& ctx, const char* op, int type, bool result, const std::strin
   if (!reason.empty()) fields.push_back({"reason", reason});
   ctx.Out().Record(fields);
   if (result) return kExitOk;
-  const std::string why = !reason.empty()              ? reason
+  const std::string why = !reason.empty()            ? reason
                           : RoleOfType(type).empty() ? "type " + std::to_string(type) + " routes to no back-end"
                                                      : "the " + RoleOfType(type) + " back-end answered false";
   ctx.Out().Error(std::string(op) + ": " + why, kExitFalse);

@@ -288,6 +288,8 @@ TEST(RealHost, ListingsAndEventsNameTheirSourceAndHoldNothingMadeUp) {
         const std::string made = watch.LineWith("event=state", Clock::now() + std::chrono::seconds(10));
         EXPECT_NE(made.find("source=simulated  backend=SimWiFiManPlugin"), std::string::npos) << made;
         ASSERT_EQ(Ip("link set v1 down"), 0);
+        const std::string link = watch.LineWith("device=v1", Clock::now() + std::chrono::seconds(10));
+        EXPECT_NE(link.find("state_name=down  source=real  backend=NetlinkNdisPlugin"), std::string::npos) << link;
       } else {
         ASSERT_EQ(Ip("link set v1 up"), 0);
         const std::string first = watch.LineWith("event=state", Clock::now() + std::chrono::seconds(10));
@@ -295,8 +297,6 @@ TEST(RealHost, ListingsAndEventsNameTheirSourceAndHoldNothingMadeUp) {
                   std::string::npos)
             << first;
       }
-      const std::string link = watch.LineWith("device=v1", Clock::now() + std::chrono::seconds(10));
-      EXPECT_NE(link.find(withSimulated ? "state_name=down  source=real" : "source=real"), std::string::npos) << link;
     }
   });
 }

@@ -425,7 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "class_id\nname\nversion\ntype\nallow_release\nlast_error\nservice_interface_id\n"},
         FieldsCase{"help_lists_every_event_field",
                    {"-f", "help", "watch"},
-                   "time_ms\nvia\ncode\nevent\nstate\ntype\nsignal\ndevice\nprofile\ntext\n"}),
+                   "time_ms\nvia\ncode\nevent\nstate\nstate_name\ntype\nsignal\ndevice\nprofile\nsource\nbackend\ntext\n"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // ---- help and the man page, from the command table ----
