@@ -30,9 +30,7 @@ class MmDaemonFixture : public ::testing::Test {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", s_bus->Address().c_str(), 1);
     s_client = std::make_unique<TestClient>(s_bus->Address());
     s_polkit = std::make_unique<Child>(StartMock(*s_bus, "polkitd"));
-    if (s_client->WaitForOwner("org.freedesktop.PolicyKit1", true))
-      s_client->Call("org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority", "org.freedesktop.DBus.Mock",
-                     "AllowUnknown", "b", 1);
+    if (s_client->WaitForOwner("org.freedesktop.PolicyKit1", true)) SetAuthorised(true);
     s_peer = std::make_unique<AtSocketPeer>(s_dir + "/modem.sock");
     s_ready = StartDaemon();
   }
@@ -82,6 +80,12 @@ class MmDaemonFixture : public ::testing::Test {
     if (!s_daemon) return;
     s_daemon.reset();
     s_client->WaitForOwner(backends::mm::kService, false);
+  }
+
+  // Whether polkit grants ModemManager's clients what they ask.
+  static void SetAuthorised(bool authorised) {
+    s_client->Call("org.freedesktop.PolicyKit1", "/org/freedesktop/PolicyKit1/Authority", "org.freedesktop.DBus.Mock",
+                   "AllowUnknown", "b", authorised ? 1 : 0);
   }
 
   // The modem's object path; empty when ModemManager lists none.

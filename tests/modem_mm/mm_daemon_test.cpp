@@ -182,32 +182,55 @@ TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager is back on the system bus"), 1);
 }
 
-TEST_F(MmDaemon, ConnectAnswersAtOnceAndItsOutcomeArrivesAsAMessage) {
+struct ConnectCase {
+  const char* name;
+  bool authorised;     // what polkit answers ModemManager
+  int error;           // GetLastError once the outcome has arrived
+  const char* reason;  // in the message: ModemManager's error name
+};
+
+class MmDaemonConnect : public MmDaemon, public ::testing::WithParamInterface<ConnectCase> {
+ protected:
+  void TearDown() override {
+    SetAuthorised(true);
+    MmDaemon::TearDown();
+  }
+};
+
+TEST_P(MmDaemonConnect, AnswersAtOnceAndTellsTheOutcomeWithoutThePassword) {
+  const ConnectCase& c = GetParam();
+  SetAuthorised(c.authorised);
   Roles roles;
   RecordingSink sink;
   roles.dialup.RegisterNetConnectEvent(&sink);
   const Utf16String block = FromUtf8("internet.example\nuser\nsecret-password");
   EXPECT_TRUE(roles.dialup.Connect(const_cast<unsigned short*>(block.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
-  // The peer refuses the data context, so ModemManager fails the call with an error of its own.
-  EXPECT_TRUE(sink.WaitForCount(1, std::chrono::seconds(30)));
-  bool failed = false;
-  for (int i = 0; i < 300 && !failed; ++i) {
+  // The peer has no data context to give, so even an authorised call fails, by ModemManager's own error.
+  std::string failure;
+  for (int i = 0; i < 300 && failure.empty(); ++i) {
     for (const auto& line : sink.Lines()) {
-      failed = failed || line.rfind("message connect failed: ", 0) == 0;
+      if (line.rfind("message connect failed: ", 0) == 0) failure = line;
       EXPECT_EQ(line.find("secret-password"), std::string::npos) << line;
     }
-    if (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (failure.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::string told;
   for (const auto& line : sink.Lines()) told += line + "\n";
-  EXPECT_TRUE(failed) << told;
-  EXPECT_EQ(roles.dialup.GetLastError(), kMmConnectFailed) << told;
+  EXPECT_NE(failure.find(c.reason), std::string::npos) << told;
+  EXPECT_EQ(roles.dialup.GetLastError(), c.error) << told;
   const Utf16String twoLines = FromUtf8("apn\nuser");
   EXPECT_FALSE(
       roles.dialup.Connect(const_cast<unsigned short*>(twoLines.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
   EXPECT_EQ(roles.dialup.GetLastError(), kMmBadParameter);
   roles.dialup.UnRegisterNetConnectEvent(&sink);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MmDaemonConnect,
+                         ::testing::Values(ConnectCase{"refused_by_the_modem", true, kMmConnectFailed,
+                                                       "org.freedesktop.ModemManager1.Error"},
+                                           ConnectCase{"refused_by_polkit", false, kMmNotAuthorised,
+                                                       "(org.freedesktop.ModemManager1.Error.Core.Unauthorized)"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MmDaemon, LockedSimIsToldByEveryRoleAsMmcliShowsIt) {
   Peer().SetPin("SIM PIN");
