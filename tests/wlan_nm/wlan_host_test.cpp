@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "backends/wlan_nm/wlan_facts.h"
 #include "tests/backends/host_stream.h"
 #include "tests/backends/sanitizer.h"
 #include "tests/host/run_host.h"
@@ -70,6 +71,28 @@ TEST_F(WlanHost, WatchPrintsASignalChangeMadeOnTheBus) {
   std::sort(micros.begin(), micros.end());
   std::printf("[ measured ] property change on the bus -> watch line, 100 changes: median %.2f ms, worst %.2f ms\n",
               static_cast<double>(micros[micros.size() / 2]) / 1000.0, static_cast<double>(micros.back()) / 1000.0);
+}
+
+TEST_F(WlanHost, RealServesWlanFromNetworkManagerAndConnectsByName) {
+  const HostResult status = RunHost(NC_TEST_HOST, {"--real", "--json", "status"});
+  ASSERT_EQ(status.exitCode, 0) << status.out << status.err;
+  const auto json = nlohmann::json::parse(status.out);
+  std::vector<std::string> wlan;
+  for (const auto& r : json.at("status")) {
+    if (r.at("type") == NETCONNECT_DATA::CONNECT_TYPE_WLAN) wlan.push_back(r.at("profile"));
+  }
+  EXPECT_EQ(wlan, (std::vector<std::string>{"HomeNet", "Cafe"})) << "no simulated row beside NetworkManager's";
+
+  const HostResult down = RunHost(NC_TEST_HOST, {"--real", "disconnect", "--type", "wlan", "--name", "HomeNet"});
+  EXPECT_EQ(down.exitCode, 0) << down.out << down.err;
+  ASSERT_TRUE(Eventually([] { return Nmcli("-t connection show --active").empty(); }));
+  const HostResult up = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "wlan", "--param", "HomeNet"});
+  EXPECT_EQ(up.exitCode, 0) << up.out << up.err;
+  ASSERT_TRUE(Eventually(
+      [] { return Nmcli("-t -f NAME,DEVICE connection show --active") == std::vector<std::string>{"HomeNet:wlan0"}; }));
+  const HostResult secret = RunHost(NC_TEST_HOST, {"--real", "connect", "--type", "wlan", "--param", "Cafe"});
+  EXPECT_EQ(secret.exitCode, 1) << secret.out << secret.err;
+  EXPECT_NE(secret.err.find(backends::WlanErrorText(backends::kWlanSecretNeeded)), std::string::npos) << secret.err;
 }
 
 TEST_F(WlanHost, TheModulePassesCheckWhileEventsFlow) {
