@@ -1,10 +1,15 @@
 // What each role of the AT modem tells the host of itself; NC_MODEM_ROLE picks the role
-// as in modem_plugin.cpp. No role can work without a modem port, so each says so.
+// as in modem_plugin.cpp. No role can work without a modem port, so each says so. The
+// error texts are those of modem_errors.h: its plain codes, every +CME ERROR number it
+// names and every errno a port's open can fail with; a port held by another process
+// carries that process's number, which no table can list.
 #include <netconnect/contracts/backend_descriptor.h>
 
 #include <string>
+#include <vector>
 
-#include "backends/modem/dialup_state.h"
+#include "backends/common/descriptor_parts.h"
+#include "backends/modem/modem_errors.h"
 #include "backends/modem/modem_port.h"
 
 namespace {
@@ -20,39 +25,54 @@ const char* Unavailable() {
   return "no modem port is set (netconnect-host settings set modem port DEVICE, or NETCONNECT_MODEM_PORT)";
 }
 
-#if NC_MODEM_ROLE == 0
-constexpr NetConnectStateName kStates[] = {
-    {kDialupIdle, "not registered"}, {kDialupSearching, "searching"}, {kDialupHome, "home"},
-    {kDialupRoaming, "roaming"},     {kDialupConnected, "connected"},
-};
-constexpr const char* kRole = "dialup";
-constexpr const NetConnectStateName* kStateTable = kStates;
-constexpr unsigned kStateCount = sizeof kStates / sizeof kStates[0];
-#elif NC_MODEM_ROLE == 1
-constexpr const char* kRole = "sim";
-constexpr const NetConnectStateName* kStateTable = nullptr;
-constexpr unsigned kStateCount = 0;
-#else
-constexpr const char* kRole = "netinfo";
-constexpr const NetConnectStateName* kStateTable = nullptr;
-constexpr unsigned kStateCount = 0;
-#endif
+constexpr ModemRoleDescription kRole = ModemRole(NC_MODEM_ROLE);
 
-constexpr NetConnectBackendDescriptor kDescriptor = {
-    NETCONNECT_DESCRIPTOR_VERSION,
-    sizeof(NetConnectBackendDescriptor),
-    kRole,
-    "real",
-    NETCONNECT_BLOCK_UTF8,
-    0,
-    kStateTable,
-    kStateCount,
-    nullptr,
-    0,
-    Unavailable,
-    0,
+// The error entries and the texts they point to, made once.
+class ErrorTable {
+ public:
+  ErrorTable() {
+    constexpr int kLastPlain = kModemCallFailed;
+    constexpr int kLastErrno = 133;
+    for (int code = 1; code <= kLastPlain; ++code) Add(code);
+    for (int n = 0; n < 200; ++n) {
+      if (CmeErrorText(n) != nullptr) Add(ModemCmeError(n));
+    }
+    Add(ModemCmeError(kModemCmeUnknown));
+    for (int err = 1; err <= kLastErrno; ++err) Add(ModemOpenFailed(err));
+    for (std::size_t i = 0; i < m_texts.size(); ++i) m_entries.push_back({m_codes[i], m_texts[i].c_str()});
+  }
+  const NetConnectErrorText* Entries() const { return m_entries.data(); }
+  unsigned Count() const { return static_cast<unsigned>(m_entries.size()); }
+
+ private:
+  void Add(int code) {
+    if (std::string text = ModemErrorText(code); !text.empty()) {
+      m_codes.push_back(code);
+      m_texts.push_back(std::move(text));
+    }
+  }
+  std::vector<int> m_codes;
+  std::vector<std::string> m_texts;
+  std::vector<NetConnectErrorText> m_entries;
 };
 
 }  // namespace
 
-NETCONNECT_DESCRIPTOR_ENTRY const NetConnectBackendDescriptor* DescribeBackend() { return &kDescriptor; }
+NETCONNECT_DESCRIPTOR_ENTRY const NetConnectBackendDescriptor* DescribeBackend() {
+  static const ErrorTable errors;
+  static const NetConnectBackendDescriptor descriptor = {
+      NETCONNECT_DESCRIPTOR_VERSION,
+      sizeof(NetConnectBackendDescriptor),
+      kRole.role,
+      "real",
+      NETCONNECT_BLOCK_UTF8,
+      0,
+      kRole.states,
+      kRole.stateCount,
+      errors.Entries(),
+      errors.Count(),
+      Unavailable,
+      0,
+  };
+  return &descriptor;
+}

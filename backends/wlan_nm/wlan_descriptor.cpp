@@ -2,16 +2,13 @@
 // network name in UTF-16, its state numbers and GetLastError codes are those of
 // wlan_facts.h, and it can work only where NetworkManager runs on the system bus.
 #include <netconnect/contracts/backend_descriptor.h>
-#include <systemd/sd-bus.h>
 
+#include "backends/common/descriptor_parts.h"
 #include "backends/wlan_nm/wlan_facts.h"
 
 namespace {
 
 using namespace netconnect::backends;
-
-// How long the one question to the bus may take before the answer counts as "not there".
-constexpr std::uint64_t kAskMicroseconds = 2'000'000;
 
 const NetConnectStateName kStates[] = {
     {kWlanDisconnected, WlanStateName(kWlanDisconnected)}, {kWlanConnecting, WlanStateName(kWlanConnecting)},
@@ -29,26 +26,10 @@ const NetConnectErrorText kErrors[] = {
     {kWlanFailed, WlanErrorText(kWlanFailed)},
 };
 
-// Whether NetworkManager's name has an owner on the system bus (DBUS_SYSTEM_BUS_ADDRESS
-// is honoured, so a test's private bus counts).
-bool ManagerRuns() {
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_system(&bus) < 0) return false;
-  sd_bus_set_method_call_timeout(bus, kAskMicroseconds);
-  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
-  sd_bus_message* reply = nullptr;
-  int owned = 0;
-  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                         &error, &reply, "s", "org.freedesktop.NetworkManager") >= 0) {
-    if (sd_bus_message_read(reply, "b", &owned) < 0) owned = 0;
-  }
-  sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  sd_bus_flush_close_unref(bus);
-  return owned != 0;
+const char* Unavailable() {
+  return SystemBusNameHasOwner("org.freedesktop.NetworkManager") ? nullptr
+                                                                 : "NetworkManager does not run on the system bus";
 }
-
-const char* Unavailable() { return ManagerRuns() ? nullptr : "NetworkManager does not run on the system bus"; }
 
 const NetConnectBackendDescriptor kDescriptor = {
     NETCONNECT_DESCRIPTOR_VERSION,

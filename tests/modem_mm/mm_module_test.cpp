@@ -10,6 +10,7 @@
 
 #include "tests/backends/recording_sink.h"
 #include "tests/backends/thread_count.h"
+#include "tests/host/run_host.h"
 #include "tests/modem_mm/mm_daemon.h"
 
 namespace netconnect::test {
@@ -66,6 +67,17 @@ TEST_F(MmModule, EachRoleLoadsAnswersAndUnloadsTwiceWithNoThreadLeft) {
       EXPECT_EQ(dlclose(module), 0);
     }
   }
+}
+
+// --real finds the modules by their tables: where ModemManager runs, its roles serve the
+// SIM and network information ahead of the raw AT modem, with no port set at all.
+TEST_F(MmModule, RealPicksModemManagerWhereItRuns) {
+  const std::vector<std::string> env = {"NETCONNECT_MODEM_PORT=", "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"};
+  const HostResult imsi = RunHost(NC_TEST_HOST, {"--real", "--json", "imsi"}, env);
+  ASSERT_EQ(imsi.exitCode, 0) << imsi.out << imsi.err;
+  EXPECT_NE(imsi.out.find("\"imsi\":\"" + Mmcli("-i 0")["sim.properties.imsi"] + "\""), std::string::npos) << imsi.out;
+  const HostResult listing = RunHost(NC_TEST_HOST, {"--real", "--json", "devices"}, env);
+  EXPECT_NE(listing.out.find("\"backend\":\"ModemManagerDialUpPlugin\""), std::string::npos) << listing.out;
 }
 
 }  // namespace
