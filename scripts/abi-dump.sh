@@ -4,6 +4,7 @@
 # and abi-update.sh, so the baseline and the check are always made the same way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 root=$(pwd)
 out=${1:-build/abi/libNetConnectPlugin.abi}
 

@@ -10,6 +10,7 @@
 # The raw results stay in build/release/bench-results/ (one JSON per program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
 rounds=${NETCONNECT_BENCH_ROUNDS:-15}
 min_time=${NETCONNECT_BENCH_MIN_TIME:-0.05}

@@ -5,6 +5,7 @@
 # (scripts/bench-report.sh prints the report).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 cmake --preset release
 cmake --build --preset release --target benchmarks
 ctest --preset release -L bench-smoke

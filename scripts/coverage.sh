@@ -5,6 +5,7 @@
 # operations that no test reaches. The HTML report is written to build/coverage/html/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/setup-debian.sh
 out=build/coverage/report
 rm -rf "$out"

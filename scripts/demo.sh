@@ -4,6 +4,7 @@
 # tour of the default scenario. `cmake --workflow --preset release` builds and tests the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/setup-debian.sh
 cmake --preset release
 cmake --build --preset tour

@@ -11,6 +11,7 @@
 #                                     many targets each gets budget/count, at least 5 s
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 per_target=${NETCONNECT_FUZZ_SECONDS:-20}
 budget=${NETCONNECT_FUZZ_BUDGET:-240}
 

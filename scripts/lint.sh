@@ -5,8 +5,10 @@
 #
 #   scripts/lint.sh [--format-only | --tidy-only] [file...]
 #   NETCONNECT_LINT_PRESET=name    compile database to use (default fuzz: Clang's own flags)
+#   NETCONNECT_JOBS=N              clang-tidy workers (default: the cores it may use)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 root=$(pwd)
 preset=${NETCONNECT_LINT_PRESET:-fuzz}
 do_format=1
@@ -69,7 +71,7 @@ if [ "$do_tidy" -eq 1 ]; then
     # Headers of every folder that holds tracked sources, so a new folder is never skipped.
     folders=$(printf '%s\n' "${files[@]}" | grep / | cut -d/ -f1 | sort -u | paste -sd'|')
     filter="^$root/($folders)/"
-    jobs=$(nproc)
+    jobs=$NETCONNECT_JOBS
     log=build/lint-tidy.txt
     mkdir -p build
     set +e

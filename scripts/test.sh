@@ -12,8 +12,12 @@
 # asan-ubsan 10 min (mostly the build), tsan 4 (only the concurrency programs are built),
 # abi under 1, fuzz 6 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 1.5, lint
 # 4; about 26 minutes in all, so new work has room but not a second suite.
+#
+# NETCONNECT_JOBS=N caps every parallel step of every stage (scripts/jobs.sh); the
+# default is the cores the run may use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
 # The lint stage runs by default; NETCONNECT_LINT=0 skips it for a quick local run.
 lint=${NETCONNECT_LINT:-1}
