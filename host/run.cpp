@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 
 #include "host/command_fields.h"
 #include "host/commands.h"
@@ -16,7 +15,7 @@
 #include "host/run_options.h"
 #include "host/scenario_loader.h"
 #include "host/signals.h"
-#include "host/version.h"
+#include "host/version_record.h"
 #include "platform/siblings/sim_world.h"
 
 namespace netconnect::host {
@@ -35,23 +34,9 @@ HostSession& Context::Session() {
 
 namespace {
 
-// The version in the name of the file a library path leads to ("libX.so.1.1.0": 1.1.0).
-std::string LibraryVersion(const std::string& path) {
-  std::error_code ec;
-  const std::string file = std::filesystem::canonical(path, ec).filename().string();
-  const auto at = file.find(".so.");
-  return ec || at == std::string::npos ? "unknown" : file.substr(at + 4);
-}
-
 // --version: the host's own, then what the loaded plugin says of itself.
 int PrintVersion(Context& ctx) {
-  IBasePlugin* plugin = ctx.Session().Plugin();
-  const std::string library = ctx.Session().LibraryPath();
-  ctx.Out().Record({{"host_version", std::string(kHostVersion)},
-                    {"plugin_name", std::string(plugin->GetPluginName())},
-                    {"plugin_version", static_cast<long long>(plugin->GetVersion())},
-                    {"library", library},
-                    {"library_version", LibraryVersion(library)}});
+  ctx.Out().Record(VersionFields(ctx.Session()));
   return kExitOk;
 }
 

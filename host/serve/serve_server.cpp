@@ -21,7 +21,9 @@
 #include "host/serve/request_guard.h"
 #include "host/serve/strict_head.h"
 #include "host/serve/web_assets.h"
+#include "host/version_record.h"
 #include "platform/siblings/sim_timeline.h"
+#include "platform/siblings/sim_world.h"
 
 namespace netconnect::host::serve {
 
@@ -87,6 +89,8 @@ std::vector<Route> AllRoutes() {
   for (const auto& asset : PageAssets()) routes.push_back({"GET", asset.path});
   for (const auto& r : QueryRoutes()) routes.push_back({"GET", r.path});
   routes.push_back({"GET", "/api/events"});
+  routes.push_back({"GET", "/api/timeline"});
+  routes.push_back({"GET", "/api/version"});
   for (const auto& r : CommandRoutes()) routes.push_back({"POST", r.path});
   return routes;
 }
@@ -198,6 +202,8 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     for (const auto& route : QueryRoutes()) {
       if (request.path == route.path) return Listing(route, request);
     }
+    if (request.method == "GET" && request.path == "/api/timeline") return TimelineFacts();
+    if (request.path == "/api/version") return Own("version", VersionFields(m_session));
     for (const auto& route : CommandRoutes()) {
       if (request.path == route.path) return Command(route, request);
     }
@@ -276,6 +282,20 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     // Every open page hears what was done, not only the one that asked.
     if (!answer.json.empty()) m_hub.Publish(answer.json);
     return AnswerOf(name, answer);
+  }
+
+  // An answer of serve's own, printed as the command line prints COMMAND's record.
+  static HttpResponse Own(const std::string& command, const std::vector<Field>& fields) {
+    MemoryStream stream;
+    if (stream.File() == nullptr) return AnswerOf(command, {kExitError, {}, "no memory for the answer"});
+    Output(true, stream.File(), command).Record(fields);
+    return AnswerOf(command, {kExitOk, stream.Text(), {}});
+  }
+
+  // Whether the scenario has a timeline to play again, so the page offers it only then.
+  static HttpResponse TimelineFacts() {
+    const auto events = netconnect::sim::World::Instance().Snapshot()->timeline.size();
+    return Own("timeline", {{"events", static_cast<long long>(events)}});
   }
 
   HttpResponse Stream(const HttpRequest& request) {

@@ -140,6 +140,23 @@ HeadlessChromium::~HeadlessChromium() {
   if (!m_profileDir.empty()) std::filesystem::remove_all(m_profileDir, ignored);
 }
 
+namespace {
+
+// Runs before the page's own scripts: every kind of error a page can have, as text.
+constexpr const char* kErrorCollector = R"js(
+window.__pageErrors = [];
+window.addEventListener('error', (e) => {
+  window.__pageErrors.push(e.message || `failed to load ${e.target && (e.target.src || e.target.href)}`);
+}, true);
+window.addEventListener('unhandledrejection', (e) => window.__pageErrors.push(`unhandled: ${e.reason}`));
+document.addEventListener('securitypolicyviolation', (e) =>
+  window.__pageErrors.push(`refused by ${e.violatedDirective}: ${e.blockedURI}`));
+const consoleError = console.error;
+console.error = (...args) => { window.__pageErrors.push(args.join(' ')); consoleError.apply(console, args); };
+)js";
+
+}  // namespace
+
 json HeadlessChromium::Call(const std::string& method, json params, std::chrono::milliseconds timeout) {
   const int id = m_nextId++;
   json message = {{"id", id}, {"method", method}, {"params", std::move(params)}};
@@ -181,10 +198,25 @@ void HeadlessChromium::Open(const std::string& url) {
   const json target = Call("Target.createTarget", {{"url", "about:blank"}});
   const json attached = Call("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}});
   m_session = attached["sessionId"].get<std::string>();
-  Call("Emulation.setDeviceMetricsOverride",
-       {{"width", m_width}, {"height", m_height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+  Resize(m_width, m_height);
+  Call("Page.enable");
+  Call("Page.addScriptToEvaluateOnNewDocument", {{"source", kErrorCollector}});
   Call("Page.navigate", {{"url", url}});
 }
+
+void HeadlessChromium::Resize(int width, int height) {
+  m_width = width;
+  m_height = height;
+  Call("Emulation.setDeviceMetricsOverride",
+       {{"width", m_width}, {"height", m_height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+}
+
+void HeadlessChromium::ColourScheme(const std::string& scheme) {
+  Call("Emulation.setEmulatedMedia",
+       {{"features", json::array({{{"name", "prefers-color-scheme"}, {"value", scheme}}})}});
+}
+
+json HeadlessChromium::Errors() { return Evaluate("window.__pageErrors || ['the error collector is missing']"); }
 
 json HeadlessChromium::Evaluate(const std::string& expression) {
   const json result = Call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});

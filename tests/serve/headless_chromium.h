@@ -26,7 +26,15 @@ class HeadlessChromium {
   nlohmann::json Call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Opens a page on `url` and makes it the target of Evaluate, Click and Screenshot.
+  // The page's errors (uncaught exceptions, rejections, failed loads, refused by the
+  // Content-Security-Policy, console.error) are kept for Errors from its first line on.
   void Open(const std::string& url);
+  // The window's size from now on, as a desktop browser's (no touch, scale 1).
+  void Resize(int width, int height);
+  // Emulates `prefers-color-scheme: SCHEME` ("light" or "dark").
+  void ColourScheme(const std::string& scheme);
+  // The errors the page has had so far, one text each.
+  nlohmann::json Errors();
   // The value of a JavaScript expression in the page (returned by value).
   nlohmann::json Evaluate(const std::string& expression);
   // Evaluates `expression` every 50 ms until it is true or `timeout` passes; the last answer.

@@ -1,7 +1,9 @@
-// The page in a real browser: headless Chromium opens it on the default scenario, sees
-// the timeline's events in the log and on the plot, connects WLAN with a real click,
-// and keeps a screenshot. A second run measures how long an event takes from the
-// back-end's report to the page.
+// The page in a real browser: headless Chromium opens it on the default scenario and
+// checks what a person sees: cards that follow every event, a row's own actions with
+// their outcome, a plot that says what it shows, a page that fits 360 px and wide
+// windows in light and dark, with labels and contrast a screen reader and a weak eye
+// can use, and no errors. Screenshots at 1400 px and 360 px are kept. A second run
+// measures how long an event takes from the back-end's report to the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +11,15 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "host/feature_switches.h"
 #include "tests/serve/headless_chromium.h"
 #include "tests/serve/serve_fixture.h"
 
@@ -30,49 +35,264 @@ std::string ArtefactDir() {
   return dir != nullptr ? dir : NC_TEST_ARTEFACT_DIR;
 }
 
+// Every control and image has a name a screen reader can say, and every visible text
+// has the WCAG AA contrast against what is behind it (3:1 for large text); the problems.
+constexpr const char* kAccessibilityCheck = R"js((() => {
+  const problems = [];
+  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const nameOf = (e) => (e.getAttribute('aria-label') || (e.labels ? [...e.labels].map((l) => l.textContent).join(' ') : '') ||
+    e.textContent || '').trim();
+  for (const e of document.querySelectorAll('button, input, select, textarea, summary, [role=img], [role=log]')) {
+    if (shown(e) && !nameOf(e)) problems.push(`no name: ${e.outerHTML.slice(0, 80)}`);
+  }
+  const rgba = (text) => { const m = (text.match(/[\d.]+/g) || [0, 0, 0, 0]).map(Number); return [m[0], m[1], m[2], m.length > 3 ? m[3] : 1]; };
+  const luminance = (c) => {
+    const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+    return 0.2126 * f(c[0]) + 0.7152 * f(c[1]) + 0.0722 * f(c[2]);
+  };
+  const behind = (e) => {
+    for (let n = e; n; n = n.parentElement) {
+      const c = rgba(getComputedStyle(n).backgroundColor);
+      if (c[3] > 0.5) return c;
+    }
+    return matchMedia('(prefers-color-scheme: dark)').matches ? [18, 18, 18, 1] : [255, 255, 255, 1];
+  };
+  for (const e of document.querySelectorAll('body *')) {
+    if (!shown(e) || e.closest('[hidden]') || e.matches(':disabled')) continue;
+    const own = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+    if (!own) continue;
+    const style = getComputedStyle(e);
+    const fg = rgba(e instanceof SVGElement ? style.fill : style.color);
+    const bg = behind(e instanceof SVGElement ? e.ownerSVGElement : e);
+    const [a, b] = [luminance(fg), luminance(bg)].sort((x, y) => y - x);
+    const ratio = (a + 0.05) / (b + 0.05);
+    const size = parseFloat(style.fontSize);
+    const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+    if (ratio < (large ? 3 : 4.5)) {
+      problems.push(`contrast ${ratio.toFixed(2)}: ${e.tagName} "${e.textContent.trim().slice(0, 30)}" ${style.color} on ${bg}`);
+    }
+  }
+  return problems;
+})())js";
+
+// Whether the page or a card is wider than its room, and every control not wholly inside the window.
+constexpr const char* kFitCheck = R"js((() => {
+  const problems = [];
+  if (document.scrollingElement.scrollWidth > innerWidth) {
+    problems.push(`the page is ${document.scrollingElement.scrollWidth} px wide in ${innerWidth}`);
+  }
+  for (const e of document.querySelectorAll('section')) {
+    if (e.scrollWidth > e.clientWidth) problems.push(`#${e.id} holds ${e.scrollWidth} px in ${e.clientWidth}`);
+  }
+  for (const e of document.querySelectorAll('button, input, select, summary, a')) {
+    if (e.closest('[hidden]')) continue;
+    const r = e.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0 || r.left < 0 || r.right > innerWidth) {
+      problems.push(`${e.outerHTML.slice(0, 60)} at ${Math.round(r.left)}..${Math.round(r.right)}`);
+    }
+  }
+  return problems;
+})())js";
+
+std::string Row(const std::string& profile) { return "#status tr[data-profile=" + json(profile).dump() + "]"; }
+
+std::string OutcomeOf(const std::string& profile) {
+  return "(document.querySelector('" + Row(profile) + " .outcome') || {}).textContent";
+}
+
 class ServeInBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
     m_binary = HeadlessChromium::Find();
     if (m_binary.empty()) GTEST_SKIP() << "no chromium on PATH or in NETCONNECT_CHROMIUM (scripts/setup-debian.sh)";
   }
+  // Plays the current scenario's timeline again, as the page's own button does.
+  static void Replay(ServeUnderTest& serve) {
+    const auto answer = serve.Send("POST", "/api/timeline", serve.Allowed(), "{}");
+    ASSERT_TRUE(answer && answer->status == 200);
+  }
+  // Waits until the page has no re-read due, so a test may change what the next one reads.
+  static void Quiet(HeadlessChromium& browser) { ASSERT_TRUE(browser.WaitFor("!netconnect.rereadBusy()", 10s)); }
   std::string m_binary;
 };
 
-TEST_F(ServeInBrowser, ShowsTheTimelineAndConnectsWlanWithAClick) {
+netconnect::sim::TimelineEvent StateEvent(const char* backend, const char* profile, const char* device, int state,
+                                          int type, int signal, int delayMs) {
+  netconnect::sim::TimelineEvent event;
+  event.backend = backend;
+  event.delayMs = delayMs;
+  event.records = {{profile, device, state, type, signal}};
+  return event;
+}
+
+TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
+  // First in, last out: the page may read the features until the server stops.
+  std::unique_ptr<netconnect::host::FeatureSwitches> features;
   ServeUnderTest serve;
-  HeadlessChromium browser(m_binary, 1280, 1250);
+  HeadlessChromium browser(m_binary, 1400, 1000);
   browser.Open(serve.Server().Url());
   // The default timeline: three state events and a message, each by two paths; the plot
   // takes the callback's copy of each state.
   ASSERT_TRUE(
       browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.events >= 8 && "
-                      "netconnect.plotPoints >= 3",
+                      "netconnect.plotPoints >= 3 && netconnect.rereads >= 2",
                       20s))
       << browser.Evaluate("JSON.stringify(window.netconnect || null)");
   EXPECT_EQ(browser.Evaluate("location.pathname + location.search"), "/") << "the token left the address bar";
   const std::string log = browser.Evaluate("document.getElementById('log').textContent").get<std::string>();
   EXPECT_NE(log.find("Authenticating with Office WLAN"), std::string::npos) << log;
-  EXPECT_NE(log.find("LTE Data on NDIS Modem: ndis connected (2)"), std::string::npos) << log;
-  EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#plot polyline').length"), 2);
-  // The listings and the carrier answers made it onto the page.
+  EXPECT_NE(log.find("LTE Data on NDIS Modem: ndis connected, signal 64"), std::string::npos) << log;
+
+  // Honest: names, not numbers; only the types some back-end answered for; the timeline offered.
+  const std::string page = browser.Evaluate("document.querySelector('main').innerText").get<std::string>();
+  EXPECT_EQ(page.find("(2)"), std::string::npos) << page;
+  EXPECT_EQ(page.find("dialup-alt"), std::string::npos) << page;
+  EXPECT_TRUE(browser.WaitFor("document.getElementById('identity').textContent === 'NetConnectPlugin 1.1.0'", 10s))
+      << browser.Evaluate("document.getElementById('identity').textContent");
+  EXPECT_EQ(browser.Evaluate("[...document.querySelectorAll('#advanced-type option')].map((o) => o.value).join()"),
+            "dialup,wlan,ndis");
+  EXPECT_EQ(browser.Evaluate("document.getElementById('advanced-param').value"), "") << "the block starts empty";
+  EXPECT_EQ(browser.Evaluate("document.getElementById('replay-line').hidden"), false);
   EXPECT_TRUE(browser.WaitFor("document.getElementById('home-code').textContent === '26201'", 10s));
   EXPECT_EQ(browser.Evaluate("document.getElementById('roaming').textContent"), "at home");
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#status tbody tr').length"), 3);
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#devices tbody tr').length"), 3);
+  // The device of a connection shows that connection's state, not the listing's older one.
+  EXPECT_EQ(
+      browser.Evaluate("document.querySelector('#devices tr[data-device=\"NDIS Modem\"]').children[4].textContent"),
+      "connected");
 
-  netconnect::test::SimPlatform::ClearCalls();
-  EXPECT_EQ(browser.Evaluate("document.getElementById('answer-wlan').textContent"), "—");
-  browser.Click("#connect-wlan");
-  EXPECT_TRUE(browser.WaitFor("document.getElementById('answer-wlan').textContent === 'connect: accepted'", 10s))
-      << browser.Evaluate("document.getElementById('answer-wlan').textContent");
-  const auto calls = netconnect::test::SimPlatform::Calls("wlan");
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "Connect(type=1)"), calls.end()) << "the click reached no back-end";
-  // Every open page hears the command through the stream, too.
-  EXPECT_TRUE(browser.WaitFor("document.getElementById('log').textContent.includes('connect wlan: true')", 10s));
+  {
+    SCOPED_TRACE("a row's Connect: a spinner until the back-end's event, then the outcome");
+    netconnect::test::SimPlatform::ClearCalls();
+    browser.Click(Row("Office WLAN") + " button[data-op=connect]");
+    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Row("Office WLAN") +
+                                    "').getAttribute('aria-busy') === 'true' && " + OutcomeOf("Office WLAN") +
+                                    ".includes('accepted, waiting')",
+                                10s))
+        << browser.Evaluate(OutcomeOf("Office WLAN"));
+    const auto calls = netconnect::test::SimPlatform::Calls("wlan");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Connect(type=1)"), calls.end()) << "the click reached no back-end";
+    Replay(serve);
+    EXPECT_TRUE(browser.WaitFor(OutcomeOf("Office WLAN") + " === 'connect: now connected'", 10s))
+        << browser.Evaluate(OutcomeOf("Office WLAN"));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Office WLAN") + "').hasAttribute('aria-busy')"),
+              false);
+    // Every open page hears the command through the stream, too.
+    EXPECT_TRUE(browser.WaitFor("document.getElementById('log').textContent.includes('connect wlan: true')", 10s));
+  }
 
+  struct Refusal {
+    const char* name;
+    std::function<void(netconnect::sim::Scenario&)> change;
+    const char* profile;
+    const char* op;
+  };
+  const std::vector<Refusal> refusals = {
+      {"connect", [](auto& s) { s.wlan.connectResult = false; }, "Office WLAN", "connect"},
+      {"disconnect", [](auto& s) { s.ndis.disconnectResult = false; }, "LTE Data", "disconnect"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(std::string("a refused ") + refusal.name + " shows why");
+    auto scenario = netconnect::host::DefaultScenario();
+    refusal.change(scenario);
+    netconnect::sim::World::Instance().Load(scenario);
+    browser.Click(Row(refusal.profile) + " button[data-op=" + refusal.op + "]");
+    const std::string prefix = std::string(refusal.op) + " refused: ";
+    EXPECT_TRUE(browser.WaitFor(OutcomeOf(refusal.profile) + ".startsWith('" + prefix + "') && " +
+                                    OutcomeOf(refusal.profile) + ".length > " + std::to_string(prefix.size()),
+                                10s))
+        << browser.Evaluate(OutcomeOf(refusal.profile));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row(refusal.profile) + " .outcome').className"),
+              "outcome bad");
+  }
+
+  struct CardCase {
+    const char* card;
+    std::function<void(netconnect::sim::Scenario&)> change;
+    std::string shows;  // true on the page once the card has followed
+  };
+  const std::vector<CardCase> cards = {
+      {"connections",
+       [](auto& s) { s.timeline.push_back(StateEvent("wlan", "Cafe Hotspot", "Wireless Adapter", 1, 1, 55, 10)); },
+       "document.querySelector('" + Row("Cafe Hotspot") + "') !== null"},
+      {"devices",
+       [](auto& s) {
+         s.ndis.devices->push_back({"USB Ethernet", "NDIS", "02:00:00:00:00:07", 0, 2});
+       },
+       "document.querySelector('#devices tr[data-device=\"USB Ethernet\"]') !== null"},
+      {"carrier", [](auto& s) { s.netinfo.networkCode = "23415"; },
+       "document.getElementById('network-code').textContent === '23415' && "
+       "document.getElementById('roaming').textContent === 'roaming'"},
+      {"features",
+       [&](auto&) {
+         features = std::make_unique<netconnect::host::FeatureSwitches>(std::vector<std::string>{"PageTest"});
+       },
+       "document.getElementById('features').textContent.includes('PageTest')"},
+  };
+  for (const auto& c : cards) {
+    SCOPED_TRACE(std::string("the ") + c.card + " card follows an event");
+    Quiet(browser);
+    auto scenario = netconnect::host::DefaultScenario();
+    c.change(scenario);
+    netconnect::sim::World::Instance().Load(scenario);
+    EXPECT_FALSE(browser.Evaluate(c.shows).get<bool>()) << "shown before the event";
+    Replay(serve);
+    EXPECT_TRUE(browser.WaitFor(c.shows, 10s));
+  }
+
+  {
+    SCOPED_TRACE("the plot: lines break across silence, silent links are left out, a hover reads the values");
+    Quiet(browser);
+    auto scenario = netconnect::host::DefaultScenario();
+    scenario.timeline.clear();
+    for (const int delay : {0, 50, 50, 1500, 50, 50}) {
+      scenario.timeline.push_back(StateEvent("ndis", "Gap Test", "NDIS Modem", 2, 2, 60, delay));
+      scenario.timeline.push_back(StateEvent("dialup", "Wired", "Mobile Broadband Modem", 2, 0, 0, delay));
+    }
+    netconnect::sim::World::Instance().Load(scenario);
+    Replay(serve);
+    EXPECT_TRUE(
+        browser.WaitFor("document.querySelectorAll('#plot polyline[data-series=\"2|Gap Test\"]').length === 2", 10s))
+        << browser.Evaluate("document.querySelectorAll('#plot polyline[data-series=\"2|Gap Test\"]').length");
+    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Row("Wired") + "') !== null", 10s));
+    EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#plot [data-series=\"0|Wired\"]').length"), 0);
+    EXPECT_EQ(browser.Evaluate("document.getElementById('legend').textContent.includes('Wired')"), false);
+    EXPECT_GE(browser.Evaluate("document.querySelectorAll('#plot text.tick').length").get<int>(), 2);
+    const json at = browser.Evaluate(
+        "(() => { const r = [...document.querySelectorAll('#plot polyline[data-series=\"2|Gap Test\"]')].pop()"
+        ".getBoundingClientRect(); return {x: r.right - 1, y: r.top + r.height / 2}; })()");
+    browser.Call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", at["x"]}, {"y", at["y"]}});
+    EXPECT_TRUE(browser.WaitFor("document.getElementById('readout').textContent.includes('Gap Test 60 %')", 5s))
+        << browser.Evaluate("document.getElementById('readout').textContent");
+    netconnect::sim::World::Instance().Load(netconnect::host::DefaultScenario());
+  }
+
+  EXPECT_EQ(browser.Evaluate(kAccessibilityCheck), json::array()) << "light";
+  browser.Evaluate("document.getElementById('advanced').open = true");
   browser.Evaluate("window.scrollTo(0, 0)");
-  browser.Screenshot(ArtefactDir() + "/serve-page.png");
+  browser.Resize(1400, browser.Evaluate("document.documentElement.scrollHeight").get<int>());
+  EXPECT_EQ(browser.Evaluate(kFitCheck), json::array()) << "1400 px";
+  browser.Screenshot(ArtefactDir() + "/serve-page-1400.png");
+  browser.ColourScheme("dark");
+  EXPECT_EQ(browser.Evaluate(kAccessibilityCheck), json::array()) << "dark";
+  browser.ColourScheme("light");
+
+  browser.Resize(360, 800);
+  EXPECT_EQ(browser.Evaluate(kFitCheck), json::array()) << "360 px";
+  EXPECT_EQ(browser.Evaluate(kAccessibilityCheck), json::array()) << "360 px";
+  browser.Resize(360, browser.Evaluate("document.documentElement.scrollHeight").get<int>());
+  browser.Screenshot(ArtefactDir() + "/serve-page-360.png");
+  // Keyboard: Tab moves to a control, and the focus shows.
+  for (const char* type : {"keyDown", "keyUp"}) {
+    browser.Call("Input.dispatchKeyEvent",
+                 {{"type", type}, {"key", "Tab"}, {"code", "Tab"}, {"windowsVirtualKeyCode", 9}});
+  }
+  EXPECT_EQ(browser.Evaluate("document.activeElement.matches('button, select, input, summary, [tabindex]') && "
+                             "getComputedStyle(document.activeElement).outlineStyle !== 'none'"),
+            true)
+      << browser.Evaluate("document.activeElement.outerHTML");
+  EXPECT_EQ(browser.Errors(), json::array());
 }
 
 // A timeline of 1,000 events (2,000 arrivals): when each was queued for the streams,

@@ -1,47 +1,56 @@
-// The NetConnect page: loads the listings once, then follows the host's event stream.
+// The NetConnect page: reads the listings, then follows the host's event stream; every
+// event re-reads the listings it may have changed, so no card stays behind another.
 'use strict';
 
-const TYPES = [
-  { id: 0, name: 'dialup' },
-  { id: 1, name: 'wlan' },
-  { id: 2, name: 'ndis' },
-  { id: 4, name: 'dialup-alt' },
-];
 const COLOURS = ['#2f6fde', '#d9480f', '#2b8a3e', '#9c36b5', '#c92a2a', '#0b7285'];
 const MAX_LOG = 500;
-const MAX_POINTS = 2000;
+const MAX_POINTS = 5000;
+// How long a row waits for its back-end's event after an accepted action.
+const OUTCOME_WAIT_MS = 15000;
+// Re-reads triggered by events wait this long, so a burst of events costs one re-read.
+const REREAD_DELAY_MS = 250;
 
 // What the tests and a curious person can read from the console.
-const netconnect = { arrivals: [], events: 0, plotPoints: 0, streamOpen: false };
+const netconnect = { arrivals: [], events: 0, plotPoints: 0, streamOpen: false, rereads: 0, drops: 0 };
 window.netconnect = netconnect;
 
-const rows = new Map();    // "type|profile" -> status record
-const series = new Map();  // "type|profile" -> [{ t, signal }]
-
-function typeName(type, given) {
-  if (given) return given;
-  const known = TYPES.find((t) => t.id === type);
-  return known ? known.name : `type ${type}`;
-}
-
-// Names and sources are the back-ends' own, as the API hands them over; a number its
-// back-end does not name shows as it is.
-function stateName(state, given) {
-  if (given) return `${given} (${state})`;
-  return state === -1 ? 'no state (-1)' : String(state);
-}
-
-function sourceBadge(record) {
-  const badge = el('span', record.source || 'unknown', `source source-${record.source || 'unknown'}`);
-  if (record.backend) badge.title = record.backend;
-  return badge;
-}
+const rows = new Map();       // "type|profile" -> status record, with eventAt when an event set its state
+const rowViews = new Map();   // "type|profile" -> the row's elements
+const actions = new Map();    // "type|profile" -> { op, since, timer } while an action waits
+const outcomes = new Map();   // "type|profile" -> { text, good }
+const series = new Map();     // "type|profile" -> { label, points: [{ t, signal }] }
+const typeNames = new Map();  // type number -> the name the API gives it
+let devices = [];
+let timelineEvents = 0;
 
 function el(tag, text, className) {
   const node = document.createElement(tag);
   if (text !== undefined) node.textContent = text;
   if (className) node.className = className;
   return node;
+}
+
+function typeName(type, given) {
+  if (given) return given;
+  return typeNames.get(type) || `type ${type}`;
+}
+
+// Names come from the API as the back-ends give them; a number nobody names shows as it is.
+function stateName(record) {
+  if (record.state_name) return record.state_name;
+  return record.state === -1 ? 'no state' : `state ${record.state}`;
+}
+
+function stateClass(record) {
+  const name = stateName(record);
+  if (/^(connected|up|registered|online)$/.test(name)) return 'state-on';
+  if (/ing$|^waiting$/.test(name)) return 'state-between';
+  return '';
+}
+
+function sourceText(record) {
+  if (!record.source) return '—';
+  return record.backend ? `${record.source} (${record.backend})` : record.source;
 }
 
 async function getJson(path) {
@@ -59,67 +68,275 @@ async function post(path, body) {
   return response.json();
 }
 
-// ---- connections and devices ----
-
 function keyOf(record) { return `${record.type}|${record.profile}`; }
+
+function learnTypes(records) {
+  for (const r of records) {
+    if (r.type_name) typeNames.set(r.type, r.type_name);
+  }
+}
+
+// ---- connections ----
+
+// What a row's Connect hands its back-end: the network-interface back-end brings up an
+// interface by its name, every other one a profile (an access point, a dial-up entry).
+function blockText(record) {
+  return typeName(record.type, record.type_name) === 'ndis' ? record.device : record.profile;
+}
+
+function typeArgument(record) {
+  return record.type_name || record.type;
+}
+
+function makeRowView(key) {
+  const tr = el('tr');
+  const cells = {};
+  for (const [name, label] of [['profile', 'Profile'], ['device', 'Device'], ['type', 'Type'], ['state', 'State'],
+    ['signal', 'Signal'], ['source', 'Source'], ['actions', 'Actions']]) {
+    cells[name] = el('td');
+    cells[name].dataset.label = label;
+    tr.append(cells[name]);
+  }
+  cells.actions.className = 'row-actions';
+  const bar = el('span', undefined, 'bar');
+  const fill = el('span');
+  bar.append(fill);
+  const signalText = el('span');
+  const signalWrap = el('span');
+  signalWrap.append(bar, signalText);
+  cells.signal.append(signalWrap);
+  const buttons = el('div', undefined, 'actions');
+  const outcome = el('p', '', 'outcome');
+  outcome.setAttribute('aria-live', 'polite');
+  const view = { tr, cells, fill, signalText, outcome, buttons: {} };
+  for (const [op, label] of [['connect', 'Connect'], ['disconnect', 'Disconnect'], ['cancel', 'Cancel']]) {
+    const b = el('button', label);
+    b.type = 'button';
+    b.dataset.op = op;
+    b.addEventListener('click', () => rowAction(key, op));
+    view.buttons[op] = b;
+    buttons.append(b);
+  }
+  cells.actions.append(buttons, outcome);
+  return view;
+}
 
 function renderStatus() {
   const body = document.querySelector('#status tbody');
-  body.replaceChildren();
-  for (const r of rows.values()) {
-    const tr = el('tr');
-    tr.dataset.type = typeName(r.type, r.type_name);
-    tr.dataset.profile = r.profile;
-    tr.append(el('td', r.profile), el('td', r.device), el('td', typeName(r.type, r.type_name)));
-    const state = el('td', stateName(r.state, r.state_name), `state state-${r.state}`);
-    const signal = el('td');
-    const bar = el('span', undefined, 'bar');
-    const fill = el('span');
-    fill.style.width = `${Math.max(0, Math.min(100, r.signal))}%`;
-    bar.append(fill);
-    signal.append(bar, document.createTextNode(String(r.signal)));
-    const source = el('td');
-    source.append(sourceBadge(r));
-    tr.append(state, signal, source);
-    body.append(tr);
+  for (const [key, view] of rowViews) {
+    if (!rows.has(key)) { view.tr.remove(); rowViews.delete(key); }
+  }
+  for (const [key, r] of rows) {
+    let view = rowViews.get(key);
+    if (!view) { view = makeRowView(key); rowViews.set(key, view); }
+    const type = typeName(r.type, r.type_name);
+    view.tr.dataset.type = type;
+    view.tr.dataset.profile = r.profile;
+    view.cells.profile.textContent = r.profile || '—';
+    view.cells.device.textContent = r.device || '—';
+    view.cells.type.textContent = type;
+    view.cells.state.textContent = stateName(r);
+    view.cells.state.className = `state ${stateClass(r)}`;
+    view.cells.source.textContent = sourceText(r);
+    view.cells.source.classList.add('source-cell');
+    const signal = Math.max(0, Math.min(100, r.signal));
+    view.fill.style.width = `${signal}%`;
+    view.signalText.textContent = `${r.signal} %`;
+    const label = `${r.profile || r.device} (${type})`;
+    for (const [op, b] of Object.entries(view.buttons)) {
+      b.setAttribute('aria-label', `${b.textContent} ${label}`);
+      b.disabled = actions.has(key) && op !== 'cancel';
+    }
+    renderOutcome(key, view);
+    body.append(view.tr);  // keeps the listing's order; a moved node keeps its focus
+  }
+  document.getElementById('status-empty').hidden = rows.size !== 0;
+  showSourceColumn('status', [...rows.values()]);
+}
+
+function renderOutcome(key, view) {
+  const waiting = actions.get(key);
+  const done = outcomes.get(key);
+  view.outcome.replaceChildren();
+  view.outcome.className = 'outcome';
+  view.tr.removeAttribute('aria-busy');
+  if (waiting) {
+    view.tr.setAttribute('aria-busy', 'true');
+    view.outcome.append(el('span', undefined, 'spinner'), document.createTextNode(waiting.text));
+  } else if (done) {
+    view.outcome.textContent = done.text;
+    view.outcome.className = `outcome ${done.good ? 'good' : 'bad'}`;
   }
 }
 
-function renderDevices(devices) {
+// ---- actions ----
+
+const VERBS = { connect: 'connecting', disconnect: 'disconnecting', cancel: 'cancelling' };
+
+function requestOf(op, record) {
+  if (op === 'connect') return ['/api/connect', { type: typeArgument(record), param: blockText(record) }];
+  if (op === 'disconnect') return ['/api/disconnect', { type: typeArgument(record), name: record.profile }];
+  return ['/api/cancel', { type: typeArgument(record) }];
+}
+
+// What the host answered, for a person: the refusal's reason where there is one.
+function answerText(op, result) {
+  if (result.error) {
+    const why = result.error.startsWith(`${op}: `) ? result.error.slice(op.length + 2) : result.error;
+    return { text: `${op} refused: ${why}`, good: false, accepted: false };
+  }
+  if (result.result === false) {
+    return { text: `${op} refused: ${result.reason || 'the back-end gave no reason'}`, good: false, accepted: false };
+  }
+  return { text: `${op} ${result.result === 'sent' ? 'sent' : 'accepted'}`, good: true, accepted: true };
+}
+
+async function rowAction(key, op) {
+  const record = rows.get(key);
+  if (!record) return;
+  const old = actions.get(key);
+  if (old) clearTimeout(old.timer);
+  outcomes.delete(key);
+  actions.set(key, { op, text: `${VERBS[op]}…`, since: performance.now() });
+  renderStatus();
+  const [path, body] = requestOf(op, record);
+  let answer;
+  try {
+    answer = answerText(op, await post(path, body));
+  } catch (error) {
+    answer = { text: `${op} failed: ${error}`, good: false, accepted: false };
+  }
+  const waiting = actions.get(key);
+  if (!waiting || waiting.op !== op) return;  // another action took the row over
+  if (!answer.accepted) {
+    actions.delete(key);
+    outcomes.set(key, answer);
+  } else {
+    // The outcome is the back-end's next event for this row; a back-end may send none.
+    waiting.text = `${answer.text}, waiting for the back-end…`;
+    waiting.timer = setTimeout(() => {
+      if (actions.get(key) !== waiting) return;
+      actions.delete(key);
+      const now = rows.get(key);
+      outcomes.set(key, { text: `${answer.text}; no event from the back-end in ${OUTCOME_WAIT_MS / 1000} s` +
+        (now ? ` (still ${stateName(now)})` : ''), good: true });
+      renderStatus();
+    }, OUTCOME_WAIT_MS);
+  }
+  renderStatus();
+  scheduleReread();
+}
+
+// A state event for a row settles the action waiting on it, unless the state is on the way.
+function settle(key, record) {
+  const waiting = actions.get(key);
+  if (!waiting) return;
+  if (stateClass(record) === 'state-between') {
+    waiting.text = `${stateName(record)}…`;
+    return;
+  }
+  clearTimeout(waiting.timer);
+  actions.delete(key);
+  outcomes.set(key, { text: `${waiting.op}: now ${stateName(record)}`, good: true });
+}
+
+function buildAdvanced() {
+  const answer = document.getElementById('advanced-answer');
+  const type = () => document.getElementById('advanced-type').value;
+  const send = async (op, path, body) => {
+    answer.replaceChildren(el('span', undefined, 'spinner'), document.createTextNode(`${VERBS[op]}…`));
+    answer.className = 'outcome';
+    let shown;
+    try {
+      shown = answerText(op, await post(path, body));
+    } catch (error) {
+      shown = { text: `${op} failed: ${error}`, good: false };
+    }
+    answer.textContent = shown.text;
+    answer.className = `outcome ${shown.good ? 'good' : 'bad'}`;
+    scheduleReread();
+  };
+  document.getElementById('advanced-connect').addEventListener('click', () =>
+    send('connect', '/api/connect', { type: type(), param: document.getElementById('advanced-param').value }));
+  document.getElementById('advanced-disconnect').addEventListener('click', () =>
+    send('disconnect', '/api/disconnect', { type: type(), name: document.getElementById('advanced-profile').value }));
+  document.getElementById('advanced-cancel').addEventListener('click', () =>
+    send('cancel', '/api/cancel', { type: type() }));
+  document.getElementById('replay').addEventListener('click', () => post('/api/timeline', {}));
+}
+
+// The types offered are those some back-end answered rows for.
+function renderAdvancedTypes() {
+  const select = document.getElementById('advanced-type');
+  const wanted = [...typeNames.entries()].sort((a, b) => a[0] - b[0]).map(([, name]) => name);
+  if (wanted.join() === [...select.options].map((o) => o.value).join()) return;
+  const chosen = select.value;
+  select.replaceChildren(...wanted.map((name) => el('option', name)));
+  if (wanted.includes(chosen)) select.value = chosen;
+  for (const id of ['advanced-connect', 'advanced-disconnect', 'advanced-cancel']) {
+    document.getElementById(id).disabled = wanted.length === 0;
+  }
+}
+
+// ---- devices and carrier ----
+
+// A device's state is its connection's where a connection names it, so the two cards agree.
+function deviceState(d) {
+  let best;
+  for (const r of rows.values()) {
+    if (r.device === d.device && r.type === d.type && (!best || (r.eventAt || 0) > (best.eventAt || 0))) best = r;
+  }
+  return best || d;
+}
+
+// The source column only where the host tells sources.
+function showSourceColumn(table, records) {
+  document.getElementById(table).classList.toggle('no-source', !records.some((r) => r.source));
+}
+
+function renderDevices() {
   const body = document.querySelector('#devices tbody');
   body.replaceChildren();
+  showSourceColumn('devices', devices);
   for (const d of devices) {
     const tr = el('tr');
-    const source = el('td');
-    source.append(sourceBadge(d));
-    tr.append(el('td', d.device), el('td', d.device_type), el('td', d.mac || '—'),
-      el('td', typeName(d.type, d.type_name)), el('td', stateName(d.state, d.state_name), `state-${d.state}`), source);
+    const state = deviceState(d);
+    const cells = [['Device', d.device || '—'], ['Kind', d.device_type || '—'], ['MAC', d.mac || '—'],
+      ['Type', typeName(d.type, d.type_name)], ['State', stateName(state)], ['Source', sourceText(d)]];
+    for (const [label, text] of cells) {
+      const td = el('td', text);
+      td.dataset.label = label;
+      tr.append(td);
+    }
+    tr.children[4].className = stateClass(state);
+    tr.children[5].className = 'source-cell';
+    tr.dataset.device = d.device;
     body.append(tr);
   }
 }
 
-async function loadListings() {
-  const [status, devices] = await Promise.all([getJson('/api/status'), getJson('/api/devices')]);
-  if (Array.isArray(status.status)) {
-    for (const r of status.status) {
-      const old = rows.get(keyOf(r));
-      rows.set(keyOf(r), old ? { ...old, ...r } : r);
-    }
-    renderStatus();
+function mergeStatus(listed) {
+  const seen = new Set();
+  for (const r of listed) {
+    const key = keyOf(r);
+    seen.add(key);
+    const old = rows.get(key);
+    // A listing may be older than the latest event for its row; the event's state stays.
+    rows.set(key, old && old.eventAt
+      ? { ...r, state: old.state, state_name: old.state_name, signal: old.signal, eventAt: old.eventAt }
+      : r);
   }
-  if (Array.isArray(devices.devices)) renderDevices(devices.devices);
+  for (const [key, r] of rows) if (!seen.has(key) && !r.eventAt) rows.delete(key);
 }
 
-async function loadCarrier() {
-  const [identity, roaming, features] = await Promise.all(
-    [getJson('/api/identity'), getJson('/api/roaming'), getJson('/api/features')]);
-  if (identity.name) document.getElementById('identity').textContent = `${identity.name} version ${identity.version}`;
+function renderCarrier(roaming, features) {
   const decision = document.getElementById('roaming');
   if (typeof roaming.roaming === 'boolean') {
     decision.textContent = roaming.roaming ? 'roaming' : 'at home';
     decision.className = roaming.roaming ? 'roaming-yes' : 'roaming-no';
   } else {
     decision.textContent = roaming.error || 'unknown';
+    decision.className = '';
   }
   document.getElementById('home-code').textContent = roaming.home_code || '—';
   document.getElementById('network-code').textContent = roaming.network_code || '—';
@@ -128,138 +345,236 @@ async function loadCarrier() {
   document.getElementById('features').textContent = names.length ? names.join(', ') : 'none enabled';
 }
 
-// ---- controls ----
-
-function buildControls() {
-  const body = document.querySelector('#controls tbody');
-  for (const t of TYPES) {
-    const tr = el('tr');
-    const param = el('input');
-    param.type = 'text';
-    param.value = 'netconnect-host';
-    param.id = `param-${t.name}`;
-    const profile = el('input');
-    profile.type = 'text';
-    profile.id = `profile-${t.name}`;
-    profile.placeholder = 'profile name';
-    const answer = el('td', '—', 'answer');
-    answer.id = `answer-${t.name}`;
-    const button = (label, action) => {
-      const b = el('button', label);
-      b.type = 'button';
-      b.id = `${label.toLowerCase()}-${t.name}`;
-      b.addEventListener('click', () => act(action(), answer));
-      return b;
-    };
-    const cells = [el('td', t.name), el('td'), el('td'), el('td'), el('td'), el('td')];
-    cells[1].append(param);
-    cells[2].append(button('Connect', () => ['/api/connect', { type: t.name, param: param.value }]));
-    cells[3].append(profile);
-    cells[4].append(button('Disconnect', () => ['/api/disconnect', { type: t.name, name: profile.value }]));
-    cells[5].append(button('Cancel', () => ['/api/cancel', { type: t.name }]));
-    tr.append(...cells, answer);
-    body.append(tr);
-  }
-  document.getElementById('replay').addEventListener('click', () => post('/api/timeline', {}));
+function renderReplay() {
+  const sources = [...rows.values(), ...devices].map((r) => r.source).filter(Boolean);
+  const simulated = sources.length === 0 || sources.includes('simulated');
+  document.getElementById('replay-line').hidden = !(timelineEvents > 0 && simulated);
 }
 
-async function act([path, body], answer) {
-  answer.textContent = `${path.slice(5)}: sent…`;
-  answer.className = 'answer';
-  try {
-    // What the back-ends do about it comes as events on the stream.
-    showAnswer(await post(path, body), answer);
-  } catch (error) {
-    answer.textContent = `failed: ${error}`;
-    answer.className = 'answer answer-false';
-  }
+async function reread() {
+  const [status, listed, roaming, features] = await Promise.all(
+    [getJson('/api/status'), getJson('/api/devices'), getJson('/api/roaming'), getJson('/api/features')]);
+  if (Array.isArray(status.status)) { learnTypes(status.status); mergeStatus(status.status); }
+  if (Array.isArray(listed.devices)) { learnTypes(listed.devices); devices = listed.devices; }
+  renderCarrier(roaming, features);
+  netconnect.rereads += 1;
+  renderStatus();
+  renderDevices();
+  renderAdvancedTypes();
+  renderReplay();
 }
 
-function showAnswer(result, answer) {
-  if (result.error) {
-    answer.textContent = `refused: ${result.error}`;
-    answer.className = 'answer answer-false';
-    return;
+// One re-read at a time; what asks while one runs gets the next.
+let rereadTimer = null;
+let rereading = null;
+let rereadAgain = false;
+netconnect.rereadBusy = () => Boolean(rereadTimer || rereading);
+function scheduleReread() {
+  if (rereading) { rereadAgain = true; return; }
+  if (rereadTimer) return;
+  rereadTimer = setTimeout(async () => {
+    rereadTimer = null;
+    rereading = reread().catch((error) => console.warn('re-read failed', error));
+    await rereading;
+    rereading = null;
+    if (rereadAgain) { rereadAgain = false; scheduleReread(); }
+  }, REREAD_DELAY_MS);
+}
+
+async function loadOnce() {
+  const [version, timeline] = await Promise.all([getJson('/api/version'), getJson('/api/timeline')]);
+  if (version.plugin_name) {
+    const identity = document.getElementById('identity');
+    identity.textContent = version.library_version && version.library_version !== 'unknown'
+      ? `${version.plugin_name} ${version.library_version}`
+      : `${version.plugin_name} (plugin version ${version.plugin_version})`;
+    identity.title = `plugin version ${version.plugin_version}, netconnect-host ${version.host_version}, ${version.library}`;
   }
-  const ok = result.result === true || result.result === 'sent';
-  const word = result.result === true ? 'accepted' : result.result === false ? 'refused' : result.result;
-  answer.textContent = `${result.operation}: ${word}${result.reason ? ` (${result.reason})` : ''}`;
-  answer.className = `answer ${ok ? 'answer-true' : 'answer-false'}`;
+  timelineEvents = Number(timeline.events) || 0;
+  renderReplay();
 }
 
 // ---- the plot ----
 
 const SVG = 'http://www.w3.org/2000/svg';
+// In the plot's own pixels: the drawing is as wide as its box, so its text keeps its size.
+const PLOT = { left: 34, right: 628, top: 22, bottom: 200, width: 640, height: 240 };
 function svg(tag, attributes) {
   const node = document.createElementNS(SVG, tag);
   for (const [k, v] of Object.entries(attributes)) node.setAttribute(k, v);
   return node;
 }
 
+// The host's clock (ms since serve started) against this page's, from the quickest event.
+let clockOffset = null;
+function hostNow() { return clockOffset === null ? 0 : performance.now() + clockOffset; }
+
+// A line breaks where its back-end was silent for more than a few of its usual intervals.
+function gapLimit(points) {
+  const steps = [];
+  for (let i = 1; i < points.length; i += 1) steps.push(points[i].t - points[i - 1].t);
+  steps.sort((a, b) => a - b);
+  const usual = steps.length ? steps[Math.floor(steps.length / 2)] : 0;
+  return Math.max(4 * usual, 1000);
+}
+
+// A tick every so many seconds that their labels (about 70 px each) do not collide.
+function tickStep(spanMs, pixels) {
+  const most = Math.max(2, Math.min(8, Math.floor(pixels / 70)));
+  for (const s of [1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 21600]) {
+    if (spanMs / (s * 1000) <= most) return s * 1000;
+  }
+  return 86400000;
+}
+
+function clockText(hostMs, withSeconds) {
+  const wall = new Date(Date.now() - (hostNow() - hostMs));
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${pad(wall.getHours())}:${pad(wall.getMinutes())}${withSeconds ? `:${pad(wall.getSeconds())}` : ''}`;
+}
+
+let plotView = null;  // the drawn range and lines, for the read-out
+
 function renderPlot() {
   const plot = document.getElementById('plot');
   const legend = document.getElementById('legend');
-  const left = 34, right = 630, top = 10, bottom = 195;
-  let first = Infinity, last = -Infinity, count = 0;
-  for (const points of series.values()) {
-    for (const p of points) { first = Math.min(first, p.t); last = Math.max(last, p.t); count += 1; }
+  const width = Math.max(240, Math.round(plot.getBoundingClientRect().width) || PLOT.width);
+  if (width !== PLOT.width) {
+    PLOT.width = width;
+    PLOT.right = width - 12;
+    plot.setAttribute('viewBox', `0 0 ${width} ${PLOT.height}`);
   }
-  plot.replaceChildren();
-  legend.replaceChildren();
-  for (const level of [0, 25, 50, 75, 100]) {
-    const y = bottom - (level / 100) * (bottom - top);
-    plot.append(svg('line', { x1: left, x2: right, y1: y, y2: y, class: level === 0 ? 'axis' : 'grid' }));
-    const label = svg('text', { x: 4, y: y + 3 });
-    label.textContent = String(level);
-    plot.append(label);
+  const { left, right, top, bottom } = PLOT;
+  const windowMs = Number(document.getElementById('plot-window').value) * 1000;
+  const drawn = [...series.entries()].filter(([, s]) => s.reports);
+  let last = hostNow();
+  let first = Infinity;
+  for (const [, s] of drawn) {
+    if (s.points.length) {
+      last = Math.max(last, s.points[s.points.length - 1].t);
+      first = Math.min(first, s.points[0].t);
+    }
   }
-  netconnect.plotPoints = count;
-  plot.dataset.points = String(count);
-  if (count === 0) return;
-  const span = Math.max(1, last - first);
+  // The window shows at most its length, and no empty time before the first report.
+  if (windowMs > 0 && (!Number.isFinite(first) || first < last - windowMs)) first = last - windowMs;
+  if (!Number.isFinite(first) || last - first < 5000) first = last - 5000;
+  const span = last - first;
   const x = (t) => left + ((t - first) / span) * (right - left);
   const y = (s) => bottom - (Math.max(0, Math.min(100, s)) / 100) * (bottom - top);
-  const axis = svg('text', { x: left, y: 212 });
-  axis.textContent = `${(first / 1000).toFixed(1)} s`;
-  const axisEnd = svg('text', { x: right - 40, y: 212 });
-  axisEnd.textContent = `${(last / 1000).toFixed(1)} s`;
-  plot.append(axis, axisEnd);
-  let index = 0;
-  for (const [key, points] of series) {
-    const colour = COLOURS[index++ % COLOURS.length];
-    const line = svg('polyline', { stroke: colour, points: points.map((p) => `${x(p.t)},${y(p.signal)}`).join(' ') });
-    line.dataset.series = key;
-    plot.append(line);
-    for (const p of points.slice(-50)) plot.append(svg('circle', { cx: x(p.t), cy: y(p.signal), r: 2.5, fill: colour }));
+  const nodes = [];
+  for (const level of [0, 25, 50, 75, 100]) {
+    nodes.push(svg('line', { x1: left, x2: right, y1: y(level), y2: y(level), class: level === 0 ? 'axis' : 'grid' }));
+    const label = svg('text', { x: left - 6, y: y(level) + 4, 'text-anchor': 'end' });
+    label.textContent = String(level);
+    nodes.push(label);
+  }
+  const unit = svg('text', { x: left - 6, y: 12, 'text-anchor': 'end' });
+  unit.textContent = '%';
+  nodes.push(unit);
+  const step = tickStep(span, right - left);
+  for (let t = Math.ceil(first / step) * step; t <= last; t += step) {
+    nodes.push(svg('line', { x1: x(t), x2: x(t), y1: bottom, y2: bottom + 5, class: 'axis' }));
+    const label = svg('text', { x: x(t), y: bottom + 18, 'text-anchor': 'middle', class: 'tick' });
+    label.textContent = clockText(t, step < 60000);
+    nodes.push(label);
+  }
+  const caption = svg('text', { x: right, y: bottom + 36, 'text-anchor': 'end' });
+  caption.textContent = `time of day (${step < 60000 ? 'h:min:s' : 'h:min'})`;
+  nodes.push(caption);
+  legend.replaceChildren();
+  let count = 0;
+  const lines = [];
+  drawn.forEach(([key, s], index) => {
+    const colour = COLOURS[index % COLOURS.length];
+    const visible = s.points.filter((p) => p.t >= first && p.t <= last);
+    const limit = gapLimit(s.points);
+    let run = [];
+    const close = () => {
+      if (run.length > 1) {
+        const line = svg('polyline', { stroke: colour, points: run.map((p) => `${x(p.t)},${y(p.signal)}`).join(' ') });
+        line.dataset.series = key;
+        nodes.push(line);
+      }
+      if (run.length === 1) nodes.push(svg('circle', { cx: x(run[0].t), cy: y(run[0].signal), r: 2.5, fill: colour }));
+      run = [];
+    };
+    for (const p of visible) {
+      if (run.length && p.t - run[run.length - 1].t > limit) close();
+      run.push(p);
+    }
+    close();
+    count += visible.length;
+    lines.push({ label: s.label, colour, points: visible, limit });
     const item = el('span');
     const swatch = el('i');
     swatch.style.background = colour;
-    item.append(swatch, document.createTextNode(key.split('|').slice(1).join('|')));
+    item.append(swatch, document.createTextNode(s.label));
     legend.append(item);
+  });
+  if (drawn.length === 0) legend.textContent = 'No connection reports a signal yet.';
+  plotView = { first, last, x, lines };
+  if (cursorAt !== null) nodes.push(...cursorNodes());
+  plot.replaceChildren(...nodes);
+  netconnect.plotPoints = count;
+  plot.dataset.points = String(count);
+  plot.dataset.lines = String(drawn.length);
+}
+
+// The hover read-out: the value of each line at the time under the pointer.
+let cursorAt = null;
+function cursorNodes() {
+  const cx = plotView.x(cursorAt);
+  return [svg('line', { x1: cx, x2: cx, y1: PLOT.top, y2: PLOT.bottom, class: 'cursor' })];
+}
+
+function readAt(t) {
+  const parts = [];
+  for (const line of plotView.lines) {
+    let near = null;
+    for (const p of line.points) if (!near || Math.abs(p.t - t) < Math.abs(near.t - t)) near = p;
+    if (near && Math.abs(near.t - t) <= line.limit) parts.push(`${line.label} ${near.signal} %`);
   }
+  return `${clockText(t, true)}: ${parts.length ? parts.join(', ') : 'no report near this time'}`;
+}
+
+function pointAt(clientX) {
+  const box = document.getElementById('plot').getBoundingClientRect();
+  const vx = ((clientX - box.left) / box.width) * PLOT.width;
+  const fraction = Math.max(0, Math.min(1, (vx - PLOT.left) / (PLOT.right - PLOT.left)));
+  return plotView.first + fraction * (plotView.last - plotView.first);
+}
+
+function followPointer() {
+  const plot = document.getElementById('plot');
+  const readout = document.getElementById('readout');
+  plot.addEventListener('pointermove', (event) => {
+    if (!plotView) return;
+    cursorAt = pointAt(event.clientX);
+    readout.textContent = readAt(cursorAt);
+    renderPlot();
+  });
+  plot.addEventListener('pointerleave', () => { cursorAt = null; renderPlot(); });
+  document.getElementById('plot-window').addEventListener('change', renderPlot);
+  // The window moves on with time even when nothing reports.
+  setInterval(renderPlot, 5000);
 }
 
 // ---- events ----
 
 function logText(object) {
-  let text;
   if (object.command === 'watch') {
     const head = `${(object.time_ms / 1000).toFixed(3)} s  ${object.via.padEnd(8)} ${object.event}`;
     if (object.event === 'state') {
-      text = `${head}  ${object.profile ?? '(null)'} on ${object.device ?? '(null)'}: ` +
-        `${typeName(object.type)} ${stateName(object.state, object.state_name)}, signal ${object.signal}` +
+      return `${head}  ${object.profile ?? '(null)'} on ${object.device ?? '(null)'}: ` +
+        `${typeName(object.type, object.type_name)} ${stateName(object)}, signal ${object.signal}` +
         (object.source ? ` [${object.source}]` : '');
-    } else if (object.event === 'message') {
-      text = `${head}  “${object.text ?? '(null)'}”`;
-    } else {
-      text = `${head}  code ${object.code}`;
     }
-  } else if (object.command === 'timeline') {
-    text = 'timeline started again';
-  } else {
-    text = `${object.command} ${typeName(object.type, object.type_name)}: ${JSON.stringify(object.result)}`;
+    if (object.event === 'message') return `${head}  “${object.text ?? '(null)'}”`;
+    return `${head}  code ${object.code}`;
   }
-  return text;
+  if (object.command === 'timeline') return 'timeline started again';
+  const reason = object.reason ? ` (${object.reason})` : '';
+  return `${object.command} ${typeName(object.type, object.type_name)}: ${JSON.stringify(object.result)}${reason}`;
 }
 
 // Events wait here for the next frame, so a burst costs one redraw, not one per event,
@@ -281,6 +596,23 @@ function flush() {
   document.getElementById('event-count').textContent = `(${netconnect.events})`;
   renderPlot();
   renderStatus();
+  renderDevices();
+}
+
+function onState(object) {
+  const key = keyOf(object);
+  const old = rows.get(key) || {};
+  const record = { ...old, profile: object.profile, device: object.device, type: object.type,
+    state: object.state, state_name: object.state_name, signal: object.signal, eventAt: object.time_ms };
+  if (object.type_name) record.type_name = object.type_name;
+  if (object.source !== undefined) { record.source = object.source; record.backend = object.backend; }
+  rows.set(key, record);
+  settle(key, record);
+  if (!series.has(key)) series.set(key, { label: object.profile || object.device || key, points: [], reports: false });
+  const s = series.get(key);
+  s.points.push({ t: object.time_ms, signal: object.signal });
+  if (object.signal > 0) s.reports = true;
+  if (s.points.length > MAX_POINTS) s.points.shift();
 }
 
 function onEvent(id, object) {
@@ -288,46 +620,65 @@ function onEvent(id, object) {
   pending.push([id, object]);
   // Each event comes by both paths; the callback's copy is the one the service made.
   if (object.command === 'watch' && object.event === 'state' && object.via === 'callback') {
-    const key = keyOf(object);
-    const old = rows.get(key) || {};
-    rows.set(key, { ...old, profile: object.profile, device: object.device, type: object.type,
-      state: object.state, state_name: object.state_name, signal: object.signal,
-      source: object.source, backend: object.backend });
-    if (!series.has(key)) series.set(key, []);
-    const points = series.get(key);
-    points.push({ t: object.time_ms, signal: object.signal });
-    if (points.length > MAX_POINTS) points.shift();
+    onState(object);
+    scheduleReread();
   }
+}
+
+function showBanner(text, kind) {
+  const banner = document.getElementById('banner');
+  banner.textContent = text;
+  banner.className = `banner ${kind}`;
+  banner.hidden = false;
 }
 
 function follow() {
   const live = document.getElementById('live');
   const stream = new EventSource('/api/events');
+  let lastId = 0;
+  let dropped = false;
   stream.onopen = () => {
     netconnect.streamOpen = true;
     live.textContent = 'live';
     live.className = 'badge on';
+    if (dropped) {
+      dropped = false;
+      showBanner(`The event stream is back; it went on after event ${lastId}.`, 'up');
+      scheduleReread();
+    }
   };
   stream.onerror = () => {
     netconnect.streamOpen = false;
     live.textContent = 'reconnecting…';
     live.className = 'badge off';
+    if (!dropped) {
+      dropped = true;
+      netconnect.drops += 1;
+      showBanner(`The event stream dropped after event ${lastId}; reconnecting… What you see may be out of date.`,
+        'down');
+    }
   };
   stream.onmessage = (message) => {
     const id = Number(message.lastEventId);
-    if (netconnect.arrivals.length < 100000) netconnect.arrivals.push([id, performance.timeOrigin + performance.now()]);
+    lastId = id;
+    const now = performance.now();
+    if (netconnect.arrivals.length < 100000) netconnect.arrivals.push([id, performance.timeOrigin + now]);
     let object;
     try { object = JSON.parse(message.data); } catch { return; }
+    if (typeof object.time_ms === 'number' && (clockOffset === null || object.time_ms - now > clockOffset)) {
+      clockOffset = object.time_ms - now;
+    }
     onEvent(id, object);
   };
 }
 
 async function start() {
-  buildControls();
+  buildAdvanced();
+  followPointer();
   renderPlot();
-  try { await loadListings(); } catch (error) { console.error(error); }
+  try { await reread(); } catch (error) { console.error(error); }
   follow();
-  try { await loadCarrier(); } catch (error) { console.error(error); }
+  try { await loadOnce(); } catch (error) { console.error(error); }
 }
 
 start();
