@@ -1,6 +1,7 @@
 // netconnect-host check: the contract checks on sibling libraries; the work is in host/check/.
 #include <algorithm>
 
+#include "host/backend_choice.h"
 #include "host/check/check_context.h"
 #include "host/check/check_roles.h"
 #include "host/check/check_run.h"
@@ -27,11 +28,17 @@ int RunCheck(Context& ctx) {
     if (*seconds < 1 || *seconds > 3600) throw UsageError("--timeout of check takes 1 to 3600 seconds");
     options.timeout = std::chrono::seconds(*seconds);
   }
+  // --real checks what a run with the same options would load: each role's chosen module.
+  const BackendChoice chosen = ctx.Options().real ? ChooseBackends(ctx.Options()) : BackendChoice{};
   // In role order, whichever order the bindings were given in.
   for (const auto& role : check::AllRoles()) {
     const auto& bindings = ctx.Options().backends;
     if (!only.empty() && std::find(only.begin(), only.end(), role.name) == only.end()) continue;
-    if (bindings.empty()) {
+    if (ctx.Options().real) {
+      const auto load = std::find_if(chosen.load.begin(), chosen.load.end(),
+                                     [&](const RoleChoice& choice) { return choice.role == role.name; });
+      if (load != chosen.load.end()) options.targets.push_back({role.name, load->path});
+    } else if (bindings.empty()) {
       options.targets.push_back({role.name, SimulatedSiblingPath(options.siblingDir, role.name)});
     } else if (auto it = bindings.find(role.name); it != bindings.end()) {
       options.targets.push_back({role.name, LibraryPathFromUser(it->second)});

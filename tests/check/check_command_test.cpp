@@ -196,6 +196,16 @@ TEST(CheckCommand, EverySimulatedSiblingPassesAndEachLineReads) {
   }
 }
 
+// --real checks the modules a --real run would load, and no role that nothing real serves.
+TEST(CheckCommand, RealChecksWhatARealRunLoads) {
+  const HostResult result = RunHost(NC_TEST_HOST, {"--real", "check", "--role", "ndis", "--role", "sim"},
+                                    {"NETCONNECT_MODEM_PORT=", "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("PASS ndis/descriptor: DescribeBackend table: ndis, real"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find(" sim/"), std::string::npos) << "no SIM source is set up\n" << result.out;
+}
+
 TEST(CheckCommand, RefusesABadTimeoutAndFailsAMissingLibrary) {
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--timeout", "0"}).exitCode, 2);
   EXPECT_EQ(RunHost(NC_TEST_HOST, {"check", "--backend", "sim=/nonexistent/lib.so", "--timeout", "2"}).exitCode, 1);
