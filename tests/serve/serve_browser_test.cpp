@@ -295,6 +295,35 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
   EXPECT_EQ(browser.Errors(), json::array());
 }
 
+// A client that falls a whole queue behind is cut off; the page says so, comes back by
+// itself from the last event it saw, and says that too. This scenario has no timeline,
+// so the page offers none to play.
+TEST_F(ServeInBrowser, SaysWhenTheStreamDropsAndWhenItResumes) {
+  netconnect::host::serve::ServeOptions options;
+  options.limits.queue = 4;
+  auto scenario = netconnect::host::DefaultScenario();
+  scenario.timeline.clear();
+  ServeUnderTest serve(options, scenario);
+  HeadlessChromium browser(m_binary, 800, 600);
+  browser.Open(serve.Server().Url());
+  ASSERT_TRUE(browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.rereads >= 1", 20s));
+  EXPECT_TRUE(browser.WaitFor("document.querySelectorAll('#status tbody tr').length === 3", 10s));
+  EXPECT_EQ(browser.Evaluate("document.getElementById('replay-line').hidden"), true);
+  auto& hub = serve.Server().Hub();
+  const auto cut = hub.CutOff();
+  for (int i = 0; i < 1000000 && hub.CutOff() == cut; ++i) hub.Publish(R"({"command":"burst"})");
+  ASSERT_GT(hub.CutOff(), cut) << "the burst never outran the stream";
+  EXPECT_TRUE(
+      browser.WaitFor("netconnect.drops === 1 && netconnect.streamOpen && netconnect.banners.length === 2", 20s))
+      << browser.Evaluate("JSON.stringify(netconnect.banners)");
+  const json banners = browser.Evaluate("netconnect.banners");
+  ASSERT_EQ(banners.size(), 2u);
+  EXPECT_NE(banners[0].get<std::string>().find("dropped"), std::string::npos) << banners;
+  EXPECT_NE(banners[1].get<std::string>().find("is back"), std::string::npos) << banners;
+  EXPECT_EQ(browser.Evaluate("document.getElementById('banner').hidden"), false);
+  EXPECT_EQ(browser.Errors(), json::array());
+}
+
 // A timeline of 1,000 events (2,000 arrivals): when each was queued for the streams,
 // against when the page's stream handler saw it. Printed and kept, never judged: a
 // loaded machine makes it slower, not wrong.

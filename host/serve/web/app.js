@@ -11,7 +11,7 @@ const OUTCOME_WAIT_MS = 15000;
 const REREAD_DELAY_MS = 250;
 
 // What the tests and a curious person can read from the console.
-const netconnect = { arrivals: [], events: 0, plotPoints: 0, streamOpen: false, rereads: 0, drops: 0 };
+const netconnect = { arrivals: [], events: 0, plotPoints: 0, streamOpen: false, rereads: 0, drops: 0, banners: [] };
 window.netconnect = netconnect;
 
 const rows = new Map();       // "type|profile" -> status record, with eventAt when an event set its state
@@ -630,6 +630,7 @@ function showBanner(text, kind) {
   banner.textContent = text;
   banner.className = `banner ${kind}`;
   banner.hidden = false;
+  netconnect.banners.push(text);
 }
 
 function follow() {
