@@ -5,11 +5,15 @@
 #include <netconnect/netconnect.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "host/backend_choice.h"
+#include "host/sibling_set.h"
 #include "platform/container/elf_soname.h"
 
 namespace netconnect::host {
@@ -63,6 +67,31 @@ std::string RefuseOtherCopy(const std::string& path) {
          "); a process holds one plugin, so load that file instead, or use the host built with this copy";
 }
 
+// --real's one line saying what serves each role: "wlan libreal_wlan_nm.so, ndis
+// libreal_ndis.so, dialup none (why), ...", in the order of the roles.
+std::string ChoiceLine(const BackendChoice& choice) {
+  std::string line = "back-ends:";
+  const char* separator = " ";
+  for (const auto& entry : SiblingSet::Roles()) {
+    const std::string& role = entry.first;
+    line += separator + role + " ";
+    separator = ", ";
+    const auto loaded =
+        std::find_if(choice.load.begin(), choice.load.end(), [&](const RoleChoice& c) { return c.role == role; });
+    if (loaded == choice.load.end()) {
+      const auto why = choice.absent.find(role);
+      line += why == choice.absent.end() || why->second.empty() ? "none" : "none (" + why->second + ")";
+    } else if (loaded->origin.starts_with("the real ")) {
+      line += std::filesystem::path(loaded->path).filename().string();
+    } else if (loaded->origin.starts_with("the simulated ")) {
+      line += "simulated";
+    } else {
+      line += loaded->origin;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string DefaultPluginPath() {
@@ -75,7 +104,9 @@ std::string DefaultSiblingDir() { return LibDir() + "/" NETCONNECT_SIBLING_SUBDI
 
 std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
   std::unique_ptr<HostSession> session(new HostSession(options));
-  session->m_siblings = SiblingSet::Load(ChooseBackends(options), error, options.trace);
+  const BackendChoice choice = ChooseBackends(options);
+  if (options.real) std::fprintf(stderr, "netconnect-host: %s\n", ChoiceLine(choice).c_str());
+  session->m_siblings = SiblingSet::Load(choice, error, options.trace);
   if (!session->m_siblings) return nullptr;
   if (error = RefuseOtherCopy(options.pluginPath); !error.empty()) return nullptr;
   session->m_pluginLib = netconnect::platform::PluginLibrary::Open(options.pluginPath, error);

@@ -82,6 +82,7 @@ TEST_F(WlanHost, RealServesWlanFromNetworkManagerAndConnectsByName) {
     if (r.at("type") == NETCONNECT_DATA::CONNECT_TYPE_WLAN) wlan.push_back(r.at("profile"));
   }
   EXPECT_EQ(wlan, (std::vector<std::string>{"HomeNet", "Cafe"})) << "no simulated row beside NetworkManager's";
+  EXPECT_NE(status.err.find(", wlan libreal_wlan_nm.so, "), std::string::npos) << status.err;
 
   const HostResult down = RunHost(NC_TEST_HOST, {"--real", "disconnect", "--type", "wlan", "--name", "HomeNet"});
   EXPECT_EQ(down.exitCode, 0) << down.out << down.err;
