@@ -265,6 +265,17 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
     browser.Call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", at["x"]}, {"y", at["y"]}});
     EXPECT_TRUE(browser.WaitFor("document.getElementById('readout').textContent.includes('Gap Test 60 %')", 5s))
         << browser.Evaluate("document.getElementById('readout').textContent");
+    // And from the keyboard: the arrows move the read-out back in time.
+    const std::string before = browser.Evaluate("document.getElementById('readout').textContent").get<std::string>();
+    browser.Evaluate("document.getElementById('plot').focus()");
+    // Half the window back: at least 2.5 s, so the read-out's time changes.
+    for (int press = 0; press < 10; ++press) {
+      for (const char* type : {"keyDown", "keyUp"}) {
+        browser.Call("Input.dispatchKeyEvent",
+                     {{"type", type}, {"key", "ArrowLeft"}, {"code", "ArrowLeft"}, {"windowsVirtualKeyCode", 37}});
+      }
+    }
+    EXPECT_TRUE(browser.WaitFor("document.getElementById('readout').textContent !== " + json(before).dump(), 5s));
     netconnect::sim::World::Instance().Load(netconnect::host::DefaultScenario());
   }
 

@@ -554,6 +554,16 @@ function followPointer() {
     renderPlot();
   });
   plot.addEventListener('pointerleave', () => { cursorAt = null; renderPlot(); });
+  // From the keyboard: the arrows move the read-out a twentieth of the window at a time.
+  plot.addEventListener('keydown', (event) => {
+    if (!plotView || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;
+    event.preventDefault();
+    const step = (plotView.last - plotView.first) / 20;
+    const from = cursorAt === null ? plotView.last : cursorAt;
+    cursorAt = Math.max(plotView.first, Math.min(plotView.last, from + (event.key === 'ArrowLeft' ? -step : step)));
+    readout.textContent = readAt(cursorAt);
+    renderPlot();
+  });
   document.getElementById('plot-window').addEventListener('change', renderPlot);
   // The window moves on with time even when nothing reports.
   setInterval(renderPlot, 5000);
