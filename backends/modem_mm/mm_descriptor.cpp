@@ -1,9 +1,11 @@
 // What each modem role over ModemManager tells the host of itself; NC_MM_ROLE picks the
-// role as in mm_plugin.cpp. Where ModemManager runs, these roles come before the raw AT
-// modem's (a higher preference), and they can work only there.
+// role as in mm_plugin.cpp. Where ModemManager runs with a modem, these roles come before
+// the raw AT modem's (a higher preference), and they can work only there; a modem port
+// set explicitly leaves the roles to the AT modem.
 #include <netconnect/contracts/backend_descriptor.h>
 
 #include "backends/common/descriptor_parts.h"
+#include "backends/modem/modem_port.h"
 #include "backends/modem_mm/mm_facts.h"
 
 namespace {
@@ -22,8 +24,33 @@ const NetConnectErrorText kErrors[] = {
     {kMmNoValue, MmErrorText(kMmNoValue)},
 };
 
+// Whether ModemManager lists a modem: its object manager's answer a{oa{sa{sv}}} has an
+// entry. Within two seconds, or taken as no.
+bool ManagerListsAModem() {
+  constexpr std::uint64_t kAskMicroseconds = 2'000'000;
+  sd_bus* bus = nullptr;
+  if (sd_bus_open_system(&bus) < 0) return false;
+  sd_bus_set_method_call_timeout(bus, kAskMicroseconds);
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
+  sd_bus_message* reply = nullptr;
+  const bool listed = sd_bus_call_method(bus, mm::kService, mm::kManagerPath, "org.freedesktop.DBus.ObjectManager",
+                                         "GetManagedObjects", &error, &reply, "") >= 0 &&
+                      sd_bus_message_enter_container(reply, 'a', "{oa{sa{sv}}}") > 0 &&
+                      sd_bus_message_enter_container(reply, 'e', "oa{sa{sv}}") > 0;
+  sd_bus_message_unref(reply);
+  sd_bus_error_free(&error);
+  sd_bus_flush_close_unref(bus);
+  return listed;
+}
+
 const char* Unavailable() {
-  return SystemBusNameHasOwner(mm::kService) ? nullptr : "ModemManager does not run on the system bus";
+  try {
+    if (!ConfiguredModemPort().empty()) return "a modem port is set: the AT modem back-end serves that modem";
+  } catch (...) {
+    // A store that cannot be read holds no port either.
+  }
+  if (!SystemBusNameHasOwner(mm::kService)) return "ModemManager does not run on the system bus";
+  return ManagerListsAModem() ? nullptr : "ModemManager knows no modem";
 }
 
 constexpr ModemRoleDescription kRole = ModemRole(NC_MM_ROLE);

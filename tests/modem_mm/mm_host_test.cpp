@@ -1,0 +1,64 @@
+// netconnect-host --real on the real ModemManager: the modem roles go to the ModemManager
+// modules, which agree with mmcli, unless a modem port is set explicitly.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+
+#include "backends/modem/modem_errors.h"
+#include "tests/host/run_host.h"
+#include "tests/modem_mm/mm_daemon.h"
+
+namespace netconnect::test {
+namespace {
+
+class MmHost : public MmDaemonFixture {};
+
+nlohmann::json Json(const HostResult& result) {
+  const auto lines = result.OutLines();
+  return lines.empty() ? nlohmann::json() : nlohmann::json::parse(lines.back(), nullptr, false);
+}
+
+HostResult RunReal(const std::vector<std::string>& args, const std::string& port = {}) {
+  std::vector<std::string> all{"--real", "--json"};
+  all.insert(all.end(), args.begin(), args.end());
+  return RunHost(NC_TEST_HOST, all,
+                 {"NETCONNECT_MODEM_PORT=" + port, "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+}
+
+TEST_F(MmHost, RealServesTheModemRolesFromModemManagerAsMmcliShowsThem) {
+  const auto sim = Mmcli("-i 0");
+  const auto modem = Mmcli("-m 0");
+  const HostResult imsi = RunReal({"imsi"});
+  ASSERT_EQ(imsi.exitCode, 0) << imsi.err << imsi.out;
+  EXPECT_EQ(Json(imsi)["imsi"], sim.at("sim.properties.imsi"));
+
+  const HostResult roaming = RunReal({"roaming"});
+  ASSERT_EQ(roaming.exitCode, 0) << roaming.err << roaming.out;
+  EXPECT_EQ(Json(roaming)["network_code"], modem.at("modem.3gpp.operator-code")) << roaming.out;
+
+  const HostResult status = RunReal({"status"});
+  ASSERT_EQ(status.exitCode, 0) << status.err << status.out;
+  bool found = false;
+  const nlohmann::json rows = Json(status);
+  for (const auto& row : rows.at("status")) {
+    if (row.at("device") != modem.at("modem.generic.primary-port")) continue;
+    found = true;
+    EXPECT_EQ(row.value("backend", ""), "ModemManagerDialUpPlugin") << status.out;
+    EXPECT_EQ(row.at("profile"), modem.at("modem.3gpp.operator-name"));
+    EXPECT_EQ(row.at("state_name"), modem.at("modem.3gpp.registration-state"));
+    EXPECT_EQ(std::to_string(row.at("signal").get<int>()), modem.at("modem.generic.signal-quality.value"));
+  }
+  EXPECT_TRUE(found) << status.out;
+}
+
+TEST_F(MmHost, AnExplicitModemPortLeavesTheModemRolesToTheAtModem) {
+  const HostResult status = RunReal({"status"}, "/nonexistent/ttyUSB9");
+  EXPECT_EQ(status.out.find("ModemManager"), std::string::npos) << status.out << status.err;
+  // The AT modem's own reason for a port that cannot be opened (modem_errors.h): it is the one asked.
+  const std::string atModemReason = backends::ModemErrorText(backends::ModemOpenFailed(ENOENT));
+  EXPECT_NE((status.out + status.err).find(atModemReason), std::string::npos) << status.out << status.err;
+}
+
+}  // namespace
+}  // namespace netconnect::test
