@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/modem/modem_errors.h"
+#include "tests/backends/host_stream.h"
 #include "tests/host/run_host.h"
 #include "tests/modem_mm/mm_daemon.h"
 
@@ -58,6 +59,17 @@ TEST_F(MmHost, AnExplicitModemPortLeavesTheModemRolesToTheAtModem) {
   // The AT modem's own reason for a port that cannot be opened (modem_errors.h): it is the one asked.
   const std::string atModemReason = backends::ModemErrorText(backends::ModemOpenFailed(ENOENT));
   EXPECT_NE((status.out + status.err).find(atModemReason), std::string::npos) << status.out << status.err;
+}
+
+TEST_F(MmHost, WatchPrintsARegistrationChangeMadeAtTheModem) {
+  ::setenv("NETCONNECT_DATA_DIR", "/nonexistent/netconnect-test", 1);
+  ::unsetenv("NETCONNECT_MODEM_PORT");
+  HostStream watch({"--real", "watch", "--timeout", "120"});
+  ASSERT_FALSE(watch.LineWith("Watching events", HostStream::Clock::now() + std::chrono::seconds(15)).empty());
+  Peer().SetNetwork({5, "20801", "Gamma Tel", 20});
+  for (const char* code : {"+CREG: 2", "+CGREG: 2", "+CREG: 5", "+CGREG: 5"}) Peer().Inject(code);
+  EXPECT_FALSE(watch.LineWith("registration: roaming", HostStream::Clock::now() + std::chrono::seconds(20)).empty());
+  EXPECT_FALSE(watch.LineWith("Gamma Tel", HostStream::Clock::now() + std::chrono::seconds(20)).empty());
 }
 
 }  // namespace
