@@ -423,9 +423,10 @@ INSTANTIATE_TEST_SUITE_P(
         FieldsCase{"help_lists_the_fields",
                    {"-f", "help", "identity"},
                    "class_id\nname\nversion\ntype\nallow_release\nlast_error\nservice_interface_id\n"},
-        FieldsCase{"help_lists_every_event_field",
-                   {"-f", "help", "watch"},
-                   "time_ms\nvia\ncode\nevent\nstate\nstate_name\ntype\nsignal\ndevice\nprofile\nsource\nbackend\ntext\n"}),
+        FieldsCase{
+            "help_lists_every_event_field",
+            {"-f", "help", "watch"},
+            "time_ms\nvia\ncode\nevent\nstate\nstate_name\ntype\nsignal\ndevice\nprofile\nsource\nbackend\ntext\n"}),
     [](const auto& test) { return std::string(test.param.what); });
 
 // ---- help and the man page, from the command table ----

@@ -28,9 +28,9 @@ const SsidCase kCases[] = {
     {"NUL escapes the whole name", {'a', 0, '\\'}, "a\\x00\\x5c"},
     {"invalid byte", {'N', 0xff}, "N\\xff"},
     {"overlong form", {0xc0, 0xaf}, "\\xc0\\xaf"},
-    {"surrogate", {0xed, 0xa0, 0x80}, "\\xed\\xa0\\x80"},
+    {"surrogate", {0xed, 0xa0, 0x80}, R"(\xed\xa0\x80)"},
     {"cut short", {'x', 0xe2, 0x98}, "x\\xe2\\x98"},
-    {"past U+10FFFF", {0xf4, 0x90, 0x80, 0x80}, "\\xf4\\x90\\x80\\x80"},
+    {"past U+10FFFF", {0xf4, 0x90, 0x80, 0x80}, R"(\xf4\x90\x80\x80)"},
     {"control character", {'a', '\n'}, "a\\x0a"},
     {"empty", {}, ""},
 };
