@@ -1,6 +1,7 @@
 #include "tests/dbus/private_bus.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -17,6 +18,13 @@ namespace netconnect::test {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
+
+// A daemon left behind by a crashed test would hold ctest's output pipe open until its
+// timeout; it goes with the process that started it instead.
+void DieWithTheTest(pid_t test) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != test) _exit(127);  // the test ended before the signal was asked for
+}
 
 bool Accepts(const std::string& socketPath) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -79,8 +87,10 @@ bool PrivateBus::Start() {
   const std::string socket = m_dir + "/system_bus_socket";
   ::unlink(socket.c_str());
   const std::string config = "--config-file=" + m_dir + "/bus.conf";
+  const pid_t test = getpid();
   m_pid = fork();
   if (m_pid == 0) {
+    DieWithTheTest(test);
     execl("/usr/bin/dbus-daemon", "dbus-daemon", config.c_str(), "--nofork", "--nopidfile", nullptr);
     _exit(127);
   }
@@ -105,8 +115,10 @@ void PrivateBus::Stop() {
 
 Child::Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   if (argv.empty()) return;
+  const pid_t test = getpid();
   m_pid = fork();
   if (m_pid == 0) {
+    DieWithTheTest(test);
     std::vector<char*> args, envp;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
