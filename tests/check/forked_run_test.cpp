@@ -96,7 +96,7 @@ const ChildCase kCases[] = {
     {"Crashes", Crashes, false, CrashReason(), CrashSignal(), false},
     {"Aborts", Aborts, false, "signal 6", SIGABRT, false},
     {"ExitsWithoutVerdict", Exits, false, "exit code 3 before its verdict while leaving early", 0, false},
-    {"Hangs", Hangs, false, "no answer within 300 ms while waiting for ever (hung; killed)", 0, true},
+    {"Hangs", Hangs, false, "no answer within 2000 ms while waiting for ever (hung; killed)", 0, true},
     {"PrintsToStdout", PrintsToStdout, true, "quiet on stdout", 0, false},
     {"LeavesADaemon", LeavesADaemon, false, "returned; left 1 process running after the check (killed)", 0, false},
 };
@@ -107,9 +107,10 @@ class ForkedRun : public ::testing::TestWithParam<ChildCase> {};
 
 TEST_P(ForkedRun, ReportsWhatBecameOfTheChild) {
   const ChildCase& c = GetParam();
-  // Only the hang waits out its deadline; a sanitizer's report of a crash may take seconds.
+  // Only the hang waits out its deadline, long enough for a loaded machine to start the
+  // child and let it note its step; a sanitizer's report of a crash may take seconds.
   const ForkedOutcome outcome =
-      RunForked(c.run, c.timedOut ? std::chrono::milliseconds(300) : std::chrono::seconds(30));
+      RunForked(c.run, c.timedOut ? std::chrono::milliseconds(2000) : std::chrono::seconds(30));
   EXPECT_EQ(outcome.passed, c.passed) << outcome.reason;
   EXPECT_NE(outcome.reason.find(c.reasonPart), std::string::npos) << outcome.reason;
   EXPECT_EQ(outcome.signal, c.signal);
