@@ -29,24 +29,35 @@ constexpr ModemRoleDescription ModemRole(int index) {
   return {index == 1 ? "sim" : "netinfo", nullptr, 0};
 }
 
-// Whether `name` has an owner on the system bus (DBUS_SYSTEM_BUS_ADDRESS is honoured, so
-// a test's private bus counts). One question, answered within two seconds or taken as no.
-inline bool SystemBusNameHasOwner(const char* name) {
+// One method call on the system bus (DBUS_SYSTEM_BUS_ADDRESS is honoured, so a test's
+// private bus counts), answered within two seconds or taken as no: `read` is handed the
+// reply and says what it means. `arg` is the call's one string argument, or null.
+template <typename ReadReply>
+bool AskSystemBus(const char* service, const char* path, const char* interface, const char* member, const char* arg,
+                  ReadReply read) {
   constexpr std::uint64_t kAskMicroseconds = 2'000'000;
   sd_bus* bus = nullptr;
   if (sd_bus_open_system(&bus) < 0) return false;
   sd_bus_set_method_call_timeout(bus, kAskMicroseconds);
   sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   sd_bus_message* reply = nullptr;
-  int owned = 0;
-  if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-                         &error, &reply, "s", name) >= 0) {
-    if (sd_bus_message_read(reply, "b", &owned) < 0) owned = 0;
-  }
+  const int called = arg != nullptr
+                         ? sd_bus_call_method(bus, service, path, interface, member, &error, &reply, "s", arg)
+                         : sd_bus_call_method(bus, service, path, interface, member, &error, &reply, "");
+  const bool answer = called >= 0 && read(reply);
   sd_bus_message_unref(reply);
   sd_bus_error_free(&error);
   sd_bus_flush_close_unref(bus);
-  return owned != 0;
+  return answer;
+}
+
+// Whether `name` has an owner on the system bus.
+inline bool SystemBusNameHasOwner(const char* name) {
+  return AskSystemBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", name,
+                      [](sd_bus_message* reply) {
+                        int owned = 0;
+                        return sd_bus_message_read(reply, "b", &owned) >= 0 && owned != 0;
+                      });
 }
 
 }  // namespace netconnect::backends

@@ -25,22 +25,13 @@ const NetConnectErrorText kErrors[] = {
 };
 
 // Whether ModemManager lists a modem: its object manager's answer a{oa{sa{sv}}} has an
-// entry. Within two seconds, or taken as no.
+// entry.
 bool ManagerListsAModem() {
-  constexpr std::uint64_t kAskMicroseconds = 2'000'000;
-  sd_bus* bus = nullptr;
-  if (sd_bus_open_system(&bus) < 0) return false;
-  sd_bus_set_method_call_timeout(bus, kAskMicroseconds);
-  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
-  sd_bus_message* reply = nullptr;
-  const bool listed = sd_bus_call_method(bus, mm::kService, mm::kManagerPath, "org.freedesktop.DBus.ObjectManager",
-                                         "GetManagedObjects", &error, &reply, "") >= 0 &&
-                      sd_bus_message_enter_container(reply, 'a', "{oa{sa{sv}}}") > 0 &&
-                      sd_bus_message_enter_container(reply, 'e', "oa{sa{sv}}") > 0;
-  sd_bus_message_unref(reply);
-  sd_bus_error_free(&error);
-  sd_bus_flush_close_unref(bus);
-  return listed;
+  return AskSystemBus(mm::kService, mm::kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+                      nullptr, [](sd_bus_message* reply) {
+                        return sd_bus_message_enter_container(reply, 'a', "{oa{sa{sv}}}") > 0 &&
+                               sd_bus_message_enter_container(reply, 'e', "oa{sa{sv}}") > 0;
+                      });
 }
 
 const char* Unavailable() {
