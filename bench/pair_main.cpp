@@ -68,12 +68,12 @@ class CollectingReporter final : public benchmark::BenchmarkReporter {
 };
 
 std::string Anchored(std::string_view name) {
-  std::string spec = "^";
+  std::string pattern = "^";
   for (const char c : name) {
-    if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) spec += '\\';
-    spec += c;
+    if (std::string_view(R"(\^$.|?*+()[]{})").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
   }
-  return spec + "$";
+  return pattern + "$";
 }
 
 std::vector<Entry> ReadSchedule(const std::string& path) {
