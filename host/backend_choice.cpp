@@ -46,6 +46,11 @@ std::vector<Candidate> RealModules(const std::string& dir) {
   return found;
 }
 
+// A library the user named with --backend ROLE=PATH.
+RoleChoice Given(const std::string& role, const std::string& path) {
+  return {role, LibraryPathFromUser(path), "--backend " + role + "=" + path};
+}
+
 RoleChoice Simulated(const std::string& simDir, const std::string& role) {
   return {role, SimulatedSiblingPath(simDir, role), "the simulated " + role + " sibling"};
 }
@@ -57,7 +62,7 @@ BackendChoice SimulatedChoice(const std::string& simDir, const std::map<std::str
   for (const auto& [role, classId] : SiblingSet::Roles()) {
     const auto own = overrides.find(role);
     if (own != overrides.end()) {
-      choice.load.push_back({role, LibraryPathFromUser(own->second), "--backend " + role + "=" + own->second});
+      choice.load.push_back(Given(role, own->second));
     } else {
       choice.load.push_back(Simulated(simDir, role));
     }
@@ -72,7 +77,7 @@ BackendChoice ChooseBackends(const SessionOptions& options) {
   for (const auto& entry : SiblingSet::Roles()) {
     const std::string& role = entry.first;
     if (const auto own = options.backends.find(role); own != options.backends.end()) {
-      choice.load.push_back({role, LibraryPathFromUser(own->second), "--backend " + role + "=" + own->second});
+      choice.load.push_back(Given(role, own->second));
       continue;
     }
     std::string why;
