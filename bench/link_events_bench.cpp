@@ -33,7 +33,7 @@
 
 #include "backends/ndis/link_state.h"
 #include "backends/ndis/netlink_links.h"
-#include "host/host_session.h"
+#include "host/session/host_session.h"
 #include "testdata/ip_link_line.h"
 
 namespace {

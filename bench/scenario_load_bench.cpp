@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "host/scenario_loader.h"
+#include "host/session/scenario_loader.h"
 
 namespace {
 

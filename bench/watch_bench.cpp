@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/host_session.h"
+#include "host/session/host_session.h"
 #include "platform/siblings/sim_timeline.h"
 #include "platform/siblings/sim_world.h"
 

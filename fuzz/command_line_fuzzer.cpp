@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/run_options.h"
+#include "host/cli/command_line.h"
+#include "host/cli/run_options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/scenario_loader.h"
+#include "host/session/scenario_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

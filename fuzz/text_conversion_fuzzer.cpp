@@ -12,7 +12,7 @@
 
 #include "fuzz/parameter_fuzz.h"
 #include "fuzz/utf16_units.h"
-#include "host/output.h"
+#include "host/cli/output.h"
 
 namespace {
 

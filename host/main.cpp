@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "host/command.h"
-#include "host/signals.h"
+#include "host/cli/command.h"
+#include "host/session/signals.h"
 
 int main(int argc, char** argv) {
   // Before any thread exists, so every thread leaves the signals to the watcher.

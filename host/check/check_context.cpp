@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "host/check/event_source.h"
-#include "host/sibling_set.h"
+#include "host/session/sibling_set.h"
 
 namespace netconnect::host::check {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/output.h"
+#include "host/cli/output.h"
 
 namespace netconnect::host::check {
 

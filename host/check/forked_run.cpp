@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "host/check/process_tree.h"
-#include "host/signals.h"
+#include "host/session/signals.h"
 
 namespace netconnect::host::check {
 

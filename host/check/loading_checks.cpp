@@ -2,8 +2,8 @@
 // QueryInterface answers as the container relies on.
 #include <algorithm>
 
-#include "host/backend_descriptor.h"
 #include "host/check/check_context.h"
+#include "host/session/backend_descriptor.h"
 
 namespace netconnect::host::check {
 

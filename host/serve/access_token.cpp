@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "host/output.h"
+#include "host/cli/output.h"
 
 namespace netconnect::host::serve {
 

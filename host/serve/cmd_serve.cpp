@@ -4,9 +4,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "host/commands.h"
+#include "host/commands/commands.h"
 #include "host/serve/serve_server.h"
-#include "host/signals.h"
+#include "host/session/signals.h"
 
 namespace netconnect::host {
 

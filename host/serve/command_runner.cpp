@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "host/commands.h"
+#include "host/commands/commands.h"
 #include "host/serve/memory_stream.h"
 
 namespace netconnect::host::serve {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 #include "host/serve/http_text.h"
 
 namespace netconnect::host::serve {

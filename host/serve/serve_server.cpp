@@ -10,10 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/event_tap.h"
-#include "host/exit_codes.h"
-#include "host/host_session.h"
-#include "host/output.h"
+#include "host/cli/exit_codes.h"
+#include "host/cli/output.h"
+#include "host/cli/version_record.h"
 #include "host/serve/access_token.h"
 #include "host/serve/command_runner.h"
 #include "host/serve/http_front.h"
@@ -21,7 +20,8 @@
 #include "host/serve/request_guard.h"
 #include "host/serve/strict_head.h"
 #include "host/serve/web_assets.h"
-#include "host/version_record.h"
+#include "host/session/event_tap.h"
+#include "host/session/host_session.h"
 #include "platform/siblings/sim_timeline.h"
 #include "platform/siblings/sim_world.h"
 

@@ -10,8 +10,8 @@
 
 #include "backends/ndis/ndis_backend.h"
 #include "backends/ndis/netlink_links.h"
-#include "host/backend_descriptor.h"
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
+#include "host/session/backend_descriptor.h"
 #include "platform/container/plugin_library.h"
 
 namespace netconnect::test {

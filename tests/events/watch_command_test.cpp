@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command.h"
+#include "host/cli/command.h"
 #include "platform/siblings/sim_world.h"
 #include "tests/support/sim_platform.h"
 

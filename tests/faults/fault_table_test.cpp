@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sibling_set.h"
+#include "host/session/sibling_set.h"
 #include "platform/siblings/sim_record_sets.h"
 #include "tests/faults/fault_drivers.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "host/check/forked_run.h"
-#include "host/signals.h"
+#include "host/session/signals.h"
 #include "tests/common/child_process.h"
 
 namespace netconnect::test {

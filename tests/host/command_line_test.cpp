@@ -1,6 +1,6 @@
 // The command-line reader against the command model, in-process: what it accepts,
 // where each word goes, and the one-line reason for what it refuses.
-#include "host/command_line.h"
+#include "host/cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/suggestions.h"
+#include "host/cli/suggestions.h"
 
 namespace {
 

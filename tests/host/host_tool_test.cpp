@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/command.h"
-#include "host/command_fields.h"
-#include "host/command_model.h"
+#include "host/cli/command.h"
+#include "host/cli/command_fields.h"
+#include "host/cli/command_model.h"
 #include "tests/host/run_host.h"
 
 namespace {

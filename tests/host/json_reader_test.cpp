@@ -1,6 +1,6 @@
 // The strict JSON reader: where it says a problem is, for text that is not JSON (line
 // and column) and for what comes after (the JSON Pointer), and that it keeps what it read.
-#include "host/json_reader.h"
+#include "host/session/json_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What commands print: JSON objects that parse back to what was given, whatever
 // the text holds, and human output that lines up.
-#include "host/output.h"
+#include "host/cli/output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scenario loader: the shipped scenarios load and mean what they say, every
 // key reaches its field, and bad documents are refused with a message that says
 // where and what was expected.
-#include "host/scenario_loader.h"
+#include "host/session/scenario_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/default_scenario.h"
+#include "host/session/default_scenario.h"
 
 namespace {
 

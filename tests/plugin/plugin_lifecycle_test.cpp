@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "host/host_session.h"
+#include "host/session/host_session.h"
 #include "platform/container/plugin_library.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "tests/support/sim_platform.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "host/feature_switches.h"
+#include "host/cli/feature_switches.h"
 #include "tests/serve/headless_chromium.h"
 #include "tests/serve/serve_fixture.h"
 

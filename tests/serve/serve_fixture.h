@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/default_scenario.h"
-#include "host/host_session.h"
 #include "host/serve/serve_server.h"
+#include "host/session/default_scenario.h"
+#include "host/session/host_session.h"
 #include "platform/siblings/sim_world.h"
 #include "tests/serve/http_client.h"
 #include "tests/support/sim_platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sibling_set.h"
+#include "host/session/sibling_set.h"
 #include "platform/siblings/sim_world.h"
 
 namespace netconnect::test {

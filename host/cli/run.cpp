@@ -1,0 +1,149 @@
+// Reading the command line and running one command.
+#include <netconnect/netconnect.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+
+#include "host/cli/command_fields.h"
+#include "host/cli/completion.h"
+#include "host/cli/feature_switches.h"
+#include "host/cli/help.h"
+#include "host/cli/man_page.h"
+#include "host/cli/run_options.h"
+#include "host/cli/version_record.h"
+#include "host/commands/commands.h"
+#include "host/session/default_scenario.h"
+#include "host/session/scenario_loader.h"
+#include "host/session/signals.h"
+#include "platform/siblings/sim_world.h"
+
+namespace netconnect::host {
+
+Context::~Context() = default;
+
+HostSession& Context::Session() {
+  if (m_shared != nullptr) return *m_shared;
+  if (!m_session) {
+    std::string error;
+    m_session = HostSession::Start(m_options, error);
+    if (!m_session) throw LoadError(error);
+  }
+  return *m_session;
+}
+
+namespace {
+
+// --version: the host's own, then what the loaded plugin says of itself.
+int PrintVersion(Context& ctx) {
+  ctx.Out().Record(VersionFields(ctx.Session()));
+  return kExitOk;
+}
+
+// -f help: the fields -f may choose for the command, one per line (JSON: one array).
+int PrintFields(const Command& command, OutputOptions options) {
+  const std::vector<std::string> fields = CommandFields(command.name);
+  if (fields.empty()) throw UsageError(command.name + " prints no fields to choose with -f");
+  options.fields.clear();
+  Output out(options, stdout, command.name);
+  std::vector<std::vector<FieldValue>> rows;
+  rows.reserve(fields.size());
+  for (const auto& name : fields) rows.push_back({name});
+  if (out.Human()) {
+    for (const auto& name : fields) WriteCheckedLine(stdout, name);
+  } else {
+    out.Table("fields", {"field"}, rows);
+  }
+  return kExitOk;
+}
+
+int Run(const CommandLine& line) {
+  const Arguments& global = line.global;
+  // Hidden: the manual page, printed from the same model as --help.
+  if (global.Flag("--man")) {
+    PrintManPage(stdout);
+    return kExitOk;
+  }
+  if (global.Flag("--bash-completion")) {
+    PrintBashCompletion(stdout);
+    return kExitOk;
+  }
+  if (global.Flag("--help")) {
+    if (line.command == nullptr) {
+      PrintUsage(stdout);
+    } else {
+      PrintCommandHelp(*line.command, stdout);
+    }
+    return kExitOk;
+  }
+  const Command* command = line.command != nullptr ? line.command : FindCommand("tour");
+  const OutputOptions outputOptions = OutputOptionsOf(global);
+  if (outputOptions.fieldHelp) return PrintFields(*command, outputOptions);
+  const SessionOptions options = SessionOptionsOf(global);
+  const FeatureSwitches features(global.Values("--feature"));
+  const auto scenarioFile = global.Value("--scenario");
+  // Read in full before anything is loaded: a bad file leaves the world untouched.
+  netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
+  const bool version = global.Flag("--version");
+  Output out(outputOptions, stdout, version ? "version" : command->name);
+  Context ctx(line.args, out, options, global.AsWords());
+  if (version) return PrintVersion(ctx);
+  return command->run(ctx);
+}
+
+// Errors are told the way the results would be: --json asks for JSON on stderr too.
+// Read from the words themselves, since the line may be what could not be read.
+Output ErrorOutput(const std::vector<std::string>& words) {
+  bool json = false;
+  std::string command;
+  for (const auto& word : words) {
+    if (word == "--") break;
+    json = json || word == "--json";
+    if (command.empty() && FindCommand(word) != nullptr) command = word;
+  }
+  return Output(json, stderr, command);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& words) {
+  const auto fail = [&words](const std::string& text, int code) {
+    ErrorOutput(words).Error(text, code, code == kExitUsage ? "(see netconnect-host --help)" : "");
+    return code;
+  };
+  try {
+    return Run(ReadCommandLine(words));
+  } catch (const UsageError& e) {
+    return fail(e.what(), kExitUsage);
+  } catch (const FieldError& e) {
+    return fail(e.what(), kExitUsage);
+  } catch (const ScenarioError& e) {
+    ErrorOutput(words).Error(e.what(), kExitUsage);
+    return kExitUsage;
+  } catch (const LoadError& e) {
+    return fail(e.what(), kExitLoadFailure);
+  } catch (const OutputError& e) {
+    // A closed pipe is the reader's choice to stop, as with ls | head: end quietly.
+    return e.error == EPIPE ? kExitOutput : fail(e.what(), kExitOutput);
+  } catch (const std::exception& e) {
+    // An exception out of the plugin or a sibling is not an answer of the operation.
+    return fail(std::string("an exception came out of the call: ") + e.what(), kExitError);
+  } catch (...) {
+    return fail("an exception of unknown type came out of the call", kExitError);
+  }
+}
+
+int RunProgram(const std::vector<std::string>& words) {
+  int code = RunCommandLine(words);
+  // What stdio still holds (help, the tour's lines) must reach the file as well.
+  errno = 0;
+  if (code != kExitOutput && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+    const int error = errno != 0 ? errno : EIO;
+    if (error != EPIPE) ErrorOutput(words).Error(OutputError(error).what(), kExitOutput);
+    code = kExitOutput;
+  }
+  if (const int signal = ReceivedSignal()) return kExitSignalBase + signal;
+  return code;
+}
+
+}  // namespace netconnect::host

@@ -1,9 +1,0 @@
-#include "host/library_path.h"
-
-namespace netconnect::host {
-
-std::string LibraryPathFromUser(const std::string& path) {
-  return path.find('/') == std::string::npos ? "./" + path : path;
-}
-
-}  // namespace netconnect::host

@@ -1,0 +1,18 @@
+#pragma once
+// Why a connection back-end failed, in its own words: its GetLastError code read through
+// the container and told with the text its descriptor gives for it.
+
+#include <string>
+
+#include "host/session/backend_descriptor.h"
+#include "platform/container/plugin_container.h"
+
+namespace netconnect::host {
+
+// The text `descriptor` gives for the last error of the back-end it describes ("error N"
+// for a code it names no text for); empty when it answers 0 or is not found. A back-end
+// whose descriptor names no codes is asked only when `always`.
+std::string LastErrorText(netconnect::platform::PluginContainer& container, const BackendDescriptor& descriptor,
+                          bool always = false);
+
+}  // namespace netconnect::host
