@@ -21,6 +21,7 @@ packages=(
   pkg-config           # finds libnl for the back-ends; the package test's pkg-config consumer
   # tests
   libgtest-dev
+  binutils             # readelf: the reference answer for the NEEDED entries of the back-end libraries
   iproute2             # ip: the back-end tests' veth pairs in a network namespace
   dpkg-dev             # cpack -G DEB reads the runtime dependencies with dpkg-shlibdeps
   lintian              # the package test judges each .deb as Debian would

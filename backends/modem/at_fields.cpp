@@ -1,16 +1,24 @@
 #include "backends/modem/at_fields.h"
 
-#include <netconnect/parameter/NUMERIC.h>
-#include <netconnect/parameter/RANGE.h>
-#include <netconnect/parameter/STRING.h>
-
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 namespace netconnect::backends {
 
 namespace {
 
 constexpr std::size_t kLongestLine = 1023;
+
+// All of `digits` as a decimal number of type T; nullopt when it is not one or does not fit.
+template <typename T>
+std::optional<T> DecimalOf(std::string_view digits) {
+  T value{};
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (error != std::errc{} || stop != end || digits.empty()) return std::nullopt;
+  return value;
+}
 
 // "(a-b)" or "(a)" with unsigned decimal bounds: the form RANGE reads.
 bool IsRange(std::string_view text) {
@@ -54,30 +62,26 @@ std::string_view TrimAt(std::string_view text) {
 }
 
 std::optional<std::uint32_t> AtField::Number() const {
-  // More than ten digits cannot fit; NUMERIC would read them modulo 2^64.
-  if (kind != Kind::Number || raw.size() > 10) return std::nullopt;
-  NUMERIC number;
-  number.FromString(raw);
-  const std::uint64_t value = number;
-  if (value > UINT32_MAX) return std::nullopt;
-  return static_cast<std::uint32_t>(value);
+  if (kind != Kind::Number) return std::nullopt;
+  return DecimalOf<std::uint32_t>(raw);
 }
 
 std::string AtField::Text() const {
   if (kind != Kind::Text) return raw;
-  STRING text;
-  // The quotes go; a quoted field is at most a line long, which STRING holds.
-  if (!text.FromString(raw.substr(1, raw.size() - 2))) return {};
-  return text.ToString();
+  // The quotes go; a NUL ends the text, as it ends the C strings the text is copied into.
+  const std::string_view inner = std::string_view(raw).substr(1, raw.size() - 2);
+  return std::string(inner.substr(0, inner.find('\0')));
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> AtField::Range() const {
   if (kind != Kind::Range) return std::nullopt;
-  RANGE range;
-  range.FromString(raw);
-  // "(5)" reads as begin 5, end 0: a single value is a range of one.
-  if (raw.find('-') == std::string::npos) return std::make_pair(range.GetRangeBegin(), range.GetRangeBegin());
-  return std::make_pair(range.GetRangeBegin(), range.GetRangeEnd());
+  const std::string_view inner = std::string_view(raw).substr(1, raw.size() - 2);
+  const auto dash = inner.find('-');
+  // "(5)" is a range of one value.
+  const auto begin = DecimalOf<std::int32_t>(inner.substr(0, dash));
+  const auto end = dash == std::string_view::npos ? begin : DecimalOf<std::int32_t>(inner.substr(dash + 1));
+  if (!begin || !end) return std::nullopt;
+  return std::make_pair(*begin, *end);
 }
 
 std::optional<AtLine> ReadAtLine(std::string_view text) {

@@ -1,7 +1,7 @@
 #pragma once
-// The fields of one AT information line ("+CREG: 2,1,\"00C3\",\"0000A13B\",7"), read with
-// the parameter family: a number is a NUMERIC, a quoted text a STRING, a parenthesised
-// "(0-31)" a RANGE, which are exactly the parameter forms AT answers use.
+// The fields of one AT information line ("+CREG: 2,1,\"00C3\",\"0000A13B\",7"): a run of
+// decimal digits is a Number, a quoted text a Text, a parenthesised "(0-31)" a Range,
+// which are the forms AT answers use.
 //
 // Accepted: the prefix up to the first ':' (none for bare answers such as an IMSI);
 // fields separated by commas outside quotes and parentheses; blanks around a field are

@@ -4,20 +4,20 @@
 // (`netconnect-host settings set modem port /dev/ttyUSB2`). Empty: no modem configured.
 
 #include <netconnect/utf16_string.h>
-#include <netconnect/util/common_wrappers.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <string>
 
+#include "backends/common/common_setting.h"
+
 namespace netconnect::backends {
 
 inline std::string ConfiguredModemPort() {
   if (const char* env = std::getenv("NETCONNECT_MODEM_PORT"); env != nullptr && *env != '\0') return env;
-  const netconnect::Utf16String value = MyGetSetting(netconnect::FromUtf8("modem"), netconnect::FromUtf8("port"));
   // No device path is this long: such a value is no port.
   constexpr std::size_t kLongestPort = 4096;
-  return value.size() <= kLongestPort ? netconnect::ToUtf8(value) : std::string();
+  return netconnect::ToUtf8(CommonSetting("modem", "port", kLongestPort));
 }
 
 }  // namespace netconnect::backends

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace netconnect::platform {
@@ -14,7 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxHeaders = 256;   // more program headers than any library has
 constexpr std::size_t kMaxDynamic = 4096;  // dynamic entries read at most
-constexpr std::size_t kMaxSoname = 256;
+constexpr std::size_t kMaxName = 256;
 
 class File {
  public:
@@ -49,9 +51,21 @@ std::optional<std::uint64_t> FileOffsetOf(const std::vector<Elf64_Phdr>& segment
   return std::nullopt;
 }
 
+// The NUL-terminated name at `offset` in the string table at file offset `table`. A name
+// near the end of the file reads short: take what is there, up to its NUL.
+std::optional<std::string> NameAt(const File& file, std::uint64_t table, std::uint64_t offset) {
+  if (offset > UINT64_MAX - table) return std::nullopt;
+  char text[kMaxName + 1] = {};
+  for (std::size_t i = 0; i < kMaxName; ++i) {
+    if (!file.Read(&text[i], 1, table + offset + i)) return std::nullopt;
+    if (text[i] == '\0') return std::string(text, i);
+  }
+  return std::nullopt;  // no NUL within reason: not a name
+}
+
 }  // namespace
 
-std::optional<std::string> ElfSoname(const std::string& path) {
+std::optional<std::vector<std::string>> ElfDynamicNames(const std::string& path, std::int64_t tag) {
   const File file(path);
   Elf64_Ehdr header{};
   if (!file.Read(&header, sizeof header, 0) || !NativeElf64(header) || header.e_phnum > kMaxHeaders) {
@@ -65,24 +79,31 @@ std::optional<std::string> ElfSoname(const std::string& path) {
     const std::size_t count = std::min<std::uint64_t>(segment.p_filesz / sizeof(Elf64_Dyn), kMaxDynamic);
     std::vector<Elf64_Dyn> entries(count);
     if (!file.Read(entries.data(), count * sizeof(Elf64_Dyn), segment.p_offset)) return std::nullopt;
-    std::optional<std::uint64_t> soname, strtab;
+    std::vector<std::uint64_t> offsets;
+    std::optional<std::uint64_t> strtab;
     for (const auto& entry : entries) {
       if (entry.d_tag == DT_NULL) break;
-      if (entry.d_tag == DT_SONAME) soname = entry.d_un.d_val;
+      if (entry.d_tag == tag) offsets.push_back(entry.d_un.d_val);
       if (entry.d_tag == DT_STRTAB) strtab = entry.d_un.d_ptr;
     }
-    if (!soname || !strtab) return std::nullopt;
-    const auto table = FileOffsetOf(segments, *strtab);
-    if (!table || *soname > UINT64_MAX - *table) return std::nullopt;
-    char text[kMaxSoname + 1] = {};
-    // A name near the end of the file reads short: take what is there, up to its NUL.
-    for (std::size_t i = 0; i < kMaxSoname; ++i) {
-      if (!file.Read(&text[i], 1, *table + *soname + i)) return std::nullopt;
-      if (text[i] == '\0') return std::string(text, i);
+    if (offsets.empty()) return std::vector<std::string>{};
+    const auto table = strtab ? FileOffsetOf(segments, *strtab) : std::nullopt;
+    if (!table) return std::nullopt;
+    std::vector<std::string> names;
+    for (const std::uint64_t offset : offsets) {
+      auto name = NameAt(file, *table, offset);
+      if (!name) return std::nullopt;
+      names.push_back(std::move(*name));
     }
-    return std::nullopt;  // no NUL within reason: not a name
+    return names;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> ElfSoname(const std::string& path) {
+  auto names = ElfDynamicNames(path, DT_SONAME);
+  if (!names || names->empty()) return std::nullopt;
+  return std::move(names->front());
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/modem/at_fields.h"
@@ -266,6 +268,62 @@ TEST(AtFields, NumbersBeyond32BitsAndOverlongLinesAreRefused) {
   EXPECT_FALSE(ReadAtLine("+X: " + std::string(2000, '1')));
   EXPECT_EQ(ReadAtLine("+X: \"unterminated, quote")->fields.size(), 1u);
 }
+
+// One field as each reader answers it: the number, the text and the bounds, or none.
+struct FieldCase {
+  const char* label;
+  std::string field;
+  AtField::Kind kind;
+  std::optional<std::uint32_t> number;
+  std::string text;
+  std::optional<std::pair<std::int32_t, std::int32_t>> range;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.label; }
+
+class Fields : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(Fields, AreReadAsTheirKindAndNothingElse) {
+  const FieldCase& c = GetParam();
+  const auto line = ReadAtLine("+X: " + c.field);
+  ASSERT_TRUE(line);
+  ASSERT_EQ(line->fields.size(), 1u);
+  const AtField& field = line->fields[0];
+  EXPECT_EQ(field.kind, c.kind);
+  EXPECT_EQ(field.Number(), c.number);
+  EXPECT_EQ(field.Text(), c.text);
+  EXPECT_EQ(field.Range(), c.range);
+}
+
+using Bounds = std::pair<std::int32_t, std::int32_t>;
+using FieldKind = AtField::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Fields,
+    ::testing::Values(
+        FieldCase{"Zero", "0", FieldKind::Number, 0u, "0", std::nullopt},
+        FieldCase{"LeadingZeros", "007", FieldKind::Number, 7u, "007", std::nullopt},
+        FieldCase{"ElevenDigitsThatFit", "00000000042", FieldKind::Number, 42u, "00000000042", std::nullopt},
+        FieldCase{"Largest32Bit", "4294967295", FieldKind::Number, 4294967295u, "4294967295", std::nullopt},
+        FieldCase{"OnePast32Bits", "4294967296", FieldKind::Number, std::nullopt, "4294967296", std::nullopt},
+        FieldCase{"Past64Bits", "18446744073709551616", FieldKind::Number, std::nullopt, "18446744073709551616",
+                  std::nullopt},
+        FieldCase{"Signed", "-1", FieldKind::Word, std::nullopt, "-1", std::nullopt},
+        FieldCase{"QuotedDigits", "\"262\"", FieldKind::Text, std::nullopt, "262", std::nullopt},
+        FieldCase{"QuotedEmpty", "\"\"", FieldKind::Text, std::nullopt, "", std::nullopt},
+        FieldCase{"QuotedComma", "\"a, b\"", FieldKind::Text, std::nullopt, "a, b", std::nullopt},
+        FieldCase{"QuotedNul", std::string("\"ab\0cd\"", 7), FieldKind::Text, std::nullopt, "ab", std::nullopt},
+        FieldCase{"Range", "(0-31)", FieldKind::Range, std::nullopt, "(0-31)", Bounds{0, 31}},
+        FieldCase{"RangeOfOne", "(5)", FieldKind::Range, std::nullopt, "(5)", Bounds{5, 5}},
+        FieldCase{"RangeDownward", "(9-2)", FieldKind::Range, std::nullopt, "(9-2)", Bounds{9, 2}},
+        FieldCase{"RangeWidest", "(999999999-999999999)", FieldKind::Range, std::nullopt, "(999999999-999999999)",
+                  Bounds{999999999, 999999999}},
+        FieldCase{"RangeTenDigits", "(0-1000000000)", FieldKind::Word, std::nullopt, "(0-1000000000)", std::nullopt},
+        FieldCase{"RangeOpen", "(3-)", FieldKind::Word, std::nullopt, "(3-)", std::nullopt},
+        FieldCase{"RangeSigned", "(-3)", FieldKind::Word, std::nullopt, "(-3)", std::nullopt},
+        FieldCase{"UnquotedHex", "00C3", FieldKind::Word, std::nullopt, "00C3", std::nullopt},
+        FieldCase{"Empty", "", FieldKind::Empty, std::nullopt, "", std::nullopt}),
+    CaseLabel{});
 
 }  // namespace
 }  // namespace netconnect::test
