@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
@@ -24,9 +25,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kIdentity
 }};
 
 // Settings ModemManager sends while it sets the modem up: taken, answered OK.
-constexpr std::array<std::string_view, 12> kAccepted = {
-    "AT",       "ATE0",     "ATV1",      "AT+CMEE=", "ATX", "AT&C",
-    "AT+CFUN=", "AT+CREG=", "AT+CGREG=", "AT+CTZU=", "ATH", "AT+CPLS="};
+constexpr std::array<std::string_view, 14> kAccepted = {"AT",   "ATE0",     "ATV1",     "AT+CMEE=",  "ATX",
+                                                        "AT&C", "AT+CFUN=", "AT+CREG=", "AT+CGREG=", "AT+CTZU=",
+                                                        "ATH",  "AT+CPLS=", "AT+CMER=", "AT+CGACT="};
+
+// Indicator 2 is the signal (0..5), 3 the service, 5 roaming, as a handset reports them.
+constexpr std::string_view kIndicators =
+    "+CIND: (\"battchg\",(0-5)),(\"signal\",(0-5)),(\"service\",(0-1)),(\"call\",(0-1)),(\"roam\",(0-1)),"
+    "(\"smsfull\",(0-1)),(\"callsetup\",(0-3))";
+constexpr std::string_view kContextFormats = "+CGDCONT: (1-10),\"IP\",,,(0-2),(0-4)";
 
 bool SendAll(int fd, const std::string& bytes) {
   std::size_t sent = 0;
@@ -84,6 +91,18 @@ void AtSocketPeer::SetImsi(const std::string& imsi) {
   m_imsi = imsi;
 }
 
+void AtSocketPeer::SetDial(PeerDial dial) {
+  std::lock_guard lock(m_mutex);
+  m_dial = dial;
+}
+
+void AtSocketPeer::Drop(bool refuse) {
+  std::lock_guard lock(m_mutex);
+  m_refuse = refuse;
+  // The serving loop sees the end of the stream and closes its side.
+  if (m_connection >= 0) ::shutdown(m_connection, SHUT_RDWR);
+}
+
 bool AtSocketPeer::Inject(const std::string& line) {
   std::lock_guard lock(m_mutex);
   return m_connection >= 0 && SendAll(m_connection, "\r\n" + line + "\r\n");
@@ -101,11 +120,14 @@ void AtSocketPeer::Run() {
     if (fds[1].revents != 0) return;
     const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
+    bool refused = false;
     {
       std::lock_guard lock(m_mutex);
-      m_connection = fd;
+      refused = m_refuse;
+      if (!refused) m_connection = fd;
+      m_dataMode = false;
     }
-    Serve(fd);
+    if (!refused) Serve(fd);
     {
       std::lock_guard lock(m_mutex);
       m_connection = -1;
@@ -130,14 +152,17 @@ void AtSocketPeer::Serve(int fd) {
       while (!line.empty() && (line.front() == '\n' || line.front() == ' ')) line.erase(0, 1);
       if (line.empty()) continue;
       std::lock_guard lock(m_mutex);
+      // After CONNECT the line would carry PPP: nothing is answered until it is reopened.
+      if (m_dataMode) continue;
       m_received.push_back(line);
-      if (!SendAll(fd, Answer(Upper(line)))) return;
+      if (!SendAll(fd, Answer(line))) return;
     }
   }
 }
 
 // Called with the lock held.
-std::string AtSocketPeer::Answer(const std::string& command) {
+std::string AtSocketPeer::Answer(const std::string& line) {
+  const std::string command = Upper(line);
   const auto reply = [](const std::string& text) { return "\r\n" + text + "\r\n\r\nOK\r\n"; };
   const bool registered = m_network.registration == 1 || m_network.registration == 5;
   for (const auto& [query, text] : kIdentity) {
@@ -158,11 +183,63 @@ std::string AtSocketPeer::Answer(const std::string& command) {
     const std::string& name = m_copsFormat == "2" ? m_network.code : m_network.name;
     return reply("+COPS: 0," + m_copsFormat + ",\"" + name + "\",2");
   }
+  if (command == "AT+CIND=?") return reply(std::string(kIndicators));
+  if (command == "AT+CIND?")
+    return reply("+CIND: 5," + std::to_string(m_network.signalLevel) + "," + (registered ? "1" : "0") + ",0," +
+                 (m_network.registration == 5 ? "1" : "0") + ",0,0");
+  if (command == "AT+CMER=?") return reply("+CMER: (0-3),(0),(0),(0-2),(0-1)");
+  if (command == "AT+CGDCONT=?") return reply(std::string(kContextFormats));
+  if (command == "AT+CGDCONT?") {
+    std::string list;
+    for (const auto& [id, apn] : m_contexts)
+      list += "+CGDCONT: " + std::to_string(id) + ",\"IP\",\"" + apn + "\",\"0.0.0.0\",0,0\r\n";
+    return list.empty() ? "\r\nOK\r\n" : "\r\n" + list + "\r\nOK\r\n";
+  }
+  if (command == "AT+CGACT?") {
+    std::string list;
+    for (const auto& context : m_contexts) list += "+CGACT: " + std::to_string(context.first) + ",0\r\n";
+    return list.empty() ? "\r\nOK\r\n" : "\r\n" + list + "\r\nOK\r\n";
+  }
+  if (command.rfind("AT+CGDCONT=", 0) == 0) return DefineContext(line.substr(11));
+  if (command.rfind("ATD", 0) == 0) {
+    switch (m_dial) {
+      case PeerDial::Connect:
+        m_dataMode = true;
+        return "\r\nCONNECT 150000000\r\n";
+      case PeerDial::NoCarrier:
+        return "\r\nNO CARRIER\r\n";
+      case PeerDial::Silent:
+        return {};
+    }
+  }
   for (const std::string_view prefix : kAccepted) {
     const bool takesValue = prefix.back() == '=' || prefix == "ATX" || prefix == "AT&C";
     if (command == prefix || (takesValue && command.rfind(prefix, 0) == 0)) return "\r\nOK\r\n";
   }
   return "\r\nERROR\r\n";
+}
+
+// Called with the lock held. `arguments` is `<id>,"<type>","<apn>"...` or `<id>` alone,
+// which undefines the context.
+std::string AtSocketPeer::DefineContext(const std::string& arguments) {
+  const std::size_t comma = arguments.find(',');
+  const std::string id = arguments.substr(0, comma);
+  if (id.empty() || id.size() > 2 ||
+      !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return "\r\nERROR\r\n";
+  if (comma == std::string::npos) {
+    m_contexts.erase(std::stoi(id));
+    return "\r\nOK\r\n";
+  }
+  // The APN is the second quoted field.
+  std::size_t open = arguments.find('"', comma);
+  for (int field = 0; field < 2 && open != std::string::npos; ++field) {
+    const std::size_t close = arguments.find('"', open + 1);
+    if (close == std::string::npos) return "\r\nERROR\r\n";
+    if (field == 1) m_contexts[std::stoi(id)] = arguments.substr(open + 1, close - open - 1);
+    open = arguments.find('"', close + 1);
+  }
+  return "\r\nOK\r\n";
 }
 
 }  // namespace netconnect::test

@@ -182,17 +182,39 @@ TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager is back on the system bus"), 1);
 }
 
+// The first line told starting with `prefix`, waited for (bounded); empty when none came.
+std::string FirstLineStarting(const RecordingSink& sink, const std::string& prefix,
+                              std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (const auto& line : sink.Lines()) {
+      if (line.rfind(prefix, 0) == 0) return line;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::string Told(const RecordingSink& sink) {
+  std::string told;
+  for (const auto& line : sink.Lines()) told += line + "\n";
+  return told;
+}
+
 struct ConnectCase {
   const char* name;
-  bool authorised;     // what polkit answers ModemManager
-  int error;           // GetLastError once the outcome has arrived
-  const char* reason;  // in the message: ModemManager's error name
+  bool authorised;      // what polkit answers ModemManager
+  PeerDial dial;        // what the modem answers the dial
+  const char* outcome;  // the first message told after Connect
+  int error;            // GetLastError once the outcome has arrived
 };
 
 class MmDaemonConnect : public MmDaemon, public ::testing::WithParamInterface<ConnectCase> {
  protected:
   void TearDown() override {
     SetAuthorised(true);
+    Peer().SetDial(PeerDial::Connect);
+    Client().Call(mm::kService, ModemPath().c_str(), mm::kSimple, "Disconnect", "o", "/");
     MmDaemon::TearDown();
   }
 };
@@ -200,24 +222,30 @@ class MmDaemonConnect : public MmDaemon, public ::testing::WithParamInterface<Co
 TEST_P(MmDaemonConnect, AnswersAtOnceAndTellsTheOutcomeWithoutThePassword) {
   const ConnectCase& c = GetParam();
   SetAuthorised(c.authorised);
+  Peer().SetDial(c.dial);
   Roles roles;
   RecordingSink sink;
   roles.dialup.RegisterNetConnectEvent(&sink);
   const Utf16String block = FromUtf8("internet.example\nuser\nsecret-password");
   EXPECT_TRUE(roles.dialup.Connect(const_cast<unsigned short*>(block.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
-  // The peer has no data context to give, so even an authorised call fails, by ModemManager's own error.
-  std::string failure;
-  for (int i = 0; i < 300 && failure.empty(); ++i) {
-    for (const auto& line : sink.Lines()) {
-      if (line.rfind("message connect failed: ", 0) == 0) failure = line;
-      EXPECT_EQ(line.find("secret-password"), std::string::npos) << line;
-    }
-    if (failure.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string outcome = FirstLineStarting(sink, "message connect");
+  EXPECT_NE(outcome.find(c.outcome), std::string::npos) << Told(sink);
+  EXPECT_EQ(roles.dialup.GetLastError(), c.error) << Told(sink);
+  for (const auto& line : sink.Lines()) EXPECT_EQ(line.find("secret-password"), std::string::npos) << line;
+  if (c.error == kMmOk) {
+    // mmcli shows the bearer connected with our APN; the record says connected.
+    const auto bearer = Mmcli("-b 0");
+    EXPECT_EQ(bearer.at("bearer.status.connected"), "yes") << Told(sink);
+    EXPECT_EQ(bearer.at("bearer.properties.apn"), "internet.example");
+    EXPECT_EQ(Mmcli("-m 0").at("modem.generic.state"), "connected");
+    EXPECT_TRUE(sink.WaitFor("state " + Peer().Path() + " " + std::to_string(kDialupConnected) + " " +
+                                 std::to_string(NETCONNECT_DATA::CONNECT_TYPE_DIALUP),
+                             std::chrono::seconds(15)))
+        << Told(sink);
+    EXPECT_TRUE(roles.dialup.Disconnect(nullptr));
+    EXPECT_TRUE(sink.WaitFor("message disconnected", std::chrono::seconds(30))) << Told(sink);
+    EXPECT_EQ(MmcliOnceShowing("modem.generic.state", "registered")["modem.generic.state"], "registered");
   }
-  std::string told;
-  for (const auto& line : sink.Lines()) told += line + "\n";
-  EXPECT_NE(failure.find(c.reason), std::string::npos) << told;
-  EXPECT_EQ(roles.dialup.GetLastError(), c.error) << told;
   const Utf16String twoLines = FromUtf8("apn\nuser");
   EXPECT_FALSE(
       roles.dialup.Connect(const_cast<unsigned short*>(twoLines.c_str()), NETCONNECT_DATA::CONNECT_TYPE_DIALUP));
@@ -225,12 +253,15 @@ TEST_P(MmDaemonConnect, AnswersAtOnceAndTellsTheOutcomeWithoutThePassword) {
   roles.dialup.UnRegisterNetConnectEvent(&sink);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MmDaemonConnect,
-                         ::testing::Values(ConnectCase{"refused_by_the_modem", true, kMmConnectFailed,
-                                                       "org.freedesktop.ModemManager1.Error"},
-                                           ConnectCase{"refused_by_polkit", false, kMmNotAuthorised,
-                                                       "(org.freedesktop.ModemManager1.Error.Core.Unauthorized)"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MmDaemonConnect,
+    ::testing::Values(ConnectCase{"connected", true, PeerDial::Connect, "message connected", kMmOk},
+                      ConnectCase{"no_carrier", true, PeerDial::NoCarrier,
+                                  "connect failed: the data call failed (org.freedesktop.ModemManager1.Error.",
+                                  kMmConnectFailed},
+                      ConnectCase{"refused_by_polkit", false, PeerDial::Connect,
+                                  "(org.freedesktop.ModemManager1.Error.Core.Unauthorized)", kMmNotAuthorised}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MmDaemon, LockedSimIsToldByEveryRoleAsMmcliShowsIt) {
   Peer().SetPin("SIM PIN");
