@@ -103,6 +103,11 @@ void AtSocketPeer::Drop(bool refuse) {
   if (m_connection >= 0) ::shutdown(m_connection, SHUT_RDWR);
 }
 
+bool AtSocketPeer::Refusing() const {
+  std::lock_guard lock(m_mutex);
+  return m_refuse;
+}
+
 bool AtSocketPeer::Inject(const std::string& line) {
   std::lock_guard lock(m_mutex);
   return m_connection >= 0 && SendAll(m_connection, "\r\n" + line + "\r\n");

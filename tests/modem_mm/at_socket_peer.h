@@ -40,6 +40,7 @@ class AtSocketPeer {
   // Closes the open connection, as a modem unplugged; with `refuse`, and every later
   // one at once, until called again without.
   void Drop(bool refuse);
+  bool Refusing() const;
   // Sends `line` as an unsolicited code to the open connection; false when none is open.
   bool Inject(const std::string& line);
   std::vector<std::string> Received() const;

@@ -1,11 +1,13 @@
 #pragma once
 // One private system-like bus per test program, with a permissive polkit mocked on it,
 // the real ModemManager in its test mode and one scripted modem of ours announced to it
-// (the daemon's set-up takes a few seconds, so the tests share it). DBUS_SYSTEM_BUS_ADDRESS
+// (the daemon's set-up takes seconds, so every suite of the program shares it: started
+// by the first, stopped when the program ends). DBUS_SYSTEM_BUS_ADDRESS
 // points at that bus, so the back-ends and mmcli find it as the system bus.
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,8 @@ namespace netconnect::test {
 class MmDaemonFixture : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
+    if (s_bus) return;
+    ::testing::AddGlobalTestEnvironment(new Ending);
     char dir[] = "/tmp/nc-mm-XXXXXX";
     if (mkdtemp(dir) != nullptr) s_dir = dir;
     s_bus = std::make_unique<PrivateBus>();
@@ -34,7 +38,10 @@ class MmDaemonFixture : public ::testing::Test {
     s_peer = std::make_unique<AtSocketPeer>(s_dir + "/modem.sock");
     s_ready = StartDaemon();
   }
-  static void TearDownTestSuite() {
+  struct Ending : ::testing::Environment {
+    void TearDown() override { StopAll(); }
+  };
+  static void StopAll() {
     s_daemon.reset();
     s_peer.reset();
     s_polkit.reset();
@@ -145,9 +152,53 @@ class MmDaemonFixture : public ::testing::Test {
     return values;
   }
 
+  // Tells ModemManager the peer's registration changed, as a modem does unasked: through
+  // searching, so that a new network with the same registration is read again too.
+  static void Announce(int registration) {
+    // ModemManager holds the port open while the modem is enabled; bounded, should it be reopening it.
+    for (int i = 0; i < 100 && !Peer().Inject("+CREG: 2"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Peer().Inject("+CGREG: 2");
+    Peer().Inject("+CREG: " + std::to_string(registration));
+    Peer().Inject("+CGREG: " + std::to_string(registration));
+  }
+
+  // Waits (bounded) until mmcli shows `key` of `-m 0` as `value`; answers what it shows last.
+  static std::map<std::string, std::string> MmcliOnceShowing(const std::string& key, const std::string& value) {
+    auto shown = Mmcli("-m 0");
+    for (int i = 0; i < 150 && shown[key] != value; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      shown = Mmcli("-m 0");
+    }
+    return shown;
+  }
+
   void SetUp() override { ASSERT_TRUE(s_ready) << "ModemManager did not set the peer up; see " << s_dir << "/mm.log"; }
+  // The tests share the daemon: each leaves it as it found it, the modem registered home
+  // and not connected, restarting the daemon where that is not enough.
+  void TearDown() override {
+    SetAuthorised(true);
+    Peer().SetDial(PeerDial::Connect);
+    if (s_peer->Refusing() || !s_daemon || !s_daemon->Running()) {
+      Peer().Drop(false);
+      Peer().SetImsi(kDefaultImsi);
+      s_ready = StartDaemon();
+      return;
+    }
+    s_client->Call(backends::mm::kService, ModemPath().c_str(), backends::mm::kSimple, "Disconnect", "o", "/");
+    Peer().SetNetwork({});
+    Announce(1);
+    MmcliOnceShowing("modem.3gpp.registration-state", "home");
+  }
 
   static AtSocketPeer& Peer() { return *s_peer; }
+  static inline const std::string kDefaultImsi = "262011234567890";
+  // Ends ModemManager at once, as a crash does; no reply to its callers.
+  static void KillDaemon() {
+    if (s_daemon) ::kill(s_daemon->Pid(), SIGKILL);
+    s_client->WaitForOwner(backends::mm::kService, false);
+    s_daemon.reset();
+  }
   static TestClient& Client() { return *s_client; }
   static inline bool s_ready = false;
 

@@ -12,73 +12,12 @@
 #include "backends/modem_mm/mm_facts.h"
 #include "backends/modem_mm/mm_roles.h"
 #include "tests/backends/recording_sink.h"
+#include "tests/modem_mm/mm_role_probes.h"
 
 namespace netconnect::test {
 namespace {
 
 using namespace backends;
-
-// As the modules hold them: the modem (and its thread) goes before the roles it calls back.
-struct Roles {
-  MmSim sim{modem};
-  MmNetworkInfo network{modem};
-  MmDialup dialup{modem};
-  MmModem modem;
-};
-
-std::string Imsi(MmSim& sim) {
-  char buffer[24] = {};
-  return sim.GetIMSI(buffer) ? buffer : "";
-}
-
-std::string Code(MmNetworkInfo& network) {
-  NETWORK_INFO_RECORD record{};
-  return network.GetRegisteredNetwork(nullptr, &record, nullptr) ? record.szNetworkCode : "";
-}
-
-StatusRow StatusOfSet(INetConnectBase& backend) {
-  StatusRow row;
-  if (INetConnectStatus* set = backend.GetConnectStatus()) {
-    if (set->MoveFirst()) {
-      row = {ToUtf8(set->GetProfileName()), ToUtf8(set->GetDeviceName()), set->GetConnectState(), set->GetConnectType(),
-             set->GetSignalStrength()};
-    }
-    set->Release();
-  }
-  return row;
-}
-
-DeviceRow DeviceOfSet(INetConnectBase& backend) {
-  DeviceRow row;
-  if (INetConnectDeviceList* set = backend.GetDeviceList()) {
-    if (set->MoveFirst())
-      row = {ToUtf8(set->GetDeviceName()), ToUtf8(set->GetDeviceType()), ToUtf8(set->GetMac()), set->GetConnectState(),
-             set->GetConnectType()};
-    set->Release();
-  }
-  return row;
-}
-
-// Tells ModemManager the peer's registration changed, as a modem does unasked: through
-// searching, so that a new network with the same registration is read again too.
-void Announce(int registration) {
-  // ModemManager holds the port open while the modem is enabled; bounded, should it be reopening it.
-  for (int i = 0; i < 100 && !MmDaemonFixture::Peer().Inject("+CREG: 2"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  MmDaemonFixture::Peer().Inject("+CGREG: 2");
-  MmDaemonFixture::Peer().Inject("+CREG: " + std::to_string(registration));
-  MmDaemonFixture::Peer().Inject("+CGREG: " + std::to_string(registration));
-}
-
-// Waits (bounded) until mmcli shows `key` as `value`; answers what it shows last.
-std::map<std::string, std::string> MmcliOnceShowing(const std::string& key, const std::string& value) {
-  auto shown = MmDaemonFixture::Mmcli("-m 0");
-  for (int i = 0; i < 150 && shown[key] != value; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    shown = MmDaemonFixture::Mmcli("-m 0");
-  }
-  return shown;
-}
 
 struct NetworkCase {
   const char* name;
@@ -134,14 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NetworkCase{"not_registered", {0, "", "", 10}, "idle", kDialupIdle}),
     [](const auto& param) { return std::string(param.param.name); });
 
-class MmDaemon : public MmDaemonFixture {
- protected:
-  void TearDown() override {
-    Peer().SetNetwork({});
-    Announce(1);
-    MmcliOnceShowing("modem.3gpp.registration-state", "home");
-  }
-};
+class MmDaemon : public MmDaemonFixture {};
 
 TEST_F(MmDaemon, RegistrationChangeAtTheModemReachesTheSink) {
   Peer().SetNetwork({});
@@ -182,25 +114,6 @@ TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager is back on the system bus"), 1);
 }
 
-// The first line told starting with `prefix`, waited for (bounded); empty when none came.
-std::string FirstLineStarting(const RecordingSink& sink, const std::string& prefix,
-                              std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    for (const auto& line : sink.Lines()) {
-      if (line.rfind(prefix, 0) == 0) return line;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return {};
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-std::string Told(const RecordingSink& sink) {
-  std::string told;
-  for (const auto& line : sink.Lines()) told += line + "\n";
-  return told;
-}
-
 struct ConnectCase {
   const char* name;
   bool authorised;      // what polkit answers ModemManager
@@ -209,15 +122,7 @@ struct ConnectCase {
   int error;            // GetLastError once the outcome has arrived
 };
 
-class MmDaemonConnect : public MmDaemon, public ::testing::WithParamInterface<ConnectCase> {
- protected:
-  void TearDown() override {
-    SetAuthorised(true);
-    Peer().SetDial(PeerDial::Connect);
-    Client().Call(mm::kService, ModemPath().c_str(), mm::kSimple, "Disconnect", "o", "/");
-    MmDaemon::TearDown();
-  }
-};
+class MmDaemonConnect : public MmDaemon, public ::testing::WithParamInterface<ConnectCase> {};
 
 TEST_P(MmDaemonConnect, AnswersAtOnceAndTellsTheOutcomeWithoutThePassword) {
   const ConnectCase& c = GetParam();
