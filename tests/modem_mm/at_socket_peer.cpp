@@ -197,7 +197,9 @@ std::string AtSocketPeer::Answer(const std::string& line) {
   if (command == "AT+CGDCONT?") {
     std::string list;
     for (const auto& [id, apn] : m_contexts)
-      list += "+CGDCONT: " + std::to_string(id) + ",\"IP\",\"" + apn + "\",\"0.0.0.0\",0,0\r\n";
+      list += "+CGDCONT: " + std::to_string(id) + R"(,"IP",")" + apn +
+              R"(","0.0.0.0",0,0)"
+              "\r\n";
     return list.empty() ? "\r\nOK\r\n" : "\r\n" + list + "\r\nOK\r\n";
   }
   if (command == "AT+CGACT?") {
