@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -5,8 +6,14 @@
 #include "host/session/signals.h"
 
 int main(int argc, char** argv) {
-  // Before any thread exists, so every thread leaves the signals to the watcher.
-  const netconnect::host::SignalWatcher signals;
   const std::vector<std::string> words(argv + 1, argv + argc);
+  // Before any thread exists, so every thread leaves the signals to the watcher. A run
+  // that answers at once starts none: starting and ending a thread costs about a tenth of such a run.
+  std::optional<netconnect::host::SignalWatcher> signals;
+  if (netconnect::host::AnswersAtOnce(words)) {
+    netconnect::host::BlockPipeSignalOnly();
+  } else {
+    signals.emplace();
+  }
   return netconnect::host::RunProgram(words);
 }

@@ -54,6 +54,10 @@ struct LoadError : std::runtime_error {
 
 // Runs one command line (without the program name); used by the tour and by main.
 int RunCommandLine(const std::vector<std::string>& words);
+// Whether the run `words` asks for answers at once and waits for nothing (a listing,
+// --version, --help), so it needs no thread to take its signals; false for a line that
+// cannot be read.
+bool AnswersAtOnce(const std::vector<std::string>& words);
 // What main runs: the command line, then the check that all output was written, and
 // the exit code of a signal that asked the run to stop.
 int RunProgram(const std::vector<std::string>& words);

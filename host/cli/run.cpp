@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "host/cli/command_fields.h"
 #include "host/cli/completion.h"
@@ -130,6 +133,24 @@ int RunCommandLine(const std::vector<std::string>& words) {
     return fail(std::string("an exception came out of the call: ") + e.what(), kExitError);
   } catch (...) {
     return fail("an exception of unknown type came out of the call", kExitError);
+  }
+}
+
+bool AnswersAtOnce(const std::vector<std::string>& words) {
+  // The commands that ask, print and end; the rest wait for events, a dial, a peer or a
+  // child, and end the normal way on a signal (a command added later waits until listed).
+  static const std::set<std::string, std::less<>> kAtOnce = {"identity", "cancel",  "ready",   "status",
+                                                             "devices",  "imsi",    "roaming", "features",
+                                                             "settings", "convert", "param",   "help"};
+  try {
+    const CommandLine line = ReadCommandLine(words);
+    const Arguments& global = line.global;
+    if (global.Flag("--version") || global.Flag("--help") || global.Flag("--man") || global.Flag("--bash-completion")) {
+      return true;
+    }
+    return line.command != nullptr && kAtOnce.contains(line.command->name);
+  } catch (const UsageError&) {
+    return false;
   }
 }
 

@@ -42,16 +42,17 @@ void Watch(const std::stop_token& stop) {
   }
 }
 
-// The mask the process had before a watcher blocked the signals above; they stay
-// blocked after it ends, so children are cleaned from then on.
+// The mask the process had before a watcher (or BlockPipeSignalOnly) blocked signals;
+// they stay blocked after it ends, so children are cleaned from then on.
 sigset_t g_maskBefore;
+std::atomic<bool> g_blocked{false};
 std::atomic<bool> g_watching{false};
 
 // A child (a dialler a back-end starts, say) must not inherit the blocked signals: the
 // mask survives exec, and a child with SIGTERM blocked cannot be stopped. A new child
 // holds no pending signal, so nothing left pending here can end it.
 void CleanSignalStateInChild() {
-  if (!g_watching.load(std::memory_order_relaxed)) return;
+  if (!g_blocked.load(std::memory_order_relaxed)) return;
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -59,16 +60,32 @@ void CleanSignalStateInChild() {
   pthread_sigmask(SIG_SETMASK, &g_maskBefore, nullptr);
 }
 
+// Blocks `set` in the calling thread (and the threads it starts), keeping the mask from
+// before the first call for the children.
+void BlockAndCleanChildren(const sigset_t& set) {
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &set, &before);
+  if (!g_blocked.load(std::memory_order_relaxed)) g_maskBefore = before;
+  static const int registered = pthread_atfork(nullptr, nullptr, CleanSignalStateInChild);
+  (void)registered;
+  g_blocked = true;
+}
+
 }  // namespace
+
+void BlockPipeSignalOnly() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  BlockAndCleanChildren(set);
+}
 
 SignalWatcher::SignalWatcher() {
   const sigset_t set = WatchedSignals();
   // Blocked, a write to a closed pipe fails with EPIPE instead of killing the process.
   // They stay blocked until the process ends: unblocked, the SIGPIPE such a write left
   // pending would end it by signal after all.
-  pthread_sigmask(SIG_BLOCK, &set, &g_maskBefore);
-  static const int registered = pthread_atfork(nullptr, nullptr, CleanSignalStateInChild);
-  (void)registered;
+  BlockAndCleanChildren(set);
   g_watching = true;
   m_thread = std::jthread([this](const std::stop_token& stop) {
     m_started.count_down();

@@ -32,6 +32,12 @@ class SignalWatcher {
   std::jthread m_thread;
 };
 
+// For a run that answers at once and waits for nothing: SIGPIPE blocked as under a
+// watcher, so a write to a closed pipe fails with EPIPE, and the other signals left to
+// their default actions, which end such a run at once. No thread is started. Children
+// forked from then on start with the mask the process had before.
+void BlockPipeSignalOnly();
+
 // In a child that runs back-end code as the host would (a check): the signals above
 // blocked again, as in the host, where a write to a closed pipe fails with EPIPE
 // rather than ending the process. Nothing without a watcher; the child's own children

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/command.h"
 #include "host/cli/suggestions.h"
 
 namespace {
@@ -125,3 +126,34 @@ TEST(DidYouMean, NamesTheClosestCandidateOnlyWhenItIsClose) {
   EXPECT_EQ(netconnect::host::DidYouMean("zzzzzz", commands), "");
   EXPECT_EQ(netconnect::host::LowerAscii("WLAN Dialup-ALT \xC3\x84"), "wlan dialup-alt \xC3\x84");
 }
+
+// Which runs start without a thread for their signals: those that print and end. A run
+// that waits (or a line that cannot be read, or the tour it defaults to) keeps one.
+struct SignalThreadCase {
+  const char* what;
+  std::vector<std::string> words;
+  bool atOnce;
+};
+
+void PrintTo(const SignalThreadCase& c, std::ostream* os) { *os << c.what; }
+
+class RunsWithoutASignalThread : public ::testing::TestWithParam<SignalThreadCase> {};
+
+TEST_P(RunsWithoutASignalThread, AreThoseThatAnswerAtOnce) {
+  EXPECT_EQ(netconnect::host::AnswersAtOnce(GetParam().words), GetParam().atOnce);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunsWithoutASignalThread,
+    ::testing::Values(SignalThreadCase{"status", {"status"}, true},
+                      SignalThreadCase{
+                          "status_with_run_options", {"--json", "--real", "status", "--via-handles"}, true},
+                      SignalThreadCase{"version_without_command", {"--version"}, true},
+                      SignalThreadCase{"help_of_watch", {"watch", "--help"}, true},
+                      SignalThreadCase{"settings_get", {"settings", "get", "a", "b"}, true},
+                      SignalThreadCase{"tour_by_default", {}, false},
+                      SignalThreadCase{"watch", {"watch", "--count", "3"}, false},
+                      SignalThreadCase{"connect_waits", {"connect", "--type", "dialup", "--wait", "5"}, false},
+                      SignalThreadCase{"serve", {"serve"}, false}, SignalThreadCase{"check", {"check"}, false},
+                      SignalThreadCase{"unreadable_line", {"frobnicate"}, false}),
+    [](const auto& test) { return std::string(test.param.what); });

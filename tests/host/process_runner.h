@@ -106,6 +106,23 @@ inline ProcessEnd RunWithOutputTo(const std::string& binary, const std::vector<s
   return end;
 }
 
+// Standard output is a pipe whose reader has gone before the program starts: its
+// first write fails (EPIPE, or SIGPIPE where that is not blocked).
+inline ProcessEnd RunWithReaderGone(const std::string& binary, const std::vector<std::string>& args) {
+  ProcessEnd end;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return end;
+  close(pipeFds[0]);
+  const int errFd = TempFile("nchost-err");
+  const pid_t pid = Spawn(binary, args, {}, pipeFds[1], errFd);
+  close(pipeFds[1]);
+  Reap(pid, end, std::chrono::seconds(30));
+  lseek(errFd, 0, SEEK_SET);
+  end.err = ReadFd(errFd);
+  close(errFd);
+  return end;
+}
+
 // Standard output is a pipe the test reads until `interrupt.readyText`, then acts.
 inline ProcessEnd RunAndInterrupt(const std::string& binary, const std::vector<std::string>& args,
                                   const std::vector<std::string>& env, const Interrupt& interrupt) {

@@ -231,4 +231,22 @@ TEST_F(TourEnd, AClosedPipeEndsItQuietlyWithTheOutputCode) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
+// A reader gone before the first line: every run ends quietly with the output code, the
+// runs that answer at once (no signal thread) as much as those that wait for events.
+class ReaderGone : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ReaderGone, EndsQuietlyWithTheOutputCodeRatherThanBySignal) {
+  const auto end = netconnect::test::RunWithReaderGone(NC_TEST_HOST, GetParam());
+  ASSERT_FALSE(end.timedOut);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exitCode, 5) << end.err;
+  EXPECT_EQ(end.err.find("cannot write"), std::string::npos) << end.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReaderGone,
+                         ::testing::Values(std::vector<std::string>{"status"}, std::vector<std::string>{"--version"},
+                                           std::vector<std::string>{"--json", "devices"},
+                                           std::vector<std::string>{"help"},
+                                           std::vector<std::string>{"watch", "--count", "1", "--timeout", "5"}));
+
 }  // namespace
