@@ -37,6 +37,23 @@ int NextRecord(netconnect::HandleMap& table, const void* handle, bool started, S
   return ENUM_NEXT_OK;
 }
 
+// The step of a walk the lookup found active, out of line: the lookup alone then needs
+// no saved registers, which is what a refused or finished handle costs.
+[[gnu::noinline]] int StepWalk(netconnect::HandleMap& table, const void* handle, _EN_NETCONNECT_HANDLE kind,
+                               bool started, void* record) {
+  // The kind vouches for the interface behind the handle; it cannot be checked.
+  void* set = const_cast<void*>(handle);
+  if (kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS) {
+    return NextRecord<INetConnectStatus, _ST_NETCONNECT_STATUS>(
+        table, handle, started, *static_cast<INetConnectStatus*>(set), record,
+        [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
+          netconnect::ReadStatusRecord(s, r, netconnect::StopAtNoState::No);
+        });
+  }
+  return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(
+      table, handle, started, *static_cast<INetConnectDeviceList*>(set), record, netconnect::ReadDeviceRecord);
+}
+
 }  // namespace
 
 void CNetConnectServiceImpl::SaveHandle(void* handle, _EN_NETCONNECT_HANDLE kind) {
@@ -79,17 +96,5 @@ int CNetConnectServiceImpl::EnumNextHandle(const void* handle, _EN_NETCONNECT_HA
   const _ST_NETCONNECT_HANDLE* entry = m_mapHandle.Find(handle);
   if (entry == nullptr || entry->eHandleType != kind || !entry->bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
   if (!IsRecordSetKind(kind)) return ENUM_NEXT_BAD_KIND;
-
-  // The kind vouches for the interface behind the handle; it cannot be checked.
-  void* set = const_cast<void*>(handle);
-  if (kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS) {
-    return NextRecord<INetConnectStatus, _ST_NETCONNECT_STATUS>(
-        m_mapHandle, handle, entry->bEnumStarted, *static_cast<INetConnectStatus*>(set), record,
-        [](INetConnectStatus& s, _ST_NETCONNECT_STATUS& r) {
-          netconnect::ReadStatusRecord(s, r, netconnect::StopAtNoState::No);
-        });
-  }
-  return NextRecord<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>(m_mapHandle, handle, entry->bEnumStarted,
-                                                                  *static_cast<INetConnectDeviceList*>(set), record,
-                                                                  netconnect::ReadDeviceRecord);
+  return StepWalk(m_mapHandle, handle, kind, entry->bEnumStarted, record);
 }
