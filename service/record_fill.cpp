@@ -16,11 +16,6 @@ void CopyField(unsigned short (&field)[N], const unsigned short* source) {
 
 }  // namespace
 
-bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
-  ZeroRecord(&record, sizeof record);
-  return ReadStatusRecord(set, record, stop);
-}
-
 void ReadDeviceRecord(INetConnectDeviceList& set, _ST_NETCONNECT_DEVICE& record) {
   record.nConnectState = set.GetConnectState();
   record.nConnectType = set.GetConnectType();

@@ -34,12 +34,11 @@ inline void CopyCappedText(unsigned short* field, std::size_t cap, const unsigne
 
 enum class StopAtNoState { No, Yes };
 
-// Zeroes `record`, then reads state, type, signal, device name and profile name in
-// that order. With StopAtNoState::Yes a state of NETCONNECT_STATE_NONE stops the
-// reading there and the result is false; otherwise the result is true.
-bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop);
-// The same reads into a record the caller has already zeroed (the handle table zeroes
-// before it positions the set, and a second clearing would double the copy cost).
+// Reads state, type, signal, device name and profile name, in that order, into a record
+// the caller has already zeroed (the handle table zeroes before it positions the set, and
+// a second clearing would double the copy cost). With StopAtNoState::Yes a state of
+// NETCONNECT_STATE_NONE stops the reading there and the result is false; otherwise the
+// result is true.
 inline bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zeroed, StopAtNoState stop) {
   zeroed.nConnectState = set.GetConnectState();
   if (stop == StopAtNoState::Yes && zeroed.nConnectState == NETCONNECT_STATE_NONE) return false;
@@ -48,6 +47,12 @@ inline bool ReadStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& zero
   CopyCappedText(zeroed.szDeviceName, std::size(zeroed.szDeviceName) - 1, set.GetDeviceName());
   CopyCappedText(zeroed.szProfileName, std::size(zeroed.szProfileName) - 1, set.GetProfileName());
   return true;
+}
+
+// Zeroes `record`, then the reads above. Inline: every state event fills one.
+inline bool FillStatusRecord(INetConnectStatus& set, _ST_NETCONNECT_STATUS& record, StopAtNoState stop) {
+  ZeroRecord(&record, sizeof record);
+  return ReadStatusRecord(set, record, stop);
 }
 
 // Reads state, type, device name, device type and MAC, in that order, into a record

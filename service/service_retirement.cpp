@@ -10,9 +10,9 @@
 
 namespace netconnect {
 
-namespace {
-
 std::atomic<int> g_sinkCallsInFlight{0};
+
+namespace {
 
 std::mutex g_retiredMutex;
 std::set<const CNetConnectServiceImpl*>& Retired() {
@@ -30,9 +30,6 @@ void KeepThisLibraryLoaded() noexcept {
 }
 
 }  // namespace
-
-SinkCallScope::SinkCallScope() noexcept { g_sinkCallsInFlight.fetch_add(1); }
-SinkCallScope::~SinkCallScope() { g_sinkCallsInFlight.fetch_sub(1); }
 
 bool IsRetired(const CNetConnectServiceImpl& service) {
   std::lock_guard lock(g_retiredMutex);

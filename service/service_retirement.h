@@ -6,6 +6,8 @@
 // retired instead: it stays alive for the rest of the process as an inert sink that
 // drops every event, and the library stays loaded so the back-end's calls land in code.
 
+#include <atomic>
+
 class CNetConnectServiceImpl;
 
 namespace netconnect {
@@ -21,11 +23,15 @@ void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
 // Whether the service was retired: it takes no callback any more.
 bool IsRetired(const CNetConnectServiceImpl& service);
 
-// Counts a call into a service's sink (an event it hears) for its lifetime.
+// The calls into any service's sink running now (SinkCallScope counts them).
+extern std::atomic<int> g_sinkCallsInFlight;
+
+// Counts a call into a service's sink (an event it hears) for its lifetime. Inline: every
+// event pays it, and a call each way costs more than the count.
 class SinkCallScope {
  public:
-  SinkCallScope() noexcept;
-  ~SinkCallScope();
+  SinkCallScope() noexcept { g_sinkCallsInFlight.fetch_add(1); }
+  ~SinkCallScope() { g_sinkCallsInFlight.fetch_sub(1); }
   SinkCallScope(const SinkCallScope&) = delete;
   SinkCallScope& operator=(const SinkCallScope&) = delete;
 };
