@@ -4,6 +4,7 @@
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -23,8 +24,21 @@ inline void CopyFloorField(unsigned short (&field)[256], const unsigned short* t
   if (text != nullptr) CopyText(field, text, VELK_wcslen(text));
 }
 
+// Every event into a service is counted while it runs, process-wide, so that a callback
+// that ends the plugin from inside its call never frees the service under the walk.
+inline std::atomic<long> g_floorSinkCallsInFlight{0};
+
+class FloorSinkCall {
+ public:
+  FloorSinkCall() noexcept { g_floorSinkCallsInFlight.fetch_add(1); }
+  ~FloorSinkCall() { g_floorSinkCallsInFlight.fetch_sub(1); }
+  FloorSinkCall(const FloorSinkCall&) = delete;
+  FloorSinkCall& operator=(const FloorSinkCall&) = delete;
+};
+
 [[gnu::always_inline]] inline void OnConnectStateBody(INetConnectStatus* status, JMutex& mutex,
                                                       const std::vector<NetConnectCallBackFun>& callbacks) {
+  const FloorSinkCall inFlight;
   if (status == nullptr || !status->MoveFirst()) return;
   _ST_NETCONNECT_STATUS record;
   ZeroFloor(&record, sizeof record);

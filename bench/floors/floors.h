@@ -19,8 +19,8 @@ namespace netconnect::bench {
 NC_BENCH_FLOOR_API void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_t count, int code,
                                   void* data);
 
-// MoveFirst, the five getters through the interface, VELK_wcslen, zeroing and copying
-// into a flat record, and the callbacks under the mutex.
+// The call counted in flight, MoveFirst, the five getters through the interface,
+// VELK_wcslen, zeroing and copying into a flat record, and the callbacks under the mutex.
 void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks);
 NC_BENCH_FLOOR_API void FarOnConnectState(INetConnectStatus* status, JMutex& mutex,
                                           const std::vector<NetConnectCallBackFun>& callbacks);
