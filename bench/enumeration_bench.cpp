@@ -19,6 +19,8 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/floor_fill.h"
+#include "bench/floors/floor_bodies.h"
+#include "bench/floors/floors.h"
 #include "bench/vector_record_sets.h"
 #include "recordset/CNetConnectStatusImpl.h"
 #include "service/CNetConnectServiceImpl.h"
@@ -171,56 +173,55 @@ void BM_HandleLookup_EnumNextHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleLookup_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
 
-// EnumNextHandle's answers up to the kind test, on a bare table.
+// Reference floors: the same test built into this program (near calls). Kept whole and out
+// of line, as the library's own operation is: the compiler may not inline it behind a
+// guess of the caller's target.
 template <typename Table>
-int TableAnswer(const Table& table, const void* handle, _EN_NETCONNECT_HANDLE kind, const void* record) {
-  if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
-  const auto it = table.find(handle);
-  if (it == table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
-  return ENUM_NEXT_BAD_KIND;  // never reached: every handle is inactive
-}
-
-// The floor: the same test behind one indirect call, as a caller reaches EnumNextHandle.
-class Lookup {
+class NearLookup : public netconnect::bench::HandleLookup {
  public:
-  virtual int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) = 0;
+  [[gnu::noipa]] int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
+    return netconnect::bench::TableAnswer(table, handle, kind, record);
+  }
+  Table table;
 
  protected:
-  ~Lookup() = default;
+  ~NearLookup() = default;
 };
 
-template <typename Table>
-class TableLookup final : public Lookup {
+// A lookup floor holding N saved handles, inserted in the save order of HandleKeys.
+template <typename Base>
+class Saved final : public Base {
  public:
-  explicit TableLookup(std::size_t count) : keys(count) {
+  explicit Saved(std::size_t count) : keys(count) {
     _ST_NETCONNECT_HANDLE saved{};
     saved.eHandleType = NETCONNECT_HANDLE_STATUS;
-    for (const void* key : keys.saveOrder) table.try_emplace(key, saved);
-  }
-  // Kept whole and out of line, as the library's own operation is: the compiler may not
-  // inline it behind a guess of the caller's target.
-  [[gnu::noipa]] int Next(const void* handle, _EN_NETCONNECT_HANDLE kind, void* record) override {
-    return TableAnswer(table, handle, kind, record);
+    for (const void* key : keys.saveOrder) this->table.try_emplace(key, saved);
   }
   HandleKeys keys;
-  Table table;
 };
 
-using HashLookup = TableLookup<std::unordered_map<const void*, _ST_NETCONNECT_HANDLE>>;
-using TreeLookup = TableLookup<std::map<const void*, _ST_NETCONNECT_HANDLE>>;
+using HashLookup = Saved<netconnect::bench::FarHashLookup>;
+using NearHashLookup = Saved<NearLookup<std::unordered_map<const void*, _ST_NETCONNECT_HANDLE>>>;
+using TreeLookup = Saved<NearLookup<std::map<const void*, _ST_NETCONNECT_HANDLE>>>;
 
 template <typename Table>
 void MeasureTableLookups(benchmark::State& state) {
   Table& table = Cached<Table>(static_cast<std::size_t>(state.range(0)));
-  Lookup* lookup = &table;
+  netconnect::bench::HandleLookup* lookup = &table;
   benchmark::DoNotOptimize(lookup);  // the call stays indirect, as through the interface
   MeasureLookups(state, table.keys, [lookup](const void* handle, void* record) {
     return lookup->Next(handle, NETCONNECT_HANDLE_STATUS, record);
   });
 }
 
+// The floor: its find and test in the floor library, so the call crosses libraries as a
+// caller's call into the plugin library does.
 void BM_HandleLookup_UnorderedMapFind(benchmark::State& state) { MeasureTableLookups<HashLookup>(state); }
 BENCHMARK(BM_HandleLookup_UnorderedMapFind)->Arg(10)->Arg(1000)->Arg(10000)->Arg(1000000);
+
+// Reference: the same floor built into this program (a near call).
+void BM_HandleLookup_UnorderedMapFindNear(benchmark::State& state) { MeasureTableLookups<NearHashLookup>(state); }
+BENCHMARK(BM_HandleLookup_UnorderedMapFindNear)->Arg(10);
 
 // Reference: a std::map, the ordered tree, behind the same call.
 void BM_HandleLookup_StdMapFind(benchmark::State& state) { MeasureTableLookups<TreeLookup>(state); }
@@ -228,9 +229,9 @@ BENCHMARK(BM_HandleLookup_StdMapFind)->Arg(10)->Arg(1000000);
 
 // Reference: the hashed find and test inlined into the loop, with no call at all.
 void BM_HandleLookup_UnorderedMapFindInline(benchmark::State& state) {
-  const HashLookup& table = Cached<HashLookup>(static_cast<std::size_t>(state.range(0)));
+  const NearHashLookup& table = Cached<NearHashLookup>(static_cast<std::size_t>(state.range(0)));
   MeasureLookups(state, table.keys, [&table](const void* handle, void* record) {
-    return TableAnswer(table.table, handle, NETCONNECT_HANDLE_STATUS, record);
+    return netconnect::bench::TableAnswer(table.table, handle, NETCONNECT_HANDLE_STATUS, record);
   });
 }
 BENCHMARK(BM_HandleLookup_UnorderedMapFindInline)->Arg(10);

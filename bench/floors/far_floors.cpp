@@ -11,4 +11,8 @@ void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vect
   OnConnectStateBody(status, mutex, callbacks);
 }
 
+int FarHashLookup::Next(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, void* record) {
+  return TableAnswer(table, handle, kind, record);
+}
+
 }  // namespace netconnect::bench

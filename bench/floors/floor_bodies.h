@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/floor_fill.h"
+#include "service/handle_map.h"
 
 namespace netconnect::bench {
 
@@ -49,6 +50,16 @@ class FloorSinkCall {
   CopyFloorField(record.szDeviceName, status->GetDeviceName());
   CopyFloorField(record.szProfileName, status->GetProfileName());
   FanOutBody(mutex, callbacks.data(), callbacks.size(), NETCONNECT_EVENT_STATE, &record);
+}
+
+// EnumNextHandle's answers up to the kind test, on a bare table of saved handles.
+template <typename Table>
+int TableAnswer(const Table& table, const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind,
+                const void* record) {
+  if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
+  const auto it = table.find(handle);
+  if (it == table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
+  return ENUM_NEXT_BAD_KIND;  // never reached by the benchmarks: every handle is inactive
 }
 
 }  // namespace netconnect::bench

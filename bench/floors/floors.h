@@ -9,7 +9,10 @@
 #include <netconnect/netconnect.h>
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
+
+#include "service/handle_map.h"
 
 #define NC_BENCH_FLOOR_API __attribute__((visibility("default")))
 
@@ -24,5 +27,26 @@ NC_BENCH_FLOOR_API void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* ca
 void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks);
 NC_BENCH_FLOOR_API void FarOnConnectState(INetConnectStatus* status, JMutex& mutex,
                                           const std::vector<NetConnectCallBackFun>& callbacks);
+
+// A table of saved handles behind one virtual call, as a caller reaches EnumNextHandle:
+// Next answers for `handle` as EnumNextHandle does up to the kind test.
+class HandleLookup {
+ public:
+  virtual int Next(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, void* record) = 0;
+
+ protected:
+  ~HandleLookup() = default;
+};
+
+// The handle lookup's floor: a std::unordered_map find, its Next in the floor library.
+class NC_BENCH_FLOOR_API FarHashLookup : public HandleLookup {
+ public:
+  int Next(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, void* record) override;
+
+  std::unordered_map<const void*, _ST_NETCONNECT_HANDLE> table;
+
+ protected:
+  ~FarHashLookup() = default;
+};
 
 }  // namespace netconnect::bench
