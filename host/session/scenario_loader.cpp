@@ -1,6 +1,8 @@
 #include "host/session/scenario_loader.h"
 
 #include <array>
+#include <charconv>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -28,6 +30,7 @@ class ScenarioElements final : public JsonElementReader {
   std::vector<netconnect::sim::TimelineEvent> TakeTimeline() { return std::move(m_timeline); }
 
  private:
+  void AddEvent(const Node& node, netconnect::sim::TimelineEvent event);
   enum class Kind { kNone, kStatus, kDevices, kTimeline };
   static Kind KindOf(const Pointer& path);
 
@@ -104,9 +107,28 @@ std::vector<netconnect::sim::StatusRecord> ReadStatusList(const Node& node, Scen
   return elements.TakeStatus(node);
 }
 
+// {"0": "down", "2": "up"}: a state number as the key, its name as the value.
+std::map<int, std::string> ReadStateNames(const Node& node) {
+  if (!node.Value().is_object()) node.Fail("an object of state numbers and their names");
+  std::map<int, std::string> names;
+  for (const auto& [key, value] : node.Value().items()) {
+    const Node child = node.Child(key);
+    long long state = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), state);
+    if (key.empty() || ec != std::errc() || end != key.data() + key.size() || state < INT_MIN || state > INT_MAX) {
+      child.FailWith("a state name's key is a whole number from -2147483648 to 2147483647, not \"" + key + "\"");
+    }
+    if (!names.emplace(static_cast<int>(state), child.Text()).second) {
+      child.FailWith("the state " + std::to_string(state) + " is named twice");
+    }
+    if (names[static_cast<int>(state)].empty()) child.Fail("a name that is not empty");
+  }
+  return names;
+}
+
 void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b, ScenarioElements& elements) {
-  node.ExpectObject("a back-end description (an object)",
-                    {"present", "ready", "connect_result", "disconnect_result", "status", "devices", "faults"});
+  node.ExpectObject("a back-end description (an object)", {"present", "ready", "connect_result", "disconnect_result",
+                                                           "status", "devices", "faults", "state_names"});
   node.Read("present", b.present);
   node.Read("ready", b.ready);
   node.Read("connect_result", b.connectResult);
@@ -130,6 +152,7 @@ void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b, Scenario
     }
   }
   if (node.Has("faults")) b.faults = ReadFaults(node.Child("faults"), BackendOperations());
+  if (node.Has("state_names")) b.stateNames = ReadStateNames(node.Child("state_names"));
 }
 
 // A text the sibling copies into a fixed buffer that must keep room for its terminator.
@@ -144,9 +167,14 @@ std::string ReadBoundedText(const Node& node, const std::string& key, std::size_
 }
 
 netconnect::sim::TimelineEvent ReadEvent(const Node& node, ScenarioElements& elements) {
-  node.ExpectObject("a timeline event (an object)", {"delay_ms", "backend", "state", "message"});
+  node.ExpectObject("a timeline event (an object)", {"delay_ms", "at_ms", "backend", "state", "message"});
   netconnect::sim::TimelineEvent e;
+  if (node.Has("delay_ms") && node.Has("at_ms")) {
+    node.FailWith(
+        R"(a timeline event has "delay_ms" (after its back-end's previous event) or "at_ms" (from the start), not both)");
+  }
   if (node.Has("delay_ms")) e.delayMs = node.Child("delay_ms").Int(0, 3'600'000);
+  if (node.Has("at_ms")) e.atMs = node.Child("at_ms").Int(0);
   if (!node.Has("backend")) node.FailWith(R"(a timeline event needs "backend" ("dialup", "wlan" or "ndis"))");
   const Node backend = node.Child("backend");
   e.backend = backend.Value().is_string() ? backend.Text() : std::string();
@@ -235,13 +263,29 @@ JsonElementReader::ElementFn ScenarioElements::ElementsOf(const Pointer& path) {
     case Kind::kDevices:
       return [records = &m_devices[path.to_string()]](const Node& element) { records->push_back(ReadDevice(element)); };
     case Kind::kTimeline:
-      return [this](const Node& element) { m_timeline.push_back(ReadEvent(element, *this)); };
+      return [this](const Node& element) { AddEvent(element, ReadEvent(element, *this)); };
     case Kind::kNone:
       break;
   }
   // Any other array is refused as "an array" whatever it holds, so its elements are
   // dropped unread: a long one in the wrong place costs no memory before the refusal.
   return [](const Node&) {};
+}
+
+// One timeline is timed one way: offsets from the start are played in the timeline's order,
+// so they may not go back.
+void ScenarioElements::AddEvent(const Node& node, netconnect::sim::TimelineEvent event) {
+  if (!m_timeline.empty()) {
+    const auto& previous = m_timeline.back();
+    if (previous.atMs.has_value() != event.atMs.has_value()) {
+      node.FailWith(R"(either every timeline event has "at_ms" or none has)");
+    }
+    if (event.atMs && *event.atMs < *previous.atMs) {
+      node.Child("at_ms").Fail("an offset of at least the previous event's " + std::to_string(*previous.atMs) +
+                               " ms (the timeline is played in its order)");
+    }
+  }
+  m_timeline.push_back(std::move(event));
 }
 
 // The records gathered for the array at `node`'s path; none when it had no elements.

@@ -75,6 +75,9 @@ struct BackendScenario {
   std::optional<std::vector<StatusRecord>> status = std::vector<StatusRecord>{};  // nullopt: null set
   std::optional<std::vector<DeviceRecord>> devices = std::vector<DeviceRecord>{};
   FaultMap faults;
+  // The names of its state numbers; empty: the simulated back-end's own. A recording keeps
+  // those of the back-end it was made from, so a replay names its states as that one did.
+  std::map<int, std::string> stateNames;
   bool operator==(const BackendScenario&) const = default;
 };
 
@@ -106,6 +109,9 @@ struct TimelineEvent {
   std::vector<StatusRecord> records;  // State: the record set reported
   std::string message;                // Message: the text reported
   bool nullMessage = false;
+  // Offset from the timeline's start instead. A timeline whose events carry it is played
+  // in its own order across back-ends (a recording's arrival order); delayMs is unused then.
+  std::optional<int> atMs;
   bool operator==(const TimelineEvent&) const = default;
 };
 

@@ -11,32 +11,48 @@ namespace netconnect::sim {
 
 TimelinePlayer::~TimelinePlayer() { Stop(); }
 
-void TimelinePlayer::Start() { Start(World::Instance().Snapshot()->timeline); }
+void TimelinePlayer::Start(double speed) { Start(World::Instance().Snapshot()->timeline, speed); }
 
-void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline) {
+void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline, double speed) {
   Stop();
+  const auto scaled = [speed](long long ms) {
+    if (speed <= 0) return std::chrono::steady_clock::duration::zero();
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(static_cast<double>(ms) / speed));
+  };
+  const bool ordered = !timeline.empty() && timeline.front().atMs.has_value();
   // Each back-end's events in timeline order; a map keeps the thread order stable.
-  std::map<std::string, std::vector<TimelineEvent>> perBackend;
-  for (const auto& event : timeline) perBackend[event.backend].push_back(event);
+  std::map<std::string, std::vector<Scheduled>> perBackend;
+  std::map<std::string, long long> sinceStart;  // per back-end, for delays
+  std::size_t places = 0;
+  for (const auto& event : timeline) {
+    SimBackend* backend = FindBackend(event.backend);
+    if (backend == nullptr || !backend->Present()) continue;  // its place is not waited for
+    const long long at = ordered ? event.atMs.value_or(0) : (sinceStart[event.backend] += event.delayMs);
+    perBackend[event.backend].push_back(
+        {scaled(at), ordered ? std::optional<std::size_t>(places++) : std::nullopt, event});
+  }
 
   std::lock_guard lock(m_mutex);
   m_reported = 0;
+  m_nextPlace = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto& [name, events] : perBackend) {
     SimBackend* backend = FindBackend(name);
-    if (backend == nullptr || !backend->Present()) continue;
     ++m_running;
-    m_threads.emplace_back(
-        [this, backend, events = std::move(events)](const std::stop_token& stop) { Play(stop, backend, events); });
+    m_threads.emplace_back([this, backend, events = std::move(events), start](const std::stop_token& stop) {
+      Play(stop, backend, events, start);
+    });
   }
 }
 
-void TimelinePlayer::Play(const std::stop_token& stop, SimBackend* backend, const std::vector<TimelineEvent>& events) {
+void TimelinePlayer::Play(const std::stop_token& stop, SimBackend* backend, const std::vector<Scheduled>& events,
+                          std::chrono::steady_clock::time_point start) {
   std::unique_lock lock(m_mutex);
-  // Deadlines add up from the start, so slow reports do not stretch the timeline.
-  auto due = std::chrono::steady_clock::now();
-  for (const auto& event : events) {
-    due += std::chrono::milliseconds(event.delayMs);
-    m_wake.wait_until(lock, stop, due, [] { return false; });  // until due, or a stop request
+  // Deadlines count from the start, so slow reports do not stretch the timeline.
+  for (const auto& [due, place, event] : events) {
+    m_wake.wait_until(lock, stop, start + due, [] { return false; });  // until due, or a stop request
+    if (place) m_wake.wait(lock, stop, [&] { return m_nextPlace == *place; });
     if (stop.stop_requested()) break;
     lock.unlock();
     try {
@@ -46,6 +62,10 @@ void TimelinePlayer::Play(const std::stop_token& stop, SimBackend* backend, cons
     }
     lock.lock();
     ++m_reported;
+    if (place) {
+      ++m_nextPlace;
+      m_wake.notify_all();
+    }
     m_progress.notify_all();
   }
   --m_running;

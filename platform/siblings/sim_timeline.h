@@ -4,8 +4,13 @@
 //
 // One thread per back-end that has events: it waits each event's delay (counted from the
 // previous event of the same back-end) and then reports the event to the sinks registered
-// with that back-end at that moment (SimBackend::Report). Back-ends whose library is not
+// with that back-end at that moment (SimBackend::Report). A timeline timed by offsets from
+// its start (a recording) is also reported in its own order across the threads: an event
+// waits for the one before it, whichever back-end that was. Back-ends whose library is not
 // loaded, or that the scenario leaves absent, are skipped with their events.
+//
+// `speed` scales the pace: 2 plays twice as fast, 0 reports each event as soon as the
+// one before it has been reported.
 //
 // Contract: Stop (or destroy) the player before the back-ends' libraries are unloaded;
 // the threads hold the back-ends they report through. Stop returns promptly whatever the
@@ -15,6 +20,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -34,9 +40,9 @@ class NC_PLATFORM_API TimelinePlayer {
   TimelinePlayer& operator=(const TimelinePlayer&) = delete;
 
   // Plays the current scenario's timeline; a play still running is stopped first.
-  void Start();
+  void Start(double speed = 1.0);
   // Plays `timeline`; a play still running is stopped first.
-  void Start(const std::vector<TimelineEvent>& timeline);
+  void Start(const std::vector<TimelineEvent>& timeline, double speed = 1.0);
   // Wakes and joins every thread; events not yet reported are dropped.
   void Stop();
 
@@ -48,13 +54,22 @@ class NC_PLATFORM_API TimelinePlayer {
   std::size_t Reported() const;
 
  private:
-  void Play(const std::stop_token& stop, SimBackend* backend, const std::vector<TimelineEvent>& events);
+  // One event of one back-end's thread: when it is due after the start, and its place in
+  // the order of the whole timeline (none when only its own back-end's order counts).
+  struct Scheduled {
+    std::chrono::steady_clock::duration due;
+    std::optional<std::size_t> place;
+    TimelineEvent event;
+  };
+  void Play(const std::stop_token& stop, SimBackend* backend, const std::vector<Scheduled>& events,
+            std::chrono::steady_clock::time_point start);
 
   mutable std::mutex m_mutex;
   std::condition_variable_any m_wake;          // waits for a delay; a stop request wakes it
   mutable std::condition_variable m_progress;  // a thread reported an event or finished
   std::size_t m_running = 0;
   std::size_t m_reported = 0;
+  std::size_t m_nextPlace = 0;  // the place in the timeline's order reported next
   std::vector<std::jthread> m_threads;
 };
 

@@ -207,8 +207,8 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
 
   using Kind = netconnect::sim::TimelineEvent::Kind;
-  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false});
-  netconnect::sim::FindBackend("ndis")->Report({0, "ndis", Kind::Message, {}, "Dialling", false});
+  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false, {}});
+  netconnect::sim::FindBackend("ndis")->Report({0, "ndis", Kind::Message, {}, "Dialling", false, {}});
   EXPECT_EQ(listener.states, (std::vector<int>{2}));
   EXPECT_EQ(listener.messages, (std::vector<std::string>{"Dialling"}));
   EXPECT_TRUE(Callbacks::Hits().empty());  // the service was not registered as sink (no Init)
@@ -218,7 +218,7 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
   EXPECT_EQ(ListenerCalls(),
             (std::vector<std::string>{"dialup:UnRegisterNetConnectEvent", "wlan:UnRegisterNetConnectEvent",
                                       "ndis:UnRegisterNetConnectEvent"}));
-  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::Message, {}, "late", false});
+  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::Message, {}, "late", false, {}});
   EXPECT_EQ(listener.messages.size(), 1u);
 }
 
@@ -240,8 +240,8 @@ TEST_F(Fanout, ServiceSinkTurnsBackendReportsIntoCallbacks) {
   using Kind = netconnect::sim::TimelineEvent::Kind;
   // WLAN holds the service's sink twice (Init visits it twice), yet reports once per event.
   netconnect::sim::FindBackend("wlan")->Report(
-      {0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false});
-  netconnect::sim::FindBackend("dialup")->Report({0, "dialup", Kind::Message, {}, "Dialling", false});
+      {0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false, {}});
+  netconnect::sim::FindBackend("dialup")->Report({0, "dialup", Kind::Message, {}, "Dialling", false, {}});
   ASSERT_EQ(Callbacks::Hits().size(), 2u);
   EXPECT_TRUE(netconnect::test::SameRecord(Callbacks::Hits()[0].record, Expected(u"Office", u"Adapter", 2, 1, 78)));
   EXPECT_EQ(Callbacks::Hits()[1].code, NETCONNECT_EVENT_MESSAGE);

@@ -109,6 +109,53 @@ TEST_F(Timeline, StopReturnsAtOnceWhateverDelaysArePendingAndReportsNothingLater
   EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
 }
 
+// A timeline of offsets from its start (a recording) comes out in its own order across
+// the back-ends' threads, however fast it is played; absent back-ends hold nothing up.
+TEST_F(Timeline, OffsetsFromTheStartAreReportedInTheTimelinesOrderAtAnySpeed) {
+  netconnect::sim::Scenario scenario;
+  scenario.dialup.present = false;
+  Start(scenario);
+  const char* const backends[] = {"wlan", "ndis", "dialup", "ndis", "wlan", "wlan"};
+  std::vector<netconnect::sim::TimelineEvent> timeline;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    const std::string backend = backends[i % 6];
+    // An hour in, by the recorded clock: only the speed makes it play now.
+    timeline.push_back(MessageEvent(backends[i % 6], backend + " " + std::to_string(i)));
+    timeline.back().atMs = 3'600'000 + i / 4;
+    if (backend != "dialup") expected.push_back(timeline.back().message);
+  }
+  for (const double speed : {0.0, 1e6}) {
+    SCOPED_TRACE(speed);
+    Recorder recorder;
+    ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
+    netconnect::sim::TimelinePlayer player;
+    player.Start(timeline, speed);
+    ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+    EXPECT_EQ(player.Reported(), expected.size());
+    EXPECT_EQ(recorder.Seen(), expected);
+    EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
+  }
+}
+
+TEST_F(Timeline, StopEndsThreadsWaitingForTheirTurn) {
+  Start();
+  Recorder recorder;
+  ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
+  std::vector<netconnect::sim::TimelineEvent> timeline = {MessageEvent("wlan", "now"), MessageEvent("wlan", "later"),
+                                                          MessageEvent("ndis", "after the later one")};
+  timeline[0].atMs = 0;
+  timeline[1].atMs = 3'600'000;
+  timeline[2].atMs = 3'600'000;
+  netconnect::sim::TimelinePlayer player;
+  player.Start(timeline);
+  while (recorder.Seen().empty()) std::this_thread::yield();
+  player.Stop();  // ndis waits for wlan's turn, wlan for its hour
+  EXPECT_TRUE(player.Finished());
+  EXPECT_EQ(recorder.Seen(), (std::vector<std::string>{"now"}));
+  EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
+}
+
 // Flags any call that begins after its unregistration has returned.
 class LateCallDetector final : public INetConnectEvent {
  public:

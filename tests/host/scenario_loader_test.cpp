@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "host/session/default_scenario.h"
@@ -33,10 +34,10 @@ netconnect::sim::Scenario ExpectedDefault() {
   s.sim.imsi = "262019876543210";
   s.netinfo.networkCode = "26201";
   s.timeline = {
-      {100, "wlan", Kind::State, {{"Office WLAN", "Wireless Adapter", 1, 1, 70}}, "", false},
-      {150, "wlan", Kind::Message, {}, "Authenticating with Office WLAN", false},
-      {150, "wlan", Kind::State, {{"Office WLAN", "Wireless Adapter", 2, 1, 78}}, "", false},
-      {200, "ndis", Kind::State, {{"LTE Data", "NDIS Modem", 2, 2, 64}}, "", false},
+      {100, "wlan", Kind::State, {{"Office WLAN", "Wireless Adapter", 1, 1, 70}}, "", false, {}},
+      {150, "wlan", Kind::Message, {}, "Authenticating with Office WLAN", false, {}},
+      {150, "wlan", Kind::State, {{"Office WLAN", "Wireless Adapter", 2, 1, 78}}, "", false, {}},
+      {200, "ndis", Kind::State, {{"LTE Data", "NDIS Modem", 2, 2, 64}}, "", false, {}},
   };
   return s;
 }
@@ -129,8 +130,23 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
   EXPECT_EQ(s.netinfo.faults.at("GetRegisteredNetwork"), Fault::Fail);
 
   ASSERT_EQ(s.timeline.size(), 2u);
-  EXPECT_EQ(s.timeline[0], (netconnect::sim::TimelineEvent{0, "dialup", Kind::Message, {}, "", true}));
-  EXPECT_EQ(s.timeline[1], (netconnect::sim::TimelineEvent{5, "ndis", Kind::State, {}, "", false}));
+  EXPECT_EQ(s.timeline[0], (netconnect::sim::TimelineEvent{0, "dialup", Kind::Message, {}, "", true, {}}));
+  EXPECT_EQ(s.timeline[1], (netconnect::sim::TimelineEvent{5, "ndis", Kind::State, {}, "", false, {}}));
+}
+
+TEST(ScenarioLoader, OffsetsAndStateNamesReachTheirFields) {
+  const auto s = netconnect::host::ParseScenario(R"({
+    "ndis": {"state_names": {"0": "down", "-1": "unknown", "2": "up"}},
+    "timeline": [{"at_ms": 0, "backend": "ndis", "message": "a"}, {"at_ms": 0, "backend": "wlan", "message": "b"},
+                 {"at_ms": 2147483647, "backend": "dialup", "state": []}]
+  })",
+                                                 "at.json");
+  EXPECT_EQ(s.ndis.stateNames, (std::map<int, std::string>{{-1, "unknown"}, {0, "down"}, {2, "up"}}));
+  EXPECT_TRUE(s.wlan.stateNames.empty());
+  ASSERT_EQ(s.timeline.size(), 3u);
+  EXPECT_EQ(s.timeline[0].atMs, 0);
+  EXPECT_EQ(s.timeline[1].atMs, 0) << "events of one instant keep their order";
+  EXPECT_EQ(s.timeline[2].atMs, 2147483647);
 }
 
 TEST(ScenarioLoader, EmptyObjectIsTheDefaultsUnderTheGivenName) {
@@ -216,6 +232,34 @@ const BadCase kBadCases[] = {
      "\"message\""},
     {"negative delay", R"({"timeline": [{"backend": "wlan", "delay_ms": -1, "message": "x"}]})",
      ": at /timeline/0/delay_ms: expected a whole number from 0 to 3600000, found the number -1"},
+    {"both timings on one event", R"({"timeline": [{"backend": "wlan", "delay_ms": 1, "at_ms": 1, "message": "x"}]})",
+     ": at /timeline/0: a timeline event has \"delay_ms\" (after its back-end's previous event) or \"at_ms\" (from "
+     "the start), not both"},
+    {"offsets mixed with delays",
+     R"({"timeline": [{"backend": "wlan", "at_ms": 5, "message": "x"}, {"backend": "ndis", "message": "y"}]})",
+     R"(: at /timeline/1: either every timeline event has "at_ms" or none has)"},
+    {"delays mixed with offsets",
+     R"({"timeline": [{"backend": "wlan", "message": "x"}, {"backend": "ndis", "at_ms": 0, "message": "y"}]})",
+     R"(: at /timeline/1: either every timeline event has "at_ms" or none has)"},
+    {"offset going back",
+     R"({"timeline": [{"backend": "wlan", "at_ms": 7, "message": "x"}, {"backend": "ndis", "at_ms": 6, "message": "y"}]})",
+     ": at /timeline/1/at_ms: expected an offset of at least the previous event's 7 ms (the timeline is played in "
+     "its order), found the number 6"},
+    {"negative offset", R"({"timeline": [{"backend": "wlan", "at_ms": -1, "message": "x"}]})",
+     ": at /timeline/0/at_ms: expected a whole number from 0 to 2147483647, found the number -1"},
+    {"state names not an object", R"({"ndis": {"state_names": ["up"]}})",
+     ": at /ndis/state_names: expected an object of state numbers and their names, found an array"},
+    {"state name keyed by a word", R"({"ndis": {"state_names": {"up": "up"}}})",
+     ": at /ndis/state_names/up: a state name's key is a whole number from -2147483648 to 2147483647, not \"up\""},
+    {"state name key out of range", R"({"ndis": {"state_names": {"2147483648": "up"}}})",
+     ": at /ndis/state_names/2147483648: a state name's key is a whole number from -2147483648 to 2147483647, not "
+     "\"2147483648\""},
+    {"state named twice", R"({"ndis": {"state_names": {"2": "up", "02": "on"}}})",
+     ": at /ndis/state_names/2: the state 2 is named twice"},
+    {"empty state name", R"({"ndis": {"state_names": {"1": ""}}})",
+     ": at /ndis/state_names/1: expected a name that is not empty, found the string \"\""},
+    {"state name not a text", R"({"ndis": {"state_names": {"1": 1}}})",
+     ": at /ndis/state_names/1: expected a string, found the number 1"},
     {"pointer escapes in keys", "{\"a/b~c\": 1}",
      ": at /a~1b~0c: unknown key \"a/b~c\" (expected \"name\", \"description\", \"dialup\", \"wlan\", \"ndis\", "
      "\"devicemgr\", \"sim\", \"netinfo\" or \"timeline\")"},
