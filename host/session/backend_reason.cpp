@@ -6,9 +6,6 @@
 
 namespace netconnect::host {
 
-namespace {
-
-// The interface of a connection back-end role; null for the other roles or when absent.
 INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& container, const std::string& role) {
   const int interfaceId = role == "dialup" ? sibling_ids::kDialUpInterfaceId
                           : role == "wlan" ? sibling_ids::kWiFiManInterfaceId
@@ -23,8 +20,6 @@ INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& contai
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::string LastErrorText(netconnect::platform::PluginContainer& container, const BackendDescriptor& descriptor,
                           bool always) {

@@ -7,7 +7,12 @@
 #include "host/session/backend_descriptor.h"
 #include "platform/container/plugin_container.h"
 
+class INetConnectBase;
+
 namespace netconnect::host {
+
+// The interface of a connection back-end role; null for the other roles or when absent.
+INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& container, const std::string& role);
 
 // The text `descriptor` gives for the last error of the back-end it describes ("error N"
 // for a code it names no text for); empty when it answers 0 or is not found. A back-end

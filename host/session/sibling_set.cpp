@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "host/session/library_path.h"
+#include "platform/siblings/sim_world.h"
 
 namespace netconnect::host {
 
@@ -90,6 +91,21 @@ std::unique_ptr<SiblingSet> SiblingSet::Load(const BackendChoice& choice, std::s
   return set;
 }
 
+namespace {
+
+// A simulated back-end names its states as its scenario does: a recording keeps the names
+// the recorded back-end gave, so its replay shows the same.
+void UseScenarioStateNames(BackendDescriptor& descriptor) {
+  const auto scenario = netconnect::sim::World::Instance().Snapshot();
+  const netconnect::sim::BackendScenario* backend = descriptor.role == "dialup" ? &scenario->dialup
+                                                    : descriptor.role == "wlan" ? &scenario->wlan
+                                                    : descriptor.role == "ndis" ? &scenario->ndis
+                                                                                : nullptr;
+  if (backend != nullptr && !backend->stateNames.empty()) descriptor.states = backend->stateNames;
+}
+
+}  // namespace
+
 bool SiblingSet::Describe(const netconnect::platform::PluginLibrary& library, const std::string& role,
                           const std::string& path, IBasePlugin* plugin, std::string& error) {
   BackendDescriptor descriptor;
@@ -108,6 +124,7 @@ bool SiblingSet::Describe(const netconnect::platform::PluginLibrary& library, co
       return false;
     }
   }
+  if (descriptor.source == "simulated") UseScenarioStateNames(descriptor);
   m_backends.Add(std::move(descriptor));
   return true;
 }
