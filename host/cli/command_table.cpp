@@ -192,9 +192,34 @@ const std::vector<Command>& AllCommands() {
        "          netconnect-host -f time_ms,via,text watch --each-path",
        {{"--count", "N", "stop after N lines"},
         {"--timeout", "SECONDS", "stop after SECONDS (default 10; 0: no limit)"},
-        {"--each-path", "", "one line per path an event came by, not one per event"}},
+        {"--each-path", "", "one line per path an event came by, not one per event"},
+        {"--speed", "X", "play the simulated timeline X times as fast (default 1; 0: at once, in order)"}},
        {},
        RunWatch},
+      {"record",
+       "record what the back-ends report as a scenario file to replay",
+       "Writes FILE as a scenario (docs/scenario-format.md) that the simulated back-ends replay:\n"
+       "the status and device lists of every back-end and the names of their states, the SIM's\n"
+       "IMSI and the registered network's code, then a timeline of every event the back-ends\n"
+       "report, each once, under the back-end that reported it, with its offset in milliseconds\n"
+       "from the start. Meanwhile it prints the events as watch does. With --real it records this\n"
+       "machine; without, the simulated scenario (until its timeline has played).\n"
+       "Stops after N events, after SECONDS (0: no limit) or on Ctrl-C, and writes FILE whole in\n"
+       "every case: into a temporary file beside it, renamed once complete, readable by you alone\n"
+       "(mode 0600). Nothing sent to a back-end is recorded, so no key, PIN or password.\n"
+       "--anonymise masks MAC addresses (also in interface names such as enx...) and the IMSI:\n"
+       "one real value gives one masked value throughout, and the IMSI keeps its country and\n"
+       "network codes, so roaming answers the same on replay.\n"
+       "Replay: netconnect-host --scenario FILE watch (--speed X to play it faster, 0 at once).\n"
+       "Exit code 5 when FILE cannot be written (nothing is recorded then).\n"
+       "Examples: netconnect-host --real record --timeout 60 flaps.json\n"
+       "          netconnect-host --real record --timeout 0 --count 20 --anonymise roaming.json\n"
+       "          netconnect-host --scenario flaps.json --json watch --speed 0",
+       {{"--timeout", "SECONDS", "stop after SECONDS (0: no limit)", {}, 0, true},
+        {"--count", "N", "stop after N events"},
+        {"--anonymise", "", "mask MAC addresses and the IMSI"}},
+       {{"FILE"}},
+       RunRecord},
       {"check",
        "check sibling libraries against the contract",
        CheckHelp(),

@@ -18,6 +18,7 @@ int RunFeatures(Context& ctx);
 int RunSettings(Context& ctx);
 int RunConvert(Context& ctx);
 int RunWatch(Context& ctx);
+int RunRecord(Context& ctx);
 int RunTour(Context& ctx);
 int RunParam(Context& ctx);
 int RunHelp(Context& ctx);

@@ -9,6 +9,9 @@ namespace netconnect::host {
 
 namespace {
 
+// Stands for the tour's temporary folder in a step's words.
+constexpr const char* kTourFolder = "@TOUR@";
+
 struct Step {
   const char* story;
   std::vector<std::string> words;
@@ -27,6 +30,11 @@ const std::vector<Step>& TourSteps() {
       {"Events as they arrive: the back-ends report from threads of their own, to the service's callback and to"
        " the listener alike; each event is one line naming both paths.",
        {"watch", "--count", "4", "--timeout", "5"}},
+      {"record writes what the back-ends report as a scenario file, printing the events as watch does: the lists,"
+       " the SIM's codes and every event with its time. With --real it records this machine.",
+       {"record", "--timeout", "5", kTourFolder + std::string("/recording.json")}},
+      {"The recording replays through the simulated back-ends: the same events in the same order, here at once.",
+       {"--scenario", kTourFolder + std::string("/recording.json"), "watch", "--speed", "0"}},
       {"Cancel follows the last type used (here NDIS).", {"cancel", "--type", "ndis"}},
       {"Disconnect the WLAN profile.", {"disconnect", "--type", "wlan", "--name", "Office WLAN"}},
       {"Type 3 names no back-end: the service answers false.", {"connect", "--type", "3"}},
@@ -77,8 +85,15 @@ int RunTour(Context& ctx) {
   long long index = 1;
   for (const auto& step : TourSteps()) {
     // The run's own options (--json, --trace, --backend ...) go to every step.
+    std::vector<std::string> stepWords = step.words;
+    for (auto& word : stepWords) {
+      // Without a folder of its own, a path under /dev/null that nothing can write.
+      if (word.rfind(kTourFolder, 0) == 0) {
+        word.replace(0, std::string(kTourFolder).size(), dataDir.Path().empty() ? "/dev/null" : dataDir.Path());
+      }
+    }
     std::vector<std::string> words = ctx.RunOptions();
-    words.insert(words.end(), step.words.begin(), step.words.end());
+    words.insert(words.end(), stepWords.begin(), stepWords.end());
     std::string line = dataDir.PrefixFor(step.words) + "netconnect-host";
     // Quote what a shell would split or interpret, so the line can be typed again as shown.
     for (const auto& w : words) {

@@ -19,6 +19,8 @@ class TourDataDirectory {
   // "NETCONNECT_DATA_DIR=<dir> " for a step that reads or writes settings, so the
   // command line shown can be typed again with the same effect; otherwise empty.
   std::string PrefixFor(const std::vector<std::string>& words) const;
+  // The directory; empty when none could be made.
+  const std::string& Path() const { return m_dir; }
 
  private:
   std::string m_dir;

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "host/session/backend_reason.h"
 #include "host/cli/output.h"
+#include "host/session/backend_reason.h"
 
 namespace netconnect::host {
 
@@ -121,8 +121,7 @@ void ReadSim(netconnect::platform::PluginContainer& container, sim::SimScenario&
 }
 
 void ReadNetwork(netconnect::platform::PluginContainer& container, sim::NetInfoScenario& out) {
-  auto* info =
-      Find<INetworkInfo>(container, sibling_ids::kNetworkInfoClassId, sibling_ids::kNetworkInfoInterfaceId);
+  auto* info = Find<INetworkInfo>(container, sibling_ids::kNetworkInfoClassId, sibling_ids::kNetworkInfoInterfaceId);
   out.present = info != nullptr;
   if (info == nullptr) return;
   try {
@@ -202,8 +201,7 @@ class ScenarioRecorder::Listener final : public INetConnectEvent {
   bool m_registered = false;
 };
 
-ScenarioRecorder::ScenarioRecorder(netconnect::platform::PluginContainer& container,
-                                   const BackendDirectory& backends)
+ScenarioRecorder::ScenarioRecorder(netconnect::platform::PluginContainer& container, const BackendDirectory& backends)
     : m_container(container) {
   m_scenario.description = "Recorded by netconnect-host record.";
   for (const char* role : {"dialup", "wlan", "ndis"}) {
@@ -223,10 +221,11 @@ ScenarioRecorder::ScenarioRecorder(netconnect::platform::PluginContainer& contai
 
 ScenarioRecorder::~ScenarioRecorder() { Stop(); }
 
-void ScenarioRecorder::Start() {
+void ScenarioRecorder::Start(std::size_t limit) {
   {
     std::lock_guard lock(m_mutex);
     m_start = std::chrono::steady_clock::now();
+    m_limit = limit;
   }
   for (auto& listener : m_listeners) listener->Register();
 }
@@ -238,6 +237,7 @@ void ScenarioRecorder::Stop() {
 
 void ScenarioRecorder::Add(sim::TimelineEvent event) {
   std::lock_guard lock(m_mutex);
+  if (m_limit != 0 && m_scenario.timeline.size() >= m_limit) return;
   const auto offset =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
   event.atMs = static_cast<int>(std::clamp<long long>(offset, 0, INT_MAX));

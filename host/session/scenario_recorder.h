@@ -31,8 +31,9 @@ class ScenarioRecorder {
   ScenarioRecorder(const ScenarioRecorder&) = delete;
   ScenarioRecorder& operator=(const ScenarioRecorder&) = delete;
 
-  // Registers the listeners; offsets count from here.
-  void Start();
+  // Registers the listeners; offsets count from here. With a `limit`, events after that
+  // many are not recorded (0: no limit).
+  void Start(std::size_t limit = 0);
   // Unregisters the listeners: once it returns, nothing more is recorded.
   void Stop();
 
@@ -52,6 +53,7 @@ class ScenarioRecorder {
   mutable std::condition_variable m_added;
   netconnect::sim::Scenario m_scenario;
   std::chrono::steady_clock::time_point m_start;
+  std::size_t m_limit = 0;
   std::vector<std::unique_ptr<Listener>> m_listeners;
 };
 

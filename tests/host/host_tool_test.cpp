@@ -143,8 +143,9 @@ TEST(CommandOnDefaultScenario, EveryCommandHasACase) {
     // The tour runs every other command, watch streams and help prints text; each has tests of its own below.
     // check prints one object per check and has tests of its own (tests/check); serve runs
     // until stopped (tests/serve).
+    // record streams as watch does and writes a file (tests/host/record_command_test.cpp).
     if (command.name == "tour" || command.name == "watch" || command.name == "help" || command.name == "check" ||
-        command.name == "serve")
+        command.name == "serve" || command.name == "record")
       continue;
     bool found = false;
     for (const auto& c : kCommandCases) found = found || c.args[0] == command.name;

@@ -1,0 +1,99 @@
+#pragma once
+// What watch and record share: the lines of arriving events, paired across the tap's two
+// paths (one line per event, or one per arrival with --each-path), the wait for the end
+// of the run, and the scope that undoes the tap and the simulated timeline.
+
+#include <netconnect/netconnect.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/cli/command.h"
+#include "host/session/event_tap.h"
+#include "platform/siblings/sim_timeline.h"
+
+namespace netconnect::host {
+
+enum class WatchEnd { Count, Timeout, Played, Interrupted };
+
+// "the count was reached", ...: why a watch or recording stopped.
+const char* WatchEndText(WatchEnd end);
+
+// --timeout SECONDS (0: no limit), `fallback` when it is not given; UsageError out of range.
+long long WatchTimeoutSeconds(const Arguments& args, long long fallback);
+// --count N, at least 1 when given; UsageError otherwise.
+std::optional<long long> WatchCount(const Arguments& args);
+
+// What one watch shares with the back-end threads that report to it.
+class EventWatch final : public EventReceiver {
+ public:
+  using Clock = std::chrono::steady_clock;
+  EventWatch(Output& out, std::optional<long long> limit, bool eachPath)
+      : m_out(out), m_limit(limit), m_eachPath(eachPath), m_start(Clock::now()) {}
+
+  void Restart();
+  // Prints one line per event, or per arrival with --each-path, unless the count is
+  // already reached.
+  void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override;
+  // Prints the arrivals whose copy has not come within the pair window, or all of them.
+  void PrintUnpaired(bool all);
+  // Waits for the count, the deadline, the end of the timeline, `enough` (looked at a few
+  // times a second; it answers Count) or a stop request (a signal).
+  WatchEnd Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline,
+                const std::stop_token& stop, const std::function<bool()>& enough = {});
+
+  long long Printed() const;
+  double Seconds() const;
+
+ private:
+  // An arrival waiting for its copy on the other path.
+  struct PendingArrival {
+    std::thread::id thread;
+    Clock::time_point at;
+    std::string via;
+    int code = 0;
+    std::string event;
+    std::vector<Field> details;
+  };
+  void Print(const PendingArrival& arrival, const std::string& via);
+  // Those that arrived before `before`, oldest first.
+  void PrintUnpairedLocked(Clock::time_point before);
+
+  Output& m_out;
+  const std::optional<long long> m_limit;
+  const bool m_eachPath;
+  Clock::time_point m_start;
+  mutable std::mutex m_mutex;
+  std::condition_variable_any m_arrived;
+  std::vector<PendingArrival> m_pending;
+  long long m_printed = 0;
+};
+
+// Whether all three connection back-ends are the simulated ones, whose timeline ends.
+bool AllBackendsSimulated();
+
+// Undoes, in reverse, whatever the watch set up, also when a step throws.
+class WatchScope {
+ public:
+  WatchScope(INetConnectService& service, EventWatch& watch, EventNaming naming) : m_tap(service, watch, naming) {}
+  // The timeline first, so nothing new arrives while the tap unregisters.
+  ~WatchScope() { m_timeline.Stop(); }
+  WatchScope(const WatchScope&) = delete;
+  WatchScope& operator=(const WatchScope&) = delete;
+
+  bool Register() { return m_tap.Register(); }
+  netconnect::sim::TimelinePlayer& Timeline() { return m_timeline; }
+
+ private:
+  EventTap m_tap;
+  netconnect::sim::TimelinePlayer m_timeline;
+};
+
+}  // namespace netconnect::host
