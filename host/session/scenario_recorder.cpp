@@ -201,8 +201,7 @@ class ScenarioRecorder::Listener final : public INetConnectEvent {
   bool m_registered = false;
 };
 
-ScenarioRecorder::ScenarioRecorder(netconnect::platform::PluginContainer& container, const BackendDirectory& backends)
-    : m_container(container) {
+ScenarioRecorder::ScenarioRecorder(netconnect::platform::PluginContainer& container, const BackendDirectory& backends) {
   m_scenario.description = "Recorded by netconnect-host record.";
   for (const char* role : {"dialup", "wlan", "ndis"}) {
     sim::BackendScenario& out = BackendOf(m_scenario, role);

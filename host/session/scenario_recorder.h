@@ -48,7 +48,6 @@ class ScenarioRecorder {
   class Listener;
   void Add(netconnect::sim::TimelineEvent event);
 
-  netconnect::platform::PluginContainer& m_container;
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_added;
   netconnect::sim::Scenario m_scenario;

@@ -52,7 +52,8 @@ void TimelinePlayer::Play(const std::stop_token& stop, SimBackend* backend, cons
   // Deadlines count from the start, so slow reports do not stretch the timeline.
   for (const auto& [due, place, event] : events) {
     m_wake.wait_until(lock, stop, start + due, [] { return false; });  // until due, or a stop request
-    if (place) m_wake.wait(lock, stop, [&] { return m_nextPlace == *place; });
+    const std::optional<std::size_t> turn = place;
+    if (turn) m_wake.wait(lock, stop, [this, turn] { return m_nextPlace == *turn; });
     if (stop.stop_requested()) break;
     lock.unlock();
     try {
