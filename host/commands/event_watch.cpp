@@ -1,7 +1,7 @@
 #include "host/commands/event_watch.h"
 
-#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "platform/siblings/sim_backend.h"
 
@@ -14,26 +14,6 @@ using Clock = std::chrono::steady_clock;
 constexpr long long kMaxTimeoutSeconds = 2147483647;
 // How often the waiting thread looks at the timeline between arrivals.
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
-// A back-end hands one report to every sink in turn on its own thread, so the second
-// path's copy follows the first at once; one that has waited this long came by one path.
-constexpr auto kPairWindow = std::chrono::milliseconds(200);
-
-// Texts the callback's flat record holds as empty may reach the listener as null.
-bool SameValue(const FieldValue& a, const FieldValue& b) {
-  const auto blank = [](const FieldValue& v) {
-    return std::holds_alternative<std::nullptr_t>(v) ||
-           (std::holds_alternative<std::string>(v) && std::get<std::string>(v).empty());
-  };
-  return a == b || (blank(a) && blank(b));
-}
-
-bool SameDetails(const std::vector<Field>& a, const std::vector<Field>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].key != b[i].key || !SameValue(a[i].value, b[i].value)) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -72,36 +52,24 @@ void EventWatch::Restart() {
 
 void EventWatch::Arrive(const char* via, int code, const char* event, std::vector<Field> details) {
   std::lock_guard lock(m_mutex);
-  PendingArrival arrival{std::this_thread::get_id(), Clock::now(), via, code, event, std::move(details)};
+  TapArrival arrival{std::this_thread::get_id(), Clock::now(), via, code, event, std::move(details)};
   if (m_eachPath) {
     Print(arrival, arrival.via);
     return;
   }
-  const auto same = std::find_if(m_pending.begin(), m_pending.end(),
-                                 [&](const PendingArrival& p) { return p.thread == arrival.thread; });
-  if (same != m_pending.end()) {
-    PendingArrival first = std::move(*same);
-    m_pending.erase(same);
-    if (first.via != arrival.via && first.code == arrival.code && first.event == arrival.event &&
-        SameDetails(first.details, arrival.details)) {
-      Print(first, "callback,listener");
-      return;
-    }
-    Print(first, first.via);
-  }
-  m_pending.push_back(std::move(arrival));
+  m_pairing.Arrive(std::move(arrival));
 }
 
 void EventWatch::PrintUnpaired(bool all) {
   std::lock_guard lock(m_mutex);
-  PrintUnpairedLocked(all ? Clock::time_point::max() : Clock::now() - kPairWindow);
+  m_pairing.Flush(all ? Clock::time_point::max() : Clock::now() - EventPairing::kPairWindow);
 }
 
 WatchEnd EventWatch::Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline,
                           const std::stop_token& stop, const std::function<bool()>& enough) {
   std::unique_lock lock(m_mutex);
   for (;;) {
-    PrintUnpairedLocked(Clock::now() - kPairWindow);
+    m_pairing.Flush(Clock::now() - EventPairing::kPairWindow);
     if (m_limit && m_printed >= *m_limit) return WatchEnd::Count;
     if (stop.stop_requested()) return WatchEnd::Interrupted;
     if (enough) {
@@ -129,7 +97,7 @@ double EventWatch::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - m_start).count();
 }
 
-void EventWatch::Print(const PendingArrival& arrival, const std::string& via) {
+void EventWatch::Print(const TapArrival& arrival, const std::string& via) {
   if (m_limit && m_printed >= *m_limit) return;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(arrival.at - m_start);
   m_out.StreamItem(ArrivalFields(elapsed, via.c_str(), arrival.code, arrival.event.c_str(), arrival.details));
@@ -137,17 +105,6 @@ void EventWatch::Print(const PendingArrival& arrival, const std::string& via) {
   // Only the count needs the waiting thread at once; it finds the rest by itself, and a
   // wake-up per line would cost every event a switch of threads.
   if (m_limit && m_printed >= *m_limit) m_arrived.notify_all();
-}
-
-void EventWatch::PrintUnpairedLocked(Clock::time_point before) {
-  while (!m_pending.empty()) {
-    const auto oldest =
-        std::min_element(m_pending.begin(), m_pending.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
-    if (oldest->at >= before) return;
-    PendingArrival arrival = std::move(*oldest);
-    m_pending.erase(oldest);
-    Print(arrival, arrival.via);
-  }
 }
 
 bool AllBackendsSimulated() {

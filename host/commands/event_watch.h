@@ -12,10 +12,10 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/cli/command.h"
+#include "host/session/event_pairing.h"
 #include "host/session/event_tap.h"
 #include "platform/siblings/sim_timeline.h"
 
@@ -53,18 +53,7 @@ class EventWatch final : public EventReceiver {
   double Seconds() const;
 
  private:
-  // An arrival waiting for its copy on the other path.
-  struct PendingArrival {
-    std::thread::id thread;
-    Clock::time_point at;
-    std::string via;
-    int code = 0;
-    std::string event;
-    std::vector<Field> details;
-  };
-  void Print(const PendingArrival& arrival, const std::string& via);
-  // Those that arrived before `before`, oldest first.
-  void PrintUnpairedLocked(Clock::time_point before);
+  void Print(const TapArrival& arrival, const std::string& via);
 
   Output& m_out;
   const std::optional<long long> m_limit;
@@ -72,7 +61,7 @@ class EventWatch final : public EventReceiver {
   Clock::time_point m_start;
   mutable std::mutex m_mutex;
   std::condition_variable_any m_arrived;
-  std::vector<PendingArrival> m_pending;
+  EventPairing m_pairing{[this](const TapArrival& arrival, const std::string& via) { Print(arrival, via); }};
   long long m_printed = 0;
 };
 

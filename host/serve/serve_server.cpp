@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "host/cli/exit_codes.h"
@@ -20,6 +23,7 @@
 #include "host/serve/request_guard.h"
 #include "host/serve/strict_head.h"
 #include "host/serve/web_assets.h"
+#include "host/session/event_pairing.h"
 #include "host/session/event_tap.h"
 #include "host/session/host_session.h"
 #include "platform/siblings/sim_timeline.h"
@@ -37,6 +41,8 @@ using nlohmann::json;
 constexpr auto kKeepAlive = std::chrono::seconds(5);
 // Threads for requests beyond those the streams hold.
 constexpr std::size_t kRequestThreads = 8;
+// How often events that came by one path only are looked for.
+constexpr auto kUnpairedPoll = std::chrono::milliseconds(50);
 
 // A listing or carrier answer: GET PATH runs COMMAND; each query parameter it accepts
 // becomes a word of the command line.
@@ -145,6 +151,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
       throw std::runtime_error("the service refused the event callback or the listener");
     }
     m_front.Start();
+    m_unpaired = std::jthread([this](const std::stop_token& stop) { PublishUnpaired(stop); });
     m_timeline.Start();
   }
 
@@ -158,6 +165,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     // Then the events: the timeline, then the registrations.
     m_timeline.Stop();
     m_tap.reset();
+    m_unpaired = {};
   }
 
   int Port() const { return m_port; }
@@ -165,13 +173,10 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
   std::string Url() const { return "http://" + m_options.listen.Authority(m_port) + "/?token=" + m_token; }
   EventHub& Hub() { return m_hub; }
 
-  // An event from a back-end thread: the object watch prints, on to every stream.
+  // An arrival from a back-end thread; each event goes on to the streams once, as watch prints it.
   void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
-    MemoryStream stream;
-    if (stream.File() == nullptr) return;
-    Output(true, stream.File(), "watch").Record(ArrivalFields(elapsed, via, code, event, std::move(details)));
-    m_hub.Publish(stream.Text());
+    std::lock_guard lock(m_pairingMutex);
+    m_pairing.Arrive({std::this_thread::get_id(), Clock::now(), via, code, event, std::move(details)});
   }
 
   std::optional<HttpResponse> Admit(const HttpRequest& head) override {
@@ -330,6 +335,29 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     return response;
   }
 
+  void Publish(const TapArrival& arrival, const std::string& via) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(arrival.at - m_start);
+    MemoryStream stream;
+    if (stream.File() == nullptr) return;
+    Output(true, stream.File(), "watch")
+        .Record(ArrivalFields(elapsed, via.c_str(), arrival.code, arrival.event.c_str(), arrival.details));
+    m_hub.Publish(stream.Text());
+  }
+
+  // An event that came by one path only goes on once its pair window has passed.
+  void PublishUnpaired(const std::stop_token& stop) {
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock wait(mutex);
+    while (!stop.stop_requested()) {
+      stopped.wait_for(wait, stop, kUnpairedPoll, [] { return false; });
+      std::lock_guard lock(m_pairingMutex);
+      m_pairing.Flush(Clock::now() - EventPairing::kPairWindow);
+    }
+    std::lock_guard lock(m_pairingMutex);
+    m_pairing.FlushAll();
+  }
+
   HostSession& m_session;
   const ServeOptions m_options;
   const std::string m_token;
@@ -338,6 +366,9 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
   const Clock::time_point m_start;
   std::unique_ptr<RequestGuard> m_guard;
   std::unique_ptr<EventTap> m_tap;
+  std::mutex m_pairingMutex;
+  EventPairing m_pairing{[this](const TapArrival& arrival, const std::string& via) { Publish(arrival, via); }};
+  std::jthread m_unpaired;
   netconnect::sim::TimelinePlayer m_timeline;
   int m_port = -1;
   std::mutex m_stopMutex;

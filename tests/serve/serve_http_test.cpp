@@ -265,10 +265,10 @@ class RawStream {
 
 TEST(ServeStream, CarriesTheTimelineAsWatchObjectsAndResumesAfterTheLastId) {
   ServeUnderTest serve;
-  // The default timeline: four events, each by two paths.
+  // The default timeline: four events, each by two paths and streamed once, as watch prints it.
   RawStream stream(serve);
   ASSERT_TRUE(stream.Connected());
-  ASSERT_EQ(stream.ReadUntil("\n\n", 9, Clock::now() + std::chrono::seconds(10)), 9u) << stream.Received();
+  ASSERT_EQ(stream.ReadUntil("\n\n", 5, Clock::now() + std::chrono::seconds(10)), 5u) << stream.Received();
   std::vector<json> objects;
   std::size_t start = 0;
   while ((start = stream.Received().find("data: ", start)) != std::string::npos) {
@@ -276,20 +276,21 @@ TEST(ServeStream, CarriesTheTimelineAsWatchObjectsAndResumesAfterTheLastId) {
     objects.push_back(json::parse(stream.Received().substr(start + 6, end - start - 6)));
     start = end;
   }
-  ASSERT_EQ(objects.size(), 8u);
+  ASSERT_EQ(objects.size(), 4u);
   for (const auto& object : objects) {
     EXPECT_EQ(object["command"], "watch");
+    EXPECT_EQ(object["via"], "callback,listener") << object;
     for (const char* member : {"time_ms", "via", "code", "event"}) EXPECT_TRUE(object.contains(member)) << member;
   }
   EXPECT_EQ(objects[0]["profile"], "Office WLAN");
   EXPECT_EQ(objects[0]["state"], 1);
 
-  // A page coming back after id 6 gets 7 and 8 only.
-  RawStream resumed(serve, 0, "Last-Event-ID: 6\r\n");
-  ASSERT_EQ(resumed.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u) << resumed.Received();
+  // A page coming back after id 2 gets 3 and 4 only.
+  RawStream resumed(serve, 0, "Last-Event-ID: 2\r\n");
+  ASSERT_EQ(resumed.ReadUntil("id: 4\n", 1, Clock::now() + std::chrono::seconds(10)), 1u) << resumed.Received();
   const std::string& body = resumed.Received();
-  EXPECT_EQ(body.find("id: 6\n"), std::string::npos) << body;
-  EXPECT_NE(body.find("id: 7\n"), std::string::npos) << body;
+  EXPECT_EQ(body.find("id: 2\n"), std::string::npos) << body;
+  EXPECT_NE(body.find("id: 3\n"), std::string::npos) << body;
 }
 
 TEST(ServeStream, ASlowClientIsCutOffAndDelaysNobody) {
@@ -300,7 +301,7 @@ TEST(ServeStream, ASlowClientIsCutOffAndDelaysNobody) {
   RawStream reader(serve);
   ASSERT_TRUE(slow.Connected() && reader.Connected());
   // Both are subscribed once the history (the default timeline) has reached the reader.
-  ASSERT_EQ(reader.ReadUntil("\nid: ", 8, Clock::now() + std::chrono::seconds(10)), 8u);
+  ASSERT_EQ(reader.ReadUntil("\nid: ", 4, Clock::now() + std::chrono::seconds(10)), 4u);
   const std::string padding(8000, 'p');
   // 16 MB in all: far beyond what the slow client's socket buffers hold, so its queue fills.
   constexpr std::size_t kBatches = 100;
@@ -329,8 +330,8 @@ TEST(ServeStream, TheNumberOfStreamsIsBounded) {
   ServeUnderTest serve(options);
   RawStream first(serve);
   RawStream second(serve);
-  ASSERT_EQ(first.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
-  ASSERT_EQ(second.ReadUntil("id: 8\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
+  ASSERT_EQ(first.ReadUntil("id: 4\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
+  ASSERT_EQ(second.ReadUntil("id: 4\n", 1, Clock::now() + std::chrono::seconds(10)), 1u);
   RawStream third(serve);
   EXPECT_EQ(third.ReadUntil("HTTP/1.1 503", 1, Clock::now() + std::chrono::seconds(10)), 1u) << third.Received();
 }
