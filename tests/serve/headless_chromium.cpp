@@ -195,8 +195,11 @@ json HeadlessChromium::Read(int id, Clock::time_point deadline) {
 }
 
 void HeadlessChromium::Open(const std::string& url) {
+  // Closed first, so the last test's page stops asking its vanished server.
+  if (!m_target.empty()) Call("Target.closeTarget", {{"targetId", m_target}});
   const json target = Call("Target.createTarget", {{"url", "about:blank"}});
-  const json attached = Call("Target.attachToTarget", {{"targetId", target["targetId"]}, {"flatten", true}});
+  m_target = target["targetId"].get<std::string>();
+  const json attached = Call("Target.attachToTarget", {{"targetId", m_target}, {"flatten", true}});
   m_session = attached["sessionId"].get<std::string>();
   Resize(m_width, m_height);
   Call("Page.enable");

@@ -25,7 +25,8 @@ class HeadlessChromium {
   // Sends one command and returns its result; throws on an error answer or after `timeout`.
   nlohmann::json Call(const std::string& method, nlohmann::json params = nlohmann::json::object(),
                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // Opens a page on `url` and makes it the target of Evaluate, Click and Screenshot.
+  // Opens a page on `url` and makes it the target of Evaluate, Click and Screenshot; the
+  // page opened before is closed.
   // The page's errors (uncaught exceptions, rejections, failed loads, refused by the
   // Content-Security-Policy, console.error) are kept for Errors from its first line on.
   void Open(const std::string& url);
@@ -54,6 +55,7 @@ class HeadlessChromium {
   int m_height;
   std::string m_profileDir;
   std::string m_pending;  // bytes read past the last whole message
+  std::string m_target;   // the page's target id
   std::string m_session;  // the page's flat session id
   int m_nextId = 1;
 };

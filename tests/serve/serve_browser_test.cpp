@@ -100,11 +100,22 @@ std::string OutcomeOf(const std::string& profile) {
   return "(document.querySelector('" + Row(profile) + " .outcome') || {}).textContent";
 }
 
+// One browser for every test here: each opens a page of its own in it.
 class ServeInBrowser : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    const std::string binary = HeadlessChromium::Find();
+    if (!binary.empty()) s_browser = std::make_unique<HeadlessChromium>(binary);
+  }
+  static void TearDownTestSuite() { s_browser.reset(); }
   void SetUp() override {
-    m_binary = HeadlessChromium::Find();
-    if (m_binary.empty()) GTEST_SKIP() << "no chromium on PATH or in NETCONNECT_CHROMIUM (scripts/setup-debian.sh)";
+    if (!s_browser) GTEST_SKIP() << "no chromium on PATH or in NETCONNECT_CHROMIUM (scripts/setup-debian.sh)";
+  }
+  // The shared browser on a new page of `url`, `width` by `height`.
+  static HeadlessChromium& OpenPage(const std::string& url, int width, int height) {
+    s_browser->Open(url);
+    s_browser->Resize(width, height);
+    return *s_browser;
   }
   // Plays the current scenario's timeline again, as the page's own button does.
   static void Replay(ServeUnderTest& serve) {
@@ -113,7 +124,15 @@ class ServeInBrowser : public ::testing::Test {
   }
   // Waits until the page has no re-read due, so a test may change what the next one reads.
   static void Quiet(HeadlessChromium& browser) { ASSERT_TRUE(browser.WaitFor("!netconnect.rereadBusy()", 10s)); }
-  std::string m_binary;
+  // Loads `scenario`, plays its timeline and waits until the page shows `shown`.
+  static void PlayAndWait(ServeUnderTest& serve, HeadlessChromium& browser, netconnect::sim::Scenario scenario,
+                          const std::string& shown) {
+    Quiet(browser);
+    netconnect::sim::World::Instance().Load(std::move(scenario));
+    Replay(serve);
+    EXPECT_TRUE(browser.WaitFor(shown, 10s)) << shown;
+  }
+  static inline std::unique_ptr<HeadlessChromium> s_browser;
 };
 
 netconnect::sim::TimelineEvent StateEvent(const char* backend, const char* profile, const char* device, int state,
@@ -129,19 +148,21 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
   // First in, last out: the page may read the features until the server stops.
   std::unique_ptr<netconnect::host::FeatureSwitches> features;
   ServeUnderTest serve;
-  HeadlessChromium browser(m_binary, 1400, 1000);
-  browser.Open(serve.Server().Url());
-  // The default timeline: three state events and a message, each by two paths; the plot
-  // takes the callback's copy of each state.
+  HeadlessChromium& browser = OpenPage(serve.Server().Url(), 1400, 1000);
+  // The default timeline: three state events and a message, each shown once although it
+  // came by both paths.
   ASSERT_TRUE(
-      browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.events >= 8 && "
+      browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.events >= 4 && "
                       "netconnect.plotPoints >= 3 && netconnect.rereads >= 2",
                       20s))
       << browser.Evaluate("JSON.stringify(window.netconnect || null)");
   EXPECT_EQ(browser.Evaluate("location.pathname + location.search"), "/") << "the token left the address bar";
   const std::string log = browser.Evaluate("document.getElementById('log').textContent").get<std::string>();
-  EXPECT_NE(log.find("Authenticating with Office WLAN"), std::string::npos) << log;
+  EXPECT_NE(log.find("callback,listener message  “Authenticating with Office WLAN”"), std::string::npos) << log;
   EXPECT_NE(log.find("LTE Data on NDIS Modem: ndis connected, signal 64"), std::string::npos) << log;
+  for (const char* once : {"Authenticating with Office WLAN", "LTE Data on NDIS Modem: ndis connected"}) {
+    EXPECT_EQ(log.find(once), log.rfind(once)) << "shown twice: " << once << "\n" << log;
+  }
 
   // Honest: names, not numbers; only the types some back-end answered for; the timeline offered.
   const std::string page = browser.Evaluate("document.querySelector('main').innerText").get<std::string>();
@@ -163,21 +184,59 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
       "connected");
 
   {
-    SCOPED_TRACE("a row's Connect: a spinner until the back-end's event, then the outcome");
+    SCOPED_TRACE("each row offers what its state allows, by a button that names the row");
+    struct Offer {
+      const char* profile;
+      int state;
+      int type;
+      const char* offered;  // the row's visible buttons, in order
+    };
+    const std::vector<Offer> offers = {
+        {"Guest WLAN", 0, 1, "connect"},
+        {"Office WLAN", 1, 1, "cancel"},
+        {"LTE Data", 2, 2, "disconnect"},
+    };
+    auto scenario = netconnect::host::DefaultScenario();
+    scenario.timeline.clear();
+    for (const auto& o : offers) {
+      scenario.timeline.push_back(StateEvent(o.type == 1 ? "wlan" : "ndis", o.profile,
+                                             o.type == 1 ? "Wireless Adapter" : "NDIS Modem", o.state, o.type, 50, 10));
+    }
+    std::string settled = "true";
+    for (const auto& o : offers) {
+      settled += " && document.querySelector('" + Row(o.profile) + "').dataset.offered === '" + o.offered + "'";
+    }
+    PlayAndWait(serve, browser, scenario, settled);
+    for (const auto& o : offers) {
+      EXPECT_EQ(browser.Evaluate("[...document.querySelectorAll('" + Row(o.profile) +
+                                 " button')].filter((b) => b.getClientRects().length).map((b) => b.dataset.op + ' ' + "
+                                 "b.getAttribute('aria-label')).join()"),
+                std::string(o.offered) + " " + char(std::toupper(o.offered[0])) + (o.offered + 1) + " " + o.profile +
+                    (o.type == 1 ? " (wlan)" : " (ndis)"))
+          << o.profile;
+    }
+  }
+
+  {
+    SCOPED_TRACE("a row's Connect: a spinner and Cancel until the back-end's event, then the outcome");
     netconnect::test::SimPlatform::ClearCalls();
-    browser.Click(Row("Office WLAN") + " button[data-op=connect]");
-    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Row("Office WLAN") +
-                                    "').getAttribute('aria-busy') === 'true' && " + OutcomeOf("Office WLAN") +
+    browser.Click(Row("Guest WLAN") + " button[data-op=connect]");
+    EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Row("Guest WLAN") +
+                                    "').getAttribute('aria-busy') === 'true' && " + OutcomeOf("Guest WLAN") +
                                     ".includes('accepted, waiting')",
                                 10s))
-        << browser.Evaluate(OutcomeOf("Office WLAN"));
+        << browser.Evaluate(OutcomeOf("Guest WLAN"));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Guest WLAN") + "').dataset.offered"), "cancel");
     const auto calls = netconnect::test::SimPlatform::Calls("wlan");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "Connect(type=1)"), calls.end()) << "the click reached no back-end";
+    auto scenario = netconnect::host::DefaultScenario();
+    scenario.timeline = {StateEvent("wlan", "Guest WLAN", "Wireless Adapter", 2, 1, 40, 10)};
+    netconnect::sim::World::Instance().Load(scenario);
     Replay(serve);
-    EXPECT_TRUE(browser.WaitFor(OutcomeOf("Office WLAN") + " === 'connect: now connected'", 10s))
-        << browser.Evaluate(OutcomeOf("Office WLAN"));
-    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Office WLAN") + "').hasAttribute('aria-busy')"),
-              false);
+    EXPECT_TRUE(browser.WaitFor(OutcomeOf("Guest WLAN") + " === 'connect: now connected'", 10s))
+        << browser.Evaluate(OutcomeOf("Guest WLAN"));
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Guest WLAN") + "').hasAttribute('aria-busy')"), false);
+    EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Guest WLAN") + "').dataset.offered"), "disconnect");
     // Every open page hears the command through the stream, too.
     EXPECT_TRUE(browser.WaitFor("document.getElementById('log').textContent.includes('connect wlan: true')", 10s));
   }
@@ -189,15 +248,22 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
     const char* op;
   };
   const std::vector<Refusal> refusals = {
-      {"connect", [](auto& s) { s.wlan.connectResult = false; }, "Office WLAN", "connect"},
+      {"connect",
+       [](auto& s) {
+         s.wlan.connectResult = false;
+         s.timeline = {StateEvent("wlan", "Office WLAN", "Wireless Adapter", 0, 1, 70, 10)};
+       },
+       "Office WLAN", "connect"},
       {"disconnect", [](auto& s) { s.ndis.disconnectResult = false; }, "LTE Data", "disconnect"},
   };
   for (const auto& refusal : refusals) {
     SCOPED_TRACE(std::string("a refused ") + refusal.name + " shows why");
     auto scenario = netconnect::host::DefaultScenario();
+    scenario.timeline.clear();
     refusal.change(scenario);
-    netconnect::sim::World::Instance().Load(scenario);
-    browser.Click(Row(refusal.profile) + " button[data-op=" + refusal.op + "]");
+    const std::string button = Row(refusal.profile) + " button[data-op=" + refusal.op + "]";
+    PlayAndWait(serve, browser, scenario, "document.querySelector('" + button + "').getClientRects().length > 0");
+    browser.Click(button);
     const std::string prefix = std::string(refusal.op) + " refused: ";
     EXPECT_TRUE(browser.WaitFor(OutcomeOf(refusal.profile) + ".startsWith('" + prefix + "') && " +
                                     OutcomeOf(refusal.profile) + ".length > " + std::to_string(prefix.size()),
@@ -265,6 +331,20 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
     browser.Call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", at["x"]}, {"y", at["y"]}});
     EXPECT_TRUE(browser.WaitFor("document.getElementById('readout').textContent.includes('Gap Test 60 %')", 5s))
         << browser.Evaluate("document.getElementById('readout').textContent");
+    // By touch: a finger on the first run reads it out, and the read-out stays once it is lifted.
+    browser.Call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", 0}, {"y", 0}});
+    browser.Evaluate("document.getElementById('readout').textContent = ''");
+    const json first = browser.Evaluate(
+        "(() => { const r = document.querySelector('#plot polyline[data-series=\"2|Gap Test\"]')"
+        ".getBoundingClientRect(); return {x: r.left + r.width / 2, y: r.top + r.height / 2}; })()");
+    browser.Call("Input.dispatchTouchEvent",
+                 {{"type", "touchStart"}, {"touchPoints", json::array({{{"x", first["x"]}, {"y", first["y"]}}})}});
+    browser.Call("Input.dispatchTouchEvent", {{"type", "touchEnd"}, {"touchPoints", json::array()}});
+    EXPECT_TRUE(
+        browser.WaitFor("document.getElementById('readout').textContent.includes('Gap Test 60 %') && "
+                        "document.querySelector('#plot line.cursor') !== null",
+                        5s))
+        << browser.Evaluate("document.getElementById('readout').textContent");
     // And from the keyboard: the arrows move the read-out back in time.
     const std::string before = browser.Evaluate("document.getElementById('readout').textContent").get<std::string>();
     browser.Evaluate("document.getElementById('plot').focus()");
@@ -315,27 +395,75 @@ TEST_F(ServeInBrowser, SaysWhenTheStreamDropsAndWhenItResumes) {
   auto scenario = netconnect::host::DefaultScenario();
   scenario.timeline.clear();
   ServeUnderTest serve(options, scenario);
-  HeadlessChromium browser(m_binary, 800, 600);
-  browser.Open(serve.Server().Url());
+  HeadlessChromium& browser = OpenPage(serve.Server().Url(), 800, 600);
   ASSERT_TRUE(browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.rereads >= 1", 20s));
   EXPECT_TRUE(browser.WaitFor("document.querySelectorAll('#status tbody tr').length === 3", 10s));
   EXPECT_EQ(browser.Evaluate("document.getElementById('replay-line').hidden"), true);
   auto& hub = serve.Server().Hub();
+  for (int i = 0; i < 3; ++i) hub.Publish(R"({"command":"before the drop"})");
+  ASSERT_TRUE(browser.WaitFor("netconnect.arrivals.length === 3", 10s));
   const auto cut = hub.CutOff();
   for (int i = 0; i < 1000000 && hub.CutOff() == cut; ++i) hub.Publish(R"({"command":"burst"})");
   ASSERT_GT(hub.CutOff(), cut) << "the burst never outran the stream";
-  EXPECT_TRUE(
-      browser.WaitFor("netconnect.drops === 1 && netconnect.streamOpen && netconnect.banners.length === 2", 20s))
+  EXPECT_TRUE(browser.WaitFor("netconnect.drops === 1 && netconnect.streamOpen && netconnect.banners.length >= 2", 20s))
       << browser.Evaluate("JSON.stringify(netconnect.banners)");
+  // Resumed from its Last-Event-ID: nothing it had comes again. (With a queue this short
+  // the resume holds only the newest few, and the page says what it lost.)
+  const std::string last = std::to_string(hub.Publish(R"({"command":"after the resume"})"));
+  ASSERT_TRUE(browser.WaitFor("netconnect.arrivals.length && netconnect.arrivals.at(-1)[0] === " + last, 10s));
+  const json ids = browser.Evaluate("netconnect.arrivals.map((a) => a[0])");
+  for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]) << ids;
   const json banners = browser.Evaluate("netconnect.banners");
-  ASSERT_EQ(banners.size(), 2u);
-  EXPECT_NE(banners[0].get<std::string>().find("dropped"), std::string::npos) << banners;
-  EXPECT_NE(banners[1].get<std::string>().find("is back"), std::string::npos) << banners;
+  ASSERT_GE(banners.size(), 2u);
+  // The last event the page had when it dropped: at least those before the burst.
+  const std::string dropText = banners[0].get<std::string>();
+  const std::string marker = "dropped after event ";
+  ASSERT_NE(dropText.find(marker), std::string::npos) << banners;
+  const int had = std::stoi(dropText.substr(dropText.find(marker) + marker.size()));
+  ASSERT_GE(had, 3) << banners;
+  EXPECT_NE(banners[1].get<std::string>().find("is back; it went on after event " + std::to_string(had) + "."),
+            std::string::npos)
+      << banners;
+  const auto next = std::find(ids.begin(), ids.end(), had) + 1;
+  ASSERT_LT(next, ids.end()) << ids;
+  const int first = next->get<int>();
+  const bool lost = first != had + 1;
+  ASSERT_EQ(banners.size(), lost ? 3u : 2u) << "a loss said exactly when there was one: " << banners << ids;
+  if (lost) {
+    EXPECT_NE(banners[2].get<std::string>().find("events " + std::to_string(had + 1) + " to " +
+                                                 std::to_string(first - 1) + " were lost"),
+              std::string::npos)
+        << banners << ids;
+  }
   EXPECT_EQ(browser.Evaluate("document.getElementById('banner').hidden"), false);
   EXPECT_EQ(browser.Errors(), json::array());
 }
 
-// A timeline of 1,000 events (2,000 arrivals): when each was queued for the streams,
+// serve goes away under an open page: the page says its stream dropped and keeps trying.
+// A serve started again on the same port has a token of its own, so the page says it
+// can no longer be served and which address to open instead.
+TEST_F(ServeInBrowser, SaysWhenTheServerGoesAwayAndWhenItComesBackWithAnotherToken) {
+  ServeUnderTest serve;
+  HeadlessChromium& browser = OpenPage(serve.Server().Url(), 800, 600);
+  ASSERT_TRUE(browser.WaitFor("window.netconnect && netconnect.streamOpen && netconnect.rereads >= 1", 20s));
+  serve.Stop();
+  EXPECT_TRUE(browser.WaitFor("netconnect.drops === 1 && !netconnect.streamOpen", 20s))
+      << browser.Evaluate("JSON.stringify(netconnect.banners)");
+  EXPECT_EQ(browser.Evaluate("document.getElementById('live').textContent"), "reconnecting…");
+  EXPECT_NE(browser.Evaluate("document.getElementById('banner').textContent").get<std::string>().find("dropped"),
+            std::string::npos);
+  serve.StartAgain();
+  EXPECT_TRUE(browser.WaitFor("netconnect.refused === true", 30s))
+      << browser.Evaluate("JSON.stringify(netconnect.banners)");
+  EXPECT_NE(browser.Evaluate("document.getElementById('banner').textContent")
+                .get<std::string>()
+                .find("started again with a new token"),
+            std::string::npos);
+  EXPECT_EQ(browser.Evaluate("document.getElementById('live').textContent"), "not served");
+  EXPECT_EQ(browser.Evaluate("netconnect.drops"), 1) << "one drop, one banner";
+}
+
+// A timeline of 1,000 events (each by both paths, streamed once): when each was queued for the streams,
 // against when the page's stream handler saw it. Printed and kept, never judged: a
 // loaded machine makes it slower, not wrong.
 TEST_F(ServeInBrowser, DelayFromReportToPage) {
@@ -360,21 +488,20 @@ TEST_F(ServeInBrowser, DelayFromReportToPage) {
     std::lock_guard lock(mutex);
     published[id] = std::chrono::duration<double, std::milli>(now).count();
   });
-  HeadlessChromium browser(m_binary);
-  browser.Open(serve.Server().Url());
+  HeadlessChromium& browser = OpenPage(serve.Server().Url(), 1280, 1000);
   ASSERT_TRUE(browser.WaitFor("window.netconnect && netconnect.streamOpen", 20s));
   // Let the play at start finish and reach the page before the measured one begins.
   std::uint64_t before = 0;
   for (int i = 0; i < 200; ++i) {
     std::this_thread::sleep_for(50ms);
     std::lock_guard lock(mutex);
-    if (published.size() >= 2000 && published.rbegin()->first == before) break;
+    if (published.size() >= 1000 && published.rbegin()->first == before) break;
     before = published.empty() ? 0 : published.rbegin()->first;
   }
   const json arrived = browser.Evaluate("netconnect.arrivals.length");
   const auto replay = serve.Send("POST", "/api/timeline", serve.Allowed(), "{}");
   ASSERT_TRUE(replay && replay->status == 200);
-  const std::uint64_t expectedLast = before + 1 + 2000;  // the timeline object, then every arrival
+  const std::uint64_t expectedLast = before + 1 + 1000;  // the timeline object, then every event
   ASSERT_TRUE(
       browser.WaitFor("netconnect.arrivals.length > 0 && netconnect.arrivals[netconnect.arrivals.length - 1][0] >= " +
                           std::to_string(expectedLast),
@@ -390,14 +517,14 @@ TEST_F(ServeInBrowser, DelayFromReportToPage) {
       if (published.count(id) != 0) delays.push_back(a[1].get<double>() - published[id]);
     }
   }
-  ASSERT_EQ(delays.size(), 2000u);
+  ASSERT_EQ(delays.size(), 1000u);
   std::sort(delays.begin(), delays.end());
-  const double median = (delays[999] + delays[1000]) / 2;
-  const double p99 = delays[1979];
+  const double median = (delays[499] + delays[500]) / 2;
+  const double p99 = delays[989];
   const double worst = delays.back();
   char line[200];
   std::snprintf(line, sizeof line,
-                "event delay from report to page over 1000 events (2000 arrivals): median %.2f ms, 99th percentile "
+                "event delay from report to page over 1000 events: median %.2f ms, 99th percentile "
                 "%.2f ms, worst %.2f ms\n",
                 median, p99, worst);
   std::printf("%s", line);

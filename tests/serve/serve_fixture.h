@@ -39,9 +39,10 @@ class ServeUnderTest {
     session.siblingDir = SiblingDir();
     m_session = netconnect::host::HostSession::Start(session, error);
     if (!m_session) throw std::runtime_error("cannot start the plugin session: " + error);
-    m_listen = options.listen;
-    m_server = std::make_unique<netconnect::host::serve::ServeServer>(*m_session, std::move(options));
+    m_options = std::move(options);
+    m_server = std::make_unique<netconnect::host::serve::ServeServer>(*m_session, m_options);
     m_server->Start();
+    m_port = m_server->Port();
   }
   ~ServeUnderTest() {
     m_server.reset();
@@ -51,10 +52,19 @@ class ServeUnderTest {
   ServeUnderTest& operator=(const ServeUnderTest&) = delete;
 
   netconnect::host::serve::ServeServer& Server() { return *m_server; }
+  // Ends serving, as a serve that exits; the session stays.
+  void Stop() { m_server.reset(); }
+  // A new serve on the session, on the port the last one had, with a token of its own.
+  void StartAgain() {
+    netconnect::host::serve::ServeOptions again = m_options;
+    again.listen.port = m_port;
+    m_server = std::make_unique<netconnect::host::serve::ServeServer>(*m_session, std::move(again));
+    m_server->Start();
+  }
   int Port() const { return m_server->Port(); }
   // How requests name it: the address it listens on (IPv6 in brackets) and the port.
   std::string Authority() const {
-    const std::string& address = m_listen.address;
+    const std::string& address = m_options.listen.address;
     return (address.find(':') == std::string::npos ? address : "[" + address + "]") + ":" + std::to_string(Port());
   }
   // Host, token and Origin as our own page sends them.
@@ -74,7 +84,8 @@ class ServeUnderTest {
   }
 
  private:
-  netconnect::host::serve::ListenAddress m_listen;
+  netconnect::host::serve::ServeOptions m_options;
+  int m_port = 0;  // the first serve's, which StartAgain takes again
   std::unique_ptr<netconnect::host::HostSession> m_session;
   std::unique_ptr<netconnect::host::serve::ServeServer> m_server;
 };

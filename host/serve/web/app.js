@@ -48,6 +48,18 @@ function stateClass(record) {
   return '';
 }
 
+// What a person may do with a row in its state: connect what is off, cancel what is on its
+// way, disconnect what is on (a link waiting for its carrier is up already). While an
+// action waits, only a connect can be taken back.
+function offeredOps(record, waiting) {
+  if (waiting) return waiting.op === 'connect' ? ['cancel'] : [];
+  const name = stateName(record);
+  if (stateClass(record) === 'state-on' || name === 'waiting') return ['disconnect'];
+  if (name === 'disconnecting') return [];
+  if (stateClass(record) === 'state-between') return ['cancel'];
+  return ['connect'];
+}
+
 function sourceText(record) {
   if (!record.source) return '—';
   return record.backend ? `${record.source} (${record.backend})` : record.source;
@@ -108,6 +120,7 @@ function makeRowView(key) {
   const buttons = el('div', undefined, 'actions');
   const outcome = el('p', '', 'outcome');
   outcome.setAttribute('aria-live', 'polite');
+  outcome.tabIndex = -1;
   const view = { tr, cells, fill, signalText, outcome, buttons: {} };
   for (const [op, label] of [['connect', 'Connect'], ['disconnect', 'Disconnect'], ['cancel', 'Cancel']]) {
     const b = el('button', label);
@@ -143,11 +156,16 @@ function renderStatus() {
     view.fill.style.width = `${signal}%`;
     view.signalText.textContent = `${r.signal} %`;
     const label = `${r.profile || r.device} (${type})`;
+    const offered = offeredOps(r, actions.get(key));
+    const focused = view.tr.contains(document.activeElement) ? document.activeElement : null;
     for (const [op, b] of Object.entries(view.buttons)) {
       b.setAttribute('aria-label', `${b.textContent} ${label}`);
-      b.disabled = actions.has(key) && op !== 'cancel';
+      b.hidden = !offered.includes(op);
     }
+    view.tr.dataset.offered = offered.join(' ');
     renderOutcome(key, view);
+    // A button that went away with its state hands the focus on within its row.
+    if (focused && focused.hidden) (Object.values(view.buttons).find((b) => !b.hidden) || view.outcome).focus();
     body.append(view.tr);  // keeps the listing's order; a moved node keeps its focus
   }
   document.getElementById('status-empty').hidden = rows.size !== 0;
@@ -547,13 +565,20 @@ function pointAt(clientX) {
 function followPointer() {
   const plot = document.getElementById('plot');
   const readout = document.getElementById('readout');
-  plot.addEventListener('pointermove', (event) => {
+  const readOut = (event) => {
     if (!plotView) return;
     cursorAt = pointAt(event.clientX);
     readout.textContent = readAt(cursorAt);
     renderPlot();
+  };
+  // A mouse reads as it moves; a finger where it touches and as it slides sideways
+  // (sliding up or down scrolls the page, see touch-action).
+  plot.addEventListener('pointermove', readOut);
+  plot.addEventListener('pointerdown', readOut);
+  // A lifted finger leaves the read-out and its line where it was, to be read.
+  plot.addEventListener('pointerleave', (event) => {
+    if (event.pointerType === 'mouse') { cursorAt = null; renderPlot(); }
   });
-  plot.addEventListener('pointerleave', () => { cursorAt = null; renderPlot(); });
   // From the keyboard: the arrows move the read-out a twentieth of the window at a time.
   plot.addEventListener('keydown', (event) => {
     if (!plotView || (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight')) return;
@@ -628,8 +653,7 @@ function onState(object) {
 function onEvent(id, object) {
   if (pending.length === 0) requestAnimationFrame(flush);
   pending.push([id, object]);
-  // Each event comes by both paths; the callback's copy is the one the service made.
-  if (object.command === 'watch' && object.event === 'state' && object.via === 'callback') {
+  if (object.command === 'watch' && object.event === 'state') {
     onState(object);
     scheduleReread();
   }
@@ -643,34 +667,68 @@ function showBanner(text, kind) {
   netconnect.banners.push(text);
 }
 
-function follow() {
+// How long the page waits before it asks again for a stream the server would not give.
+const REFOLLOW_MS = 5000;
+let lastId = 0;
+let dropped = false;
+let resumedAfter = null;  // the last event before a resume, until the next one shows whether any were lost
+
+function markLive(on, text) {
   const live = document.getElementById('live');
-  const stream = new EventSource('/api/events');
-  let lastId = 0;
-  let dropped = false;
+  netconnect.streamOpen = on;
+  live.textContent = text;
+  live.className = `badge ${on ? 'on' : 'off'}`;
+}
+
+function dropStream() {
+  markLive(false, 'reconnecting…');
+  if (dropped) return;
+  dropped = true;
+  netconnect.drops += 1;
+  showBanner(`The event stream dropped after event ${lastId}; reconnecting… What you see may be out of date.`, 'down');
+}
+
+// The browser resumes a dropped stream by itself, from the last event it saw; a server
+// that answers with no stream (a refusal) ends it, and the page asks why.
+async function streamRefused() {
+  let status = 0;
+  try {
+    status = (await fetch('/api/version', { credentials: 'same-origin' })).status;
+  } catch {
+    status = 0;  // not even an answer: the server is still away
+  }
+  if (status === 401) {
+    markLive(false, 'not served');
+    netconnect.refused = true;
+    showBanner('The host no longer takes this page: serve was started again with a new token. ' +
+      'Open the address it printed.', 'down');
+    return;
+  }
+  setTimeout(() => follow(lastId), REFOLLOW_MS);
+}
+
+function follow(after) {
+  const stream = new EventSource(after ? `/api/events?after=${after}` : '/api/events');
   stream.onopen = () => {
-    netconnect.streamOpen = true;
-    live.textContent = 'live';
-    live.className = 'badge on';
+    markLive(true, 'live');
     if (dropped) {
       dropped = false;
       showBanner(`The event stream is back; it went on after event ${lastId}.`, 'up');
+      resumedAfter = lastId;
       scheduleReread();
     }
   };
   stream.onerror = () => {
-    netconnect.streamOpen = false;
-    live.textContent = 'reconnecting…';
-    live.className = 'badge off';
-    if (!dropped) {
-      dropped = true;
-      netconnect.drops += 1;
-      showBanner(`The event stream dropped after event ${lastId}; reconnecting… What you see may be out of date.`,
-        'down');
-    }
+    dropStream();
+    if (stream.readyState === EventSource.CLOSED) streamRefused();
   };
   stream.onmessage = (message) => {
     const id = Number(message.lastEventId);
+    if (resumedAfter !== null && id > resumedAfter + 1) {
+      showBanner(`The event stream is back, but events ${resumedAfter + 1} to ${id - 1} were lost: ` +
+        'the host kept them no longer. The cards were read again.', 'up');
+    }
+    resumedAfter = null;
     lastId = id;
     const now = performance.now();
     if (netconnect.arrivals.length < 100000) netconnect.arrivals.push([id, performance.timeOrigin + now]);
@@ -688,7 +746,7 @@ async function start() {
   followPointer();
   renderPlot();
   try { await reread(); } catch (error) { console.error(error); }
-  follow();
+  follow(0);
   try { await loadOnce(); } catch (error) { console.error(error); }
 }
 
