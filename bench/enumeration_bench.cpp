@@ -85,16 +85,19 @@ void BM_Enumerate_EnumNextHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_Enumerate_EnumNextHandle)->Arg(10)->Arg(1000)->Arg(3000)->Arg(100000);
 
-// The floor: the same walk and the same flat record with the merged set's own getters,
-// the lengths taken with VELK_wcslen as the record's filling rules require.
-void BM_Enumerate_MergedGetters(benchmark::State& state) {
+// The same walk and the same flat record with the merged set's own getters, the lengths
+// taken with VELK_wcslen as the record's filling rules require; `stepAllowed(set)` comes
+// before each record, made by `makeCheck(set)` once the set exists.
+template <typename MakeCheck>
+void WalkWithGetters(benchmark::State& state, MakeCheck&& makeCheck) {
   const auto perWalk = static_cast<std::size_t>(state.range(0));
   MergedStatus merged(perWalk);
   INetConnectStatus* set = merged.get();
+  auto stepAllowed = makeCheck(set);
   _ST_NETCONNECT_STATUS record;
   std::size_t records = 0;
   for (auto _ : state) {
-    for (bool more = set->MoveFirst(); more; more = set->MoveNext()) {
+    for (bool more = set->MoveFirst(); more && stepAllowed(set, &record); more = set->MoveNext()) {
       const int connectState = set->GetConnectState();
       const int type = set->GetConnectType();
       const int signal = set->GetSignalStrength();
@@ -107,6 +110,28 @@ void BM_Enumerate_MergedGetters(benchmark::State& state) {
     }
   }
   CheckRecords(state, records, perWalk);
+}
+
+// The floor: the walk with the getters, and before each record the lookup every call of
+// the interface must make (the handle is found saved, of its kind and active), as a
+// std::unordered_map find behind one call into the floor library.
+void BM_Enumerate_MergedGettersLookedUp(benchmark::State& state) {
+  struct SavedWalk final : netconnect::bench::FarHashLookup {};
+  SavedWalk table;
+  WalkWithGetters(state, [&table](INetConnectStatus* set) {
+    table.table[set] = _ST_NETCONNECT_HANDLE{NETCONNECT_HANDLE_STATUS, true, true};
+    netconnect::bench::HandleLookup* lookup = &table;
+    benchmark::DoNotOptimize(lookup);  // the call stays indirect, as through the interface
+    return [lookup](INetConnectStatus* walked, void* record) {
+      return lookup->Next(walked, NETCONNECT_HANDLE_STATUS, record) == ENUM_NEXT_OK;
+    };
+  });
+}
+BENCHMARK(BM_Enumerate_MergedGettersLookedUp)->Arg(3000);
+
+// Reference: the walk with the getters alone.
+void BM_Enumerate_MergedGetters(benchmark::State& state) {
+  WalkWithGetters(state, [](INetConnectStatus*) { return [](INetConnectStatus*, void*) { return true; }; });
 }
 BENCHMARK(BM_Enumerate_MergedGetters)->Arg(3000);
 

@@ -52,14 +52,17 @@ class FloorSinkCall {
   FanOutBody(mutex, callbacks.data(), callbacks.size(), NETCONNECT_EVENT_STATE, &record);
 }
 
-// EnumNextHandle's answers up to the kind test, on a bare table of saved handles.
+// EnumNextHandle's answers up to the kind test, on a bare table of saved handles; OK
+// where EnumNextHandle would go on to step the walk.
 template <typename Table>
 int TableAnswer(const Table& table, const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind,
                 const void* record) {
   if (handle == nullptr || record == nullptr) return ENUM_NEXT_INVALID_ARG;
   const auto it = table.find(handle);
   if (it == table.end() || it->second.eHandleType != kind || !it->second.bEnumActive) return ENUM_NEXT_NOT_ACTIVE;
-  return ENUM_NEXT_BAD_KIND;  // never reached by the benchmarks: every handle is inactive
+  const bool recordSet =
+      kind == NETCONNECT_DATA::NETCONNECT_HANDLE_STATUS || kind == NETCONNECT_DATA::NETCONNECT_HANDLE_DEVICE;
+  return recordSet ? ENUM_NEXT_OK : ENUM_NEXT_BAD_KIND;
 }
 
 }  // namespace netconnect::bench
