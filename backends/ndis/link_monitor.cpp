@@ -27,10 +27,6 @@ constexpr int kDrainLimit = 8192;
 constexpr auto kFirstRetry = 50ms;
 constexpr auto kLastRetry = 2s;
 
-struct MsgFree {
-  void operator()(nl_msg* msg) const { nlmsg_free(msg); }
-};
-
 NetlinkSocket Subscribe() {
   NetlinkSocket sock(nl_socket_alloc());
   if (!sock || nl_connect(sock.get(), NETLINK_ROUTE) != 0) return nullptr;
@@ -196,11 +192,7 @@ void LinkMonitor::Apply(unsigned char* data, std::size_t size) {
     if (length < sizeof(nlmsghdr) || length > size - offset) break;
     offset += std::min(size - offset, (length + kAlign - 1) & ~(kAlign - 1));
     const auto type = header->nlmsg_type;
-    if (type != RTM_NEWLINK && type != RTM_DELLINK) continue;
-    std::unique_ptr<nl_msg, MsgFree> msg(nlmsg_convert(header));
-    if (!msg) continue;
-    nlmsg_set_proto(msg.get(), NETLINK_ROUTE);
-    const auto link = LinkInfoOfMessage(msg.get());
+    const auto link = LinkInfoOfMessage(header);
     if (!link) continue;
     std::lock_guard lock(m_mutex);
     if (type == RTM_DELLINK) {

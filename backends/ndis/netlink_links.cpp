@@ -10,6 +10,8 @@
 #include <netlink/route/link.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -24,9 +26,6 @@ std::atomic<unsigned long> g_dumps{0};
 struct MsgFree {
   void operator()(nl_msg* msg) const { nlmsg_free(msg); }
 };
-struct ObjectPut {
-  void operator()(nl_object* obj) const { nl_object_put(obj); }
-};
 struct LinkPut {
   void operator()(rtnl_link* l) const { rtnl_link_put(l); }
 };
@@ -36,20 +35,6 @@ NetlinkSocket Connect() {
   NetlinkSocket sock(nl_socket_alloc());
   if (!sock || nl_connect(sock.get(), NETLINK_ROUTE) < 0) return nullptr;
   return sock;
-}
-
-std::string MacOf(rtnl_link* link) {
-  nl_addr* addr = rtnl_link_get_addr(link);
-  if (addr == nullptr || nl_addr_get_len(addr) == 0) return {};
-  const auto* bytes = static_cast<const unsigned char*>(nl_addr_get_binary_addr(addr));
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned i = 0; i < nl_addr_get_len(addr); ++i) {
-    if (i > 0) text += ':';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 0xf];
-  }
-  return text;
 }
 
 // "wlan" or "wwan" where sysfs tells (it shows the links of the namespace it was mounted in).
@@ -62,14 +47,60 @@ std::string SysfsType(const std::string& name) {
   return {};
 }
 
-// nl_msg_parse hands each parsed object here; the object is the message's.
-void TakeObject(nl_object* obj, void* out) {
-  nl_object_get(obj);
-  *static_cast<nl_object**>(out) = obj;
+// "aa:bb:..." for `length` bytes of a hardware address; empty for none.
+std::string MacText(const unsigned char* bytes, std::size_t length) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i > 0) text += ':';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0xf];
+  }
+  return text;
+}
+
+std::string MacOf(rtnl_link* link) {
+  nl_addr* addr = rtnl_link_get_addr(link);
+  if (addr == nullptr) return {};
+  return MacText(static_cast<const unsigned char*>(nl_addr_get_binary_addr(addr)), nl_addr_get_len(addr));
+}
+
+// An attribute's text up to its NUL or its end; empty for none.
+std::string TextOf(const nlattr* attr) {
+  if (attr == nullptr) return {};
+  const auto* text = static_cast<const char*>(nla_data(attr));
+  return {text, strnlen(text, static_cast<std::size_t>(nla_len(attr)))};
+}
+
+// An attribute's one-byte value; 0 for none, as libnl's link object reads it.
+std::uint8_t ByteOf(const nlattr* attr) {
+  return attr != nullptr && nla_len(attr) >= 1 ? *static_cast<const std::uint8_t*>(nla_data(attr)) : std::uint8_t{0};
+}
+
+// The facts of a link, however they were read, as the back-end's LinkInfo.
+LinkInfo LinkInfoOfFacts(int index, std::string name, std::string mac, unsigned flags, int carrier,
+                         std::uint8_t operState, const std::string& kind, unsigned arpType) {
+  LinkInfo info;
+  info.index = index;
+  info.name = std::move(name);
+  info.mac = std::move(mac);
+  info.loopback = (flags & IFF_LOOPBACK) != 0;
+  LinkFacts facts;
+  facts.adminUp = (flags & IFF_UP) != 0;
+  facts.carrier = carrier != 0;
+  facts.operState = operState;
+  info.state = NdisStateOf(facts);
+  char hardware[32] = {};
+  nl_llproto2str(static_cast<int>(arpType), hardware, sizeof hardware);
+  const bool ether = arpType == ARPHRD_ETHER;
+  info.deviceType = DeviceTypeText(kind, kind.empty() && ether ? SysfsType(info.name) : "", hardware);
+  return info;
 }
 
 int CollectLink(nl_msg* msg, void* links) {
-  if (auto link = LinkInfoOfMessage(msg)) static_cast<std::vector<LinkInfo>*>(links)->push_back(std::move(*link));
+  if (auto link = LinkInfoOfMessage(nlmsg_hdr(msg))) {
+    static_cast<std::vector<LinkInfo>*>(links)->push_back(std::move(*link));
+  }
   return NL_OK;
 }
 
@@ -90,32 +121,33 @@ int ErrorOf(int nlError) {
 void NetlinkSocketFree::operator()(nl_sock* sock) const { nl_socket_free(sock); }
 
 LinkInfo LinkInfoOf(rtnl_link* link) {
-  LinkInfo info;
-  info.index = rtnl_link_get_ifindex(link);
-  if (const char* name = rtnl_link_get_name(link)) info.name = name;
-  info.mac = MacOf(link);
-  const unsigned flags = rtnl_link_get_flags(link);
-  info.loopback = (flags & IFF_LOOPBACK) != 0;
-  LinkFacts facts;
-  facts.adminUp = (flags & IFF_UP) != 0;
-  facts.carrier = rtnl_link_get_carrier(link) != 0;
-  facts.operState = rtnl_link_get_operstate(link);
-  info.state = NdisStateOf(facts);
+  const char* name = rtnl_link_get_name(link);
   const char* kind = rtnl_link_get_type(link);
-  char hardware[32] = {};
-  nl_llproto2str(static_cast<int>(rtnl_link_get_arptype(link)), hardware, sizeof hardware);
-  const bool ether = rtnl_link_get_arptype(link) == ARPHRD_ETHER;
-  info.deviceType = DeviceTypeText(kind ? kind : "", kind == nullptr && ether ? SysfsType(info.name) : "", hardware);
-  return info;
+  return LinkInfoOfFacts(rtnl_link_get_ifindex(link), name != nullptr ? name : "", MacOf(link),
+                         rtnl_link_get_flags(link), rtnl_link_get_carrier(link), rtnl_link_get_operstate(link),
+                         kind != nullptr ? kind : "", rtnl_link_get_arptype(link));
 }
 
 unsigned long DumpCount() { return g_dumps.load(); }
 
-std::optional<LinkInfo> LinkInfoOfMessage(nl_msg* msg) {
-  nl_object* obj = nullptr;
-  if (nl_msg_parse(msg, &TakeObject, &obj) < 0 || obj == nullptr) return std::nullopt;
-  std::unique_ptr<nl_object, ObjectPut> hold(obj);
-  return LinkInfoOf(reinterpret_cast<rtnl_link*>(obj));
+std::optional<LinkInfo> LinkInfoOfMessage(const nlmsghdr* header) {
+  if (header->nlmsg_type != RTM_NEWLINK && header->nlmsg_type != RTM_DELLINK) return std::nullopt;
+  // Only the attributes a LinkInfo holds, read in place: no link object is built.
+  nlattr* attrs[IFLA_MAX + 1] = {};
+  auto* message = const_cast<nlmsghdr*>(header);
+  if (nlmsg_parse(message, sizeof(ifinfomsg), attrs, IFLA_MAX, nullptr) < 0) return std::nullopt;
+  const auto* link = static_cast<const ifinfomsg*>(nlmsg_data(message));
+  std::string kind;
+  if (attrs[IFLA_LINKINFO] != nullptr) {
+    nlattr* info[IFLA_INFO_MAX + 1] = {};
+    if (nla_parse_nested(info, IFLA_INFO_MAX, attrs[IFLA_LINKINFO], nullptr) == 0) kind = TextOf(info[IFLA_INFO_KIND]);
+  }
+  const nlattr* address = attrs[IFLA_ADDRESS];
+  std::string mac = address != nullptr ? MacText(static_cast<const unsigned char*>(nla_data(address)),
+                                                 static_cast<std::size_t>(nla_len(address)))
+                                       : std::string();
+  return LinkInfoOfFacts(link->ifi_index, TextOf(attrs[IFLA_IFNAME]), std::move(mac), link->ifi_flags,
+                         ByteOf(attrs[IFLA_CARRIER]), ByteOf(attrs[IFLA_OPERSTATE]), kind, link->ifi_type);
 }
 
 std::optional<std::vector<LinkInfo>> DumpLinks() {

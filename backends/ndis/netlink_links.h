@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct nl_msg;
+struct nlmsghdr;
 struct nl_sock;
 struct rtnl_link;
 
@@ -38,9 +38,11 @@ struct NetlinkSocketFree {
 };
 using NetlinkSocket = std::unique_ptr<nl_sock, NetlinkSocketFree>;
 
+// The link libnl's link object describes (a second reader of the same messages).
 LinkInfo LinkInfoOf(rtnl_link* link);
-// The link a RTM_NEWLINK or RTM_DELLINK message describes; nullopt when it does not parse.
-std::optional<LinkInfo> LinkInfoOfMessage(nl_msg* msg);
+// The link a RTM_NEWLINK or RTM_DELLINK message describes, read from its attributes in
+// place; nullopt for another message or one that does not parse.
+std::optional<LinkInfo> LinkInfoOfMessage(const nlmsghdr* header);
 // Every link, loopback included; nullopt when netlink cannot be reached.
 std::optional<std::vector<LinkInfo>> DumpLinks();
 // How many dumps this process has asked for (each costs milliseconds at thousands of links).
