@@ -2,7 +2,7 @@
 // checks what a person sees: cards that follow every event, a row's own actions with
 // their outcome, a plot that says what it shows, a page that fits 360 px and wide
 // windows in light and dark, with labels and contrast a screen reader and a weak eye
-// can use, and no errors. Screenshots at 1400 px and 360 px are kept. A second run
+// can use, and no errors. Screenshots at 1400 px (light and dark) and 360 px are kept. A second run
 // measures how long an event takes from the back-end's report to the page.
 #include <gtest/gtest.h>
 
@@ -367,6 +367,7 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
   browser.Screenshot(ArtefactDir() + "/serve-page-1400.png");
   browser.ColourScheme("dark");
   EXPECT_EQ(browser.Evaluate(kAccessibilityCheck), json::array()) << "dark";
+  browser.Screenshot(ArtefactDir() + "/serve-page-1400-dark.png");
   browser.ColourScheme("light");
 
   browser.Resize(360, 800);
