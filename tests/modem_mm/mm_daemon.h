@@ -188,6 +188,7 @@ class MmDaemonFixture : public ::testing::Test {
     s_client->Call(backends::mm::kService, ModemPath().c_str(), backends::mm::kSimple, "Disconnect", "o", "/");
     Peer().SetNetwork({});
     Announce(1);
+    Peer().Inject("+CIEV: 2," + std::to_string(PeerNetwork{}.signalLevel));
     MmcliOnceShowing("modem.3gpp.registration-state", "home");
   }
 

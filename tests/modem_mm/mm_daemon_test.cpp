@@ -92,6 +92,32 @@ TEST_F(MmDaemon, RegistrationChangeAtTheModemReachesTheSink) {
   roles.dialup.UnRegisterNetConnectEvent(&sink);
 }
 
+// ModemManager asks the signal only every 30 s; the modem's own +CIEV push is read at once.
+TEST_F(MmDaemon, SignalPushedByTheModemReachesTheRecordBeforeThePoll) {
+  Roles roles;
+  RecordingSink sink;
+  roles.dialup.RegisterNetConnectEvent(&sink);
+  const int before = StatusOfSet(roles.dialup).signal;
+  PeerNetwork weak;
+  weak.signalLevel = 1;
+  Peer().SetNetwork(weak);
+  const std::size_t told = sink.Count();
+  ASSERT_TRUE(Peer().Inject("+CIEV: 2,1"));
+  // ModemManager's own scale for the indicator: level 1 of 0..5 is what it shows.
+  const std::string shown =
+      MmcliOnceShowing("modem.generic.signal-quality.value", "20")["modem.generic.signal-quality.value"];
+  EXPECT_EQ(shown, "20");
+  StatusRow status = StatusOfSet(roles.dialup);
+  for (int i = 0; i < 100 && std::to_string(status.signal) != shown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    status = StatusOfSet(roles.dialup);
+  }
+  EXPECT_NE(before, status.signal);
+  EXPECT_EQ(std::to_string(status.signal), shown);
+  EXPECT_TRUE(sink.WaitForCount(told + 1, std::chrono::seconds(5))) << Told(sink);
+  roles.dialup.UnRegisterNetConnectEvent(&sink);
+}
+
 TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
   Roles roles;
   RecordingSink sink;
