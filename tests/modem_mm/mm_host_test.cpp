@@ -2,11 +2,14 @@
 // modules, which agree with mmcli, unless a modem port is set explicitly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "backends/modem/modem_errors.h"
 #include "tests/backends/host_stream.h"
+#include "tests/backends/sanitizer.h"
 #include "tests/host/run_host.h"
 #include "tests/modem_mm/mm_daemon.h"
 
@@ -51,6 +54,37 @@ TEST_F(MmHost, RealServesTheModemRolesFromModemManagerAsMmcliShowsThem) {
     EXPECT_EQ(std::to_string(row.at("signal").get<int>()), modem.at("modem.generic.signal-quality.value"));
   }
   EXPECT_TRUE(found) << status.out;
+}
+
+// The modem's signal moves all the while, so the event checks see ModemManager's own events.
+TEST_F(MmHost, EveryModemManagerRolePassesCheckWithRealEvents) {
+  NC_SKIP_CHECK_UNDER_TSAN();
+  std::atomic<bool> done{false};
+  std::thread moving([&] {
+    for (int i = 0; i < 600 && !done.load(); ++i) {
+      Peer().Inject("+CIEV: 2," + std::to_string(1 + i % 4));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  const std::string dir = NC_TEST_SIBLING_DIR;
+  const HostResult result =
+      RunHost(NC_TEST_HOST,
+              {"check", "--backend", "dialup=" + dir + "/libreal_mm_dialup.so", "--backend",
+               "sim=" + dir + "/libreal_mm_sim.so", "--backend", "netinfo=" + dir + "/libreal_mm_netinfo.so", "--role",
+               "dialup", "--role", "sim", "--role", "netinfo"},
+              {"NETCONNECT_MODEM_PORT=", "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+  done = true;
+  moving.join();
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find(" 0 failed"), std::string::npos) << result.out;
+  for (const char* check : {"dialup/events", "dialup/no-call-after-unregister", "dialup/register-twice"}) {
+    const auto at = result.out.find(std::string("PASS ") + check + ":");
+    ASSERT_NE(at, std::string::npos) << check << "\n" << result.out;
+    const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+    EXPECT_EQ(line.find("no event arrived"), std::string::npos) << line;
+  }
+  for (const char* role : {"sim/imsi-buffer", "netinfo/network-record"})
+    EXPECT_NE(result.out.find(std::string("PASS ") + role), std::string::npos) << result.out;
 }
 
 TEST_F(MmHost, AnExplicitModemPortLeavesTheModemRolesToTheAtModem) {
