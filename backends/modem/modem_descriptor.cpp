@@ -1,8 +1,8 @@
 // What each role of the AT modem tells the host of itself; NC_MODEM_ROLE picks the role
-// as in modem_plugin.cpp. No role can work without a modem port, so each says so. The
-// error texts are those of modem_errors.h: its plain codes, every +CME ERROR number it
-// names and every errno a port's open can fail with; a port held by another process
-// carries that process's number, which no table can list.
+// as in modem_plugin.cpp. No role can work without a modem port, so each says so, nor
+// on a port ModemManager holds. The error texts are those of modem_errors.h: its plain
+// codes, every +CME ERROR number it names and every errno a port's open can fail with;
+// a port held by another process carries that process's number, which no table can list.
 #include <netconnect/contracts/backend_descriptor.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "backends/common/descriptor_parts.h"
 #include "backends/modem/modem_errors.h"
+#include "backends/modem/modem_manager_owner.h"
 #include "backends/modem/modem_port.h"
 
 namespace {
@@ -17,12 +18,25 @@ namespace {
 using namespace netconnect::backends;
 
 const char* Unavailable() {
+  std::string port;
   try {
-    if (!ConfiguredModemPort().empty()) return nullptr;
+    port = ConfiguredModemPort();
   } catch (...) {
     // A store that cannot be read holds no port either.
   }
-  return "no modem port is set (netconnect-host settings set modem port DEVICE, or NETCONNECT_MODEM_PORT)";
+  if (port.empty())
+    return "no modem port is set (netconnect-host settings set modem port DEVICE, or NETCONNECT_MODEM_PORT)";
+  try {
+    if (!ModemManagerHoldsPort(port)) return nullptr;
+  } catch (...) {
+    return nullptr;
+  }
+  // The text outlives the call, as the table's contract asks.
+  static thread_local std::string refusal;
+  refusal = "ModemManager holds the modem port " + port +
+            ": AT commands beside it would steal its answers; unset the port to use ModemManager, or stop "
+            "ModemManager";
+  return refusal.c_str();
 }
 
 constexpr ModemRoleDescription kRole = ModemRole(NC_MODEM_ROLE);

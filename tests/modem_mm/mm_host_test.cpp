@@ -95,6 +95,18 @@ TEST_F(MmHost, AnExplicitModemPortLeavesTheModemRolesToTheAtModem) {
   EXPECT_NE((status.out + status.err).find(atModemReason), std::string::npos) << status.out << status.err;
 }
 
+TEST_F(MmHost, APortModemManagerHoldsIsRefusedToTheAtModemWithItsReason) {
+  const HostResult imsi = RunReal({"imsi"}, Peer().Path());
+  EXPECT_NE(imsi.exitCode, 0) << imsi.out << imsi.err;
+  const std::string refusal = "ModemManager holds the modem port " + Peer().Path();
+  // The role line names both modules' reasons: the AT modem's is the refusal.
+  const auto sim = imsi.err.find("sim none (");
+  ASSERT_NE(sim, std::string::npos) << imsi.err;
+  EXPECT_NE(imsi.err.find(refusal, sim), std::string::npos) << imsi.err;
+  // ModemManager's modem went on unbothered: no AT command of ours reached it.
+  EXPECT_EQ(Mmcli("-m 0").at("modem.generic.state"), "registered");
+}
+
 TEST_F(MmHost, WatchPrintsARegistrationChangeMadeAtTheModem) {
   ::setenv("NETCONNECT_DATA_DIR", "/nonexistent/netconnect-test", 1);
   ::unsetenv("NETCONNECT_MODEM_PORT");
