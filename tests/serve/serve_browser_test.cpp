@@ -122,8 +122,9 @@ class ServeInBrowser : public ::testing::Test {
     const auto answer = serve.Send("POST", "/api/timeline", serve.Allowed(), "{}");
     ASSERT_TRUE(answer && answer->status == 200);
   }
-  // Waits until the page has no re-read due, so a test may change what the next one reads.
-  static void Quiet(HeadlessChromium& browser) { ASSERT_TRUE(browser.WaitFor("!netconnect.rereadBusy()", 10s)); }
+  // Waits until the page has no re-read or redraw due, so a test may change what the next
+  // one reads, and a button stays where it was found.
+  static void Quiet(HeadlessChromium& browser) { ASSERT_TRUE(browser.WaitFor("!netconnect.busy()", 10s)); }
   // Loads `scenario`, plays its timeline and waits until the page shows `shown`.
   static void PlayAndWait(ServeUnderTest& serve, HeadlessChromium& browser, netconnect::sim::Scenario scenario,
                           const std::string& shown) {
@@ -220,6 +221,7 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
   {
     SCOPED_TRACE("a row's Connect: a spinner and Cancel until the back-end's event, then the outcome");
     netconnect::test::SimPlatform::ClearCalls();
+    Quiet(browser);
     browser.Click(Row("Guest WLAN") + " button[data-op=connect]");
     EXPECT_TRUE(browser.WaitFor("document.querySelector('" + Row("Guest WLAN") +
                                     "').getAttribute('aria-busy') === 'true' && " + OutcomeOf("Guest WLAN") +
@@ -263,6 +265,8 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
     refusal.change(scenario);
     const std::string button = Row(refusal.profile) + " button[data-op=" + refusal.op + "]";
     PlayAndWait(serve, browser, scenario, "document.querySelector('" + button + "').getClientRects().length > 0");
+    // A re-read still due could move the rows between finding the button and clicking it.
+    Quiet(browser);
     browser.Click(button);
     const std::string prefix = std::string(refusal.op) + " refused: ";
     EXPECT_TRUE(browser.WaitFor(OutcomeOf(refusal.profile) + ".startsWith('" + prefix + "') && " +

@@ -59,6 +59,8 @@ TEST(ServeReal, ARowsConnectBringsItsLinkUpAndEveryCardSaysSo) {
     EXPECT_EQ(TextOf(browser, Row("v0") + " td[data-label=Source]").rfind("real", 0), 0u);
     EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("v0") + "').dataset.offered"), "connect");
 
+    // Nothing due that could move the row between finding its button and clicking it.
+    ASSERT_TRUE(browser.WaitFor("!netconnect.busy()", 10s));
     browser.Click(Row("v0") + " button[data-op=connect]");
     EXPECT_TRUE(
         browser.WaitFor("document.querySelector('" + Row("v0") + " .outcome').textContent === 'connect: now up'", 20s))

@@ -386,7 +386,8 @@ async function reread() {
 let rereadTimer = null;
 let rereading = null;
 let rereadAgain = false;
-netconnect.rereadBusy = () => Boolean(rereadTimer || rereading);
+// Whether a re-read or a redraw is still due: the page may change under a reader meanwhile.
+netconnect.busy = () => Boolean(rereadTimer || rereading || pending.length);
 function scheduleReread() {
   if (rereading) { rereadAgain = true; return; }
   if (rereadTimer) return;
