@@ -1,8 +1,5 @@
 #include "host/session/backend_descriptor.h"
 
-#include <netconnect/utf16_string.h>
-
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -19,8 +16,6 @@ constexpr std::uint32_t kMaxEntries = 4096;
 constexpr std::size_t kVersion1Size = offsetof(NetConnectBackendDescriptor, preference) + sizeof(std::int32_t);
 
 bool Text(const char* text) { return text != nullptr && text[0] != '\0'; }
-
-const char* FormatName(int format) { return format == NETCONNECT_BLOCK_UTF16 ? "UTF-16 units" : "bytes"; }
 
 // Entries of a {number, text} array: each number once, each text present. `what` names
 // the array in a problem ("state", "error code").
@@ -63,26 +58,11 @@ std::string BackendDescriptor::ErrorText(int code) const {
 }
 
 ConnectBlock BackendDescriptor::BuildBlock(const std::string& text) const {
-  ConnectBlock block;
-  std::size_t units = text.size();
-  if (blockFormat == NETCONNECT_BLOCK_UTF16) {
-    const Utf16String wide = FromUtf8(text);
-    units = wide.size();
-    block.m_units.assign(wide.begin(), wide.end());
-  } else {
-    block.m_bytes = text;
-  }
-  if (blockUnits != 0 && units > blockUnits) {
-    throw UsageError("--param holds " + std::to_string(units) + " " + FormatName(blockFormat) + "; the " + role +
-                     " back-end " + (plugin.empty() ? "" : plugin + " ") + "takes at most " +
+  ConnectBlock block(text, blockFormat, blockUnits);
+  if (blockUnits != 0 && block.TextUnits() > blockUnits) {
+    throw UsageError("--param holds " + std::to_string(block.TextUnits()) + " " + ConnectBlock::UnitName(blockFormat) +
+                     "; the " + role + " back-end " + (plugin.empty() ? "" : plugin + " ") + "takes at most " +
                      std::to_string(blockUnits));
-  }
-  // The NUL, then zeros up to the length the back-end may read whatever the text.
-  const std::size_t size = std::max(units, blockUnits) + 1;
-  if (blockFormat == NETCONNECT_BLOCK_UTF16) {
-    block.m_units.resize(size, 0);
-  } else {
-    block.m_bytes.resize(size, '\0');
   }
   return block;
 }

@@ -15,21 +15,9 @@
 #include <vector>
 
 #include "host/cli/output.h"
+#include "host/session/connect_block.h"
 
 namespace netconnect::host {
-
-// The bytes Connect receives, alive as long as the object; the last unit is a NUL.
-class ConnectBlock {
- public:
-  void* Data() { return m_units.empty() ? static_cast<void*>(m_bytes.data()) : m_units.data(); }
-  // The block's size in bytes, NUL and padding included.
-  std::size_t Bytes() const { return m_units.empty() ? m_bytes.size() : m_units.size() * sizeof(unsigned short); }
-
- private:
-  friend struct BackendDescriptor;
-  std::string m_bytes;                  // a UTF-8 block
-  std::vector<unsigned short> m_units;  // a UTF-16 block
-};
 
 struct BackendDescriptor {
   std::string role;
