@@ -3,8 +3,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/siblings/sim_backend.h"
-
 namespace netconnect::host {
 
 namespace {
@@ -105,11 +103,6 @@ void EventWatch::Print(const TapArrival& arrival, const std::string& via) {
   // Only the count needs the waiting thread at once; it finds the rest by itself, and a
   // wake-up per line would cost every event a switch of threads.
   if (m_limit && m_printed >= *m_limit) m_arrived.notify_all();
-}
-
-bool AllBackendsSimulated() {
-  return netconnect::sim::FindBackend("dialup") != nullptr && netconnect::sim::FindBackend("wlan") != nullptr &&
-         netconnect::sim::FindBackend("ndis") != nullptr;
 }
 
 }  // namespace netconnect::host

@@ -65,9 +65,6 @@ class EventWatch final : public EventReceiver {
   long long m_printed = 0;
 };
 
-// Whether all three connection back-ends are the simulated ones, whose timeline ends.
-bool AllBackendsSimulated();
-
 // Undoes, in reverse, whatever the watch set up, also when a step throws.
 class WatchScope {
  public:

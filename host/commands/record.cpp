@@ -70,7 +70,7 @@ int RunRecord(Context& ctx) {
                   (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
                   " (Ctrl-C stops and keeps what was recorded). One line per event, as watch prints them.");
-    const bool simulated = AllBackendsSimulated();
+    const bool simulated = netconnect::sim::TimelinePlayer::SpeaksForEveryBackend();
     watch.Restart();
     recorder.Start(count ? static_cast<std::size_t>(*count) : 0);
     scope.Timeline().Start();

@@ -60,7 +60,7 @@ int RunWatch(Context& ctx) {
                   " (Ctrl-C stops). " +
                   (eachPath ? "Each event arrives twice: via the service's callback and via the listener."
                             : "One line per event; via= names the paths that delivered it."));
-    const bool simulated = AllBackendsSimulated();
+    const bool simulated = netconnect::sim::TimelinePlayer::SpeaksForEveryBackend();
     watch.Restart();
     scope.Timeline().Start(speed);
     std::optional<Clock::time_point> deadline;

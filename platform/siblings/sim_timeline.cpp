@@ -11,6 +11,10 @@ namespace netconnect::sim {
 
 TimelinePlayer::~TimelinePlayer() { Stop(); }
 
+bool TimelinePlayer::SpeaksForEveryBackend() {
+  return FindBackend("dialup") != nullptr && FindBackend("wlan") != nullptr && FindBackend("ndis") != nullptr;
+}
+
 void TimelinePlayer::Start(double speed) { Start(World::Instance().Snapshot()->timeline, speed); }
 
 void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline, double speed) {

@@ -52,6 +52,9 @@ class NC_PLATFORM_API TimelinePlayer {
   bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
   // Events reported since the last Start.
   std::size_t Reported() const;
+  // True when every back-end a timeline's events name is a simulated one loaded here: then
+  // nothing else reports, and once a play has finished nothing more will come.
+  static bool SpeaksForEveryBackend();
 
  private:
   // One event of one back-end's thread: when it is due after the start, and its place in
