@@ -1,17 +1,19 @@
 // The plugin library of one role of the AT modem; NC_MODEM_ROLE picks which:
 // 0 dial-up back-end, 1 SIM plugin, 2 network-information plugin. All three share the
 // one Modem of libncmodem. With no modem port set, the role answers no interface.
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <tuple>
 
+#include "backends/common/modem_role_ids.h"
 #include "backends/modem/dialup_backend.h"
 #include "backends/modem/modem.h"
 #include "backends/modem/modem_port.h"
-#include "platform/siblings/sim_plugin.h"
 
 namespace {
 
@@ -66,40 +68,21 @@ class ModemNetworkInfo final : public INetworkInfo {
   std::atomic<int> m_lastError{0};  // of modem_errors.h
 };
 
-#if NC_MODEM_ROLE == 0
-constexpr const char* kClassId = sibling_ids::kDialUpClassId;
-constexpr int kInterfaceId = sibling_ids::kDialUpInterfaceId;
-constexpr const char* kName = "AtModemDialUpPlugin";
-using Role = netconnect::backends::DialupBackend;
-using RoleInterface = INetConnectBase;
-#elif NC_MODEM_ROLE == 1
-constexpr const char* kClassId = sibling_ids::kSimClassId;
-constexpr int kInterfaceId = sibling_ids::kSimInterfaceId;
-constexpr const char* kName = "AtModemSimPlugin";
-using Role = ModemSim;
-using RoleInterface = ISIMService;
-#else
-constexpr const char* kClassId = sibling_ids::kNetworkInfoClassId;
-constexpr int kInterfaceId = sibling_ids::kNetworkInfoInterfaceId;
-constexpr const char* kName = "AtModemNetworkInfoPlugin";
-using Role = ModemNetworkInfo;
-using RoleInterface = INetworkInfo;
-#endif
+constexpr std::size_t kRole = NC_MODEM_ROLE;
+constexpr const char* kNames[] = {"AtModemDialUpPlugin", "AtModemSimPlugin", "AtModemNetworkInfoPlugin"};
+using Role = std::tuple_element_t<kRole, std::tuple<netconnect::backends::DialupBackend, ModemSim, ModemNetworkInfo>>;
+using netconnect::backends::kModemRoleIds;
 
-class ModemRolePlugin final : public netconnect::sim::SimPlugin {
+class ModemRolePlugin final
+    : public netconnect::backend::OneInterfacePlugin<Role, netconnect::backends::ModemRoleInterface<kRole>> {
  public:
-  ModemRolePlugin() : SimPlugin(kClassId, kName) {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != kInterfaceId || netconnect::backends::ConfiguredModemPort().empty()) return nullptr;
-    return static_cast<RoleInterface*>(&m_role);
-  }
+  ModemRolePlugin()
+      : OneInterfacePlugin(kModemRoleIds[kRole].classId, kNames[kRole], kModemRoleIds[kRole].interfaceId) {}
 
  private:
-  Role m_role;
+  bool Serves() const override { return !netconnect::backends::ConfiguredModemPort().empty(); }
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(ModemRolePlugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(ModemRolePlugin)

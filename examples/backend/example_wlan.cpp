@@ -6,11 +6,10 @@
 // it cannot deadlock with the other back-ends of the process nor call a sink after its
 // unregistration has returned. Its DescribeBackend table tells the host the names of its
 // states and that what it reports is made up (docs/backend-descriptor.md).
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/backend_descriptor.h>
-#include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/delivery/sink_registry.h>
-#include <netconnect/export.h>
 #include <netconnect/netconnect.h>
 
 #include <atomic>
@@ -151,44 +150,19 @@ class Backend final : public INetConnectBase {
   std::jthread m_reporter;  // last: it starts once everything it uses exists
 };
 
-class Plugin final : public IBasePlugin {
+// The plugin the host loads: the frame answers for its identity and lifecycle and hands out
+// the one back-end under the Wi-Fi manager's class id and interface id 1; any other id
+// answers false with a null pointer.
+class Plugin final : public netconnect::backend::OneInterfacePlugin<Backend> {
  public:
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer* /*container*/) override {}
-  bool Init() override { return true; }
-  // Interface id 1 is the Wi-Fi manager's back-end; any other id answers false with a null pointer.
-  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    if (out == nullptr) return false;
-    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
-    return *out != nullptr;
-  }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }  // the role's class id
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "ExampleWlan"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
-
- private:
-  Backend m_backend;
+  Plugin() : OneInterfacePlugin(sibling_ids::kWiFiManClassId, "ExampleWlan", sibling_ids::kWiFiManInterfaceId) {}
 };
-
-// One plugin object per library, as the host expects: made by the first CreatePlugin,
-// ended by ReleasePlugin.
-Plugin* g_plugin = nullptr;
 
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new Plugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+// One plugin object per library, as the host expects: made by the first CreatePlugin,
+// ended by ReleasePlugin.
+NETCONNECT_BACKEND_ENTRY_POINTS(Plugin)
 
 // Optional: what the host shows beside the numbers. Without this table the back-end
 // works the same, its states are shown unnamed and its Connect receives a UTF-8 text.

@@ -1,47 +1,40 @@
 // The plugin library of one simulated back-end; NCSIM_BACKEND picks which.
-#include <netconnect/export.h>
+#include <netconnect/backend/plugin_frame.h>
 
 #include "platform/siblings/sim_backend.h"
 #include "platform/siblings/sim_descriptor.h"
-#include "platform/siblings/sim_plugin.h"
 
 namespace {
 
-#if NCSIM_BACKEND == 0
-constexpr auto kKind = netconnect::sim::BackendKind::DialUp;
-constexpr const char* kClassId = sibling_ids::kDialUpClassId;
-constexpr int kInterfaceId = sibling_ids::kDialUpInterfaceId;
-constexpr const char* kName = "SimDialUpPlugin";
-constexpr const char* kRole = "dialup";
-#elif NCSIM_BACKEND == 1
-constexpr auto kKind = netconnect::sim::BackendKind::Wlan;
-constexpr const char* kClassId = sibling_ids::kWiFiManClassId;
-constexpr int kInterfaceId = sibling_ids::kWiFiManInterfaceId;
-constexpr const char* kName = "SimWiFiManPlugin";
-constexpr const char* kRole = "wlan";
-#else
-constexpr auto kKind = netconnect::sim::BackendKind::Ndis;
-constexpr const char* kClassId = sibling_ids::kNdisClassId;
-constexpr int kInterfaceId = sibling_ids::kNdisInterfaceId;
-constexpr const char* kName = "SimNdisPlugin";
-constexpr const char* kRole = "ndis";
-#endif
+// What a simulated back-end is, by NCSIM_BACKEND: its kind, identity and role name.
+struct SimRole {
+  netconnect::sim::BackendKind kind;
+  const char* classId;
+  int interfaceId;
+  const char* name;
+  const char* role;
+};
 
-class BackendPlugin final : public netconnect::sim::SimPlugin {
+constexpr SimRole kRoles[] = {
+    {netconnect::sim::BackendKind::DialUp, sibling_ids::kDialUpClassId, sibling_ids::kDialUpInterfaceId,
+     "SimDialUpPlugin", "dialup"},
+    {netconnect::sim::BackendKind::Wlan, sibling_ids::kWiFiManClassId, sibling_ids::kWiFiManInterfaceId,
+     "SimWiFiManPlugin", "wlan"},
+    {netconnect::sim::BackendKind::Ndis, sibling_ids::kNdisClassId, sibling_ids::kNdisInterfaceId, "SimNdisPlugin",
+     "ndis"},
+};
+constexpr SimRole kRole = kRoles[NCSIM_BACKEND];
+
+class BackendPlugin final
+    : public netconnect::backend::OneInterfacePlugin<netconnect::sim::SimBackend, INetConnectBase> {
  public:
-  BackendPlugin() : SimPlugin(kClassId, kName), m_backend(kKind) {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != kInterfaceId || !m_backend.Present()) return nullptr;
-    return static_cast<INetConnectBase*>(&m_backend);
-  }
+  BackendPlugin() : OneInterfacePlugin(kRole.classId, kRole.name, kRole.interfaceId, kRole.kind) {}
 
  private:
-  netconnect::sim::SimBackend m_backend;
+  bool Serves() const override { return Served().Present(); }
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(BackendPlugin)
-NCSIM_DESCRIPTOR(kRole, true)
+NETCONNECT_BACKEND_ENTRY_POINTS(BackendPlugin)
+NCSIM_DESCRIPTOR(kRole.role, true)

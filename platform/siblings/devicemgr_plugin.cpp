@@ -1,12 +1,11 @@
 // The simulated multi-device manager: journals its listener registrations.
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <stdexcept>
 
 #include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_descriptor.h"
-#include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
 namespace {
@@ -38,24 +37,25 @@ class DeviceManagerExtra final : public IBaseInterface {
   int GetLastError() override { return 0; }
 };
 
-class DeviceManagerPlugin final : public netconnect::sim::SimPlugin {
- public:
-  DeviceManagerPlugin() : SimPlugin(sibling_ids::kDeviceMgrClassId, "SimMultiDeviceMgrPlugin") {}
+using netconnect::backend::OfferedInterface;
 
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    if (!netconnect::sim::World::Instance().Snapshot()->deviceMgr.present) return nullptr;
-    if (interfaceId == sibling_ids::kDeviceMgrNotifyInterfaceId) return static_cast<IMultiDeviceMgrNotify*>(&m_notify);
-    if (interfaceId == sibling_ids::kDeviceMgrInterfaceId) return &m_extra;
-    return nullptr;
-  }
+class DeviceManagerPlugin final : public netconnect::backend::PluginFrame {
+ public:
+  DeviceManagerPlugin() : PluginFrame(sibling_ids::kDeviceMgrClassId, "SimMultiDeviceMgrPlugin") {}
 
  private:
+  std::span<const OfferedInterface> Interfaces() const override { return m_interfaces; }
+  bool Serves() const override { return netconnect::sim::World::Instance().Snapshot()->deviceMgr.present; }
+
   DeviceManager m_notify;
   DeviceManagerExtra m_extra;
+  const OfferedInterface m_interfaces[2] = {
+      {sibling_ids::kDeviceMgrNotifyInterfaceId, static_cast<IMultiDeviceMgrNotify*>(&m_notify)},
+      {sibling_ids::kDeviceMgrInterfaceId, &m_extra},
+  };
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(DeviceManagerPlugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(DeviceManagerPlugin)
 NCSIM_DESCRIPTOR("devicemgr", false)

@@ -1,6 +1,6 @@
 // The simulated network-information plugin: answers the registered network's code.
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,6 @@
 
 #include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_descriptor.h"
-#include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
 namespace {
@@ -59,24 +58,17 @@ class NetworkInfo final : public INetworkInfo {
   }
 };
 
-class NetworkInfoPlugin final : public netconnect::sim::SimPlugin {
+class NetworkInfoPlugin final : public netconnect::backend::OneInterfacePlugin<NetworkInfo, INetworkInfo> {
  public:
-  NetworkInfoPlugin() : SimPlugin(sibling_ids::kNetworkInfoClassId, "SimNetworkInfoPlugin") {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != sibling_ids::kNetworkInfoInterfaceId ||
-        !netconnect::sim::World::Instance().Snapshot()->netinfo.present) {
-      return nullptr;
-    }
-    return static_cast<INetworkInfo*>(&m_info);
-  }
+  NetworkInfoPlugin()
+      : OneInterfacePlugin(sibling_ids::kNetworkInfoClassId, "SimNetworkInfoPlugin",
+                           sibling_ids::kNetworkInfoInterfaceId) {}
 
  private:
-  NetworkInfo m_info;
+  bool Serves() const override { return netconnect::sim::World::Instance().Snapshot()->netinfo.present; }
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(NetworkInfoPlugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(NetworkInfoPlugin)
 NCSIM_DESCRIPTOR("netinfo", false)

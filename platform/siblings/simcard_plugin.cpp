@@ -1,6 +1,6 @@
 // The simulated SIM plugin: answers GetIMSI from the scenario.
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,6 @@
 
 #include "platform/siblings/fault_operations.h"
 #include "platform/siblings/sim_descriptor.h"
-#include "platform/siblings/sim_plugin.h"
 #include "platform/siblings/sim_world.h"
 
 namespace {
@@ -54,22 +53,15 @@ class SimCard final : public ISIMService {
   }
 };
 
-class SimCardPlugin final : public netconnect::sim::SimPlugin {
+class SimCardPlugin final : public netconnect::backend::OneInterfacePlugin<SimCard, ISIMService> {
  public:
-  SimCardPlugin() : SimPlugin(sibling_ids::kSimClassId, "SimCardPlugin") {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    if (interfaceId != sibling_ids::kSimInterfaceId || !netconnect::sim::World::Instance().Snapshot()->sim.present)
-      return nullptr;
-    return static_cast<ISIMService*>(&m_card);
-  }
+  SimCardPlugin() : OneInterfacePlugin(sibling_ids::kSimClassId, "SimCardPlugin", sibling_ids::kSimInterfaceId) {}
 
  private:
-  SimCard m_card;
+  bool Serves() const override { return netconnect::sim::World::Instance().Snapshot()->sim.present; }
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(SimCardPlugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(SimCardPlugin)
 NCSIM_DESCRIPTOR("sim", false)

@@ -2,6 +2,7 @@
 // came and reported with its result; sinks keep their identity across register and
 // unregister; events and the sets they carry are reported in the sibling's direction.
 #include <gtest/gtest.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/utf16_string.h>
 
@@ -68,26 +69,14 @@ class Backend final : public INetConnectBase {
   std::vector<INetConnectEvent*> sinks;
 };
 
-class Plugin final : public IBasePlugin {
+class Plugin final : public netconnect::backend::PluginFrame {
  public:
-  explicit Plugin(Backend& backend) : m_backend(backend) {}
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer*) override {}
-  bool Init() override { return true; }
-  bool QueryInterface(int id, IBaseInterface** out) override {
-    *out = id == 1 ? &m_backend : nullptr;
-    return *out != nullptr;
-  }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "P"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
+  explicit Plugin(Backend& backend) : PluginFrame(sibling_ids::kWiFiManClassId, "P"), m_interfaces{{1, &backend}} {}
 
  private:
-  Backend& m_backend;
+  std::span<const netconnect::backend::OfferedInterface> Interfaces() const override { return m_interfaces; }
+
+  const netconnect::backend::OfferedInterface m_interfaces[1];
 };
 
 // The service's side: a sink that reads what it is told.

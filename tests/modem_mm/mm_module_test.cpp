@@ -1,13 +1,13 @@
 // The three ModemManager modules as the container loads them: dlopen, CreatePlugin, the
 // role's interface answering from the daemon, ReleasePlugin and dlclose, twice over,
 // leaving no thread behind.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 
 #include <cstring>
 
+#include "tests/backends/loaded_module.h"
 #include "tests/backends/recording_sink.h"
 #include "tests/backends/thread_count.h"
 #include "tests/host/run_host.h"
@@ -15,9 +15,6 @@
 
 namespace netconnect::test {
 namespace {
-
-using CreateFn = IBasePlugin* (*)();
-using ReleaseFn = void (*)();
 
 struct Module {
   const char* file;
@@ -37,12 +34,9 @@ TEST_F(MmModule, EachRoleLoadsAnswersAndUnloadsTwiceWithNoThreadLeft) {
   for (int round = 0; round < 2; ++round) {
     for (const Module& m : modules) {
       SCOPED_TRACE(std::string(m.file) + " round " + std::to_string(round));
-      void* module = dlopen((std::string(NC_TEST_SIBLING_DIR "/") + m.file).c_str(), RTLD_NOW | RTLD_LOCAL);
-      ASSERT_NE(module, nullptr) << dlerror();
-      auto create = reinterpret_cast<CreateFn>(dlsym(module, "CreatePlugin"));
-      auto release = reinterpret_cast<ReleaseFn>(dlsym(module, "ReleasePlugin"));
-      ASSERT_TRUE(create && release);
-      IBasePlugin* plugin = create();
+      LoadedModule module(std::string(NC_TEST_SIBLING_DIR "/") + m.file);
+      ASSERT_EQ(module.Error(), "");
+      IBasePlugin* plugin = module.Plugin();
       ASSERT_NE(plugin, nullptr);
       EXPECT_STREQ(plugin->GetCLSID(), m.classId);
       IBaseInterface* found = nullptr;
@@ -62,9 +56,9 @@ TEST_F(MmModule, EachRoleLoadsAnswersAndUnloadsTwiceWithNoThreadLeft) {
         EXPECT_TRUE(dialup->IsReady());
         dialup->UnRegisterNetConnectEvent(&sink);
       }
-      release();
+      module.Release();
       EXPECT_TRUE(WaitForThreadCount(before)) << ThreadCount() << " threads, " << before << " before";
-      EXPECT_EQ(dlclose(module), 0);
+      EXPECT_EQ(module.Close(), 0);
     }
   }
 }

@@ -16,6 +16,9 @@ run("reading the example's libraries" readelf -d ${WORK_DIR}/example/libexample_
 if(NOT RUN_OUT MATCHES "Shared library: \\[libncdelivery\\.so\\.1\\]")
   message(FATAL_ERROR "the example does not link the shared delivery count (libncdelivery.so.1):\n${RUN_OUT}")
 endif()
+if(RUN_OUT MATCHES "Shared library: \\[libNetConnectPlugin\\.so")
+  message(FATAL_ERROR "the example back-end needs the plugin it serves:\n${RUN_OUT}")
+endif()
 run("the example's own test" ${CMAKE_COMMAND} -E chdir ${WORK_DIR}/example ctest --output-on-failure)
 run("check on the example back-end" ${prefix}/bin/netconnect-host check --backend
     wlan=${WORK_DIR}/example/libexample_wlan.so)

@@ -1,18 +1,15 @@
 // The Wi-Fi module as the container loads it: dlopen, CreatePlugin, the role's
 // interface, ReleasePlugin and dlclose, twice over, leaving no thread behind.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netconnect/contracts/host_container.h>
 #include <netconnect/contracts/siblings.h>
 
+#include "tests/backends/loaded_module.h"
 #include "tests/backends/thread_count.h"
 #include "tests/wlan_nm/wlan_fixture.h"
 
 namespace netconnect::test {
 namespace {
-
-using CreateFn = IBasePlugin* (*)();
-using ReleaseFn = void (*)();
 
 class WlanModule : public WlanFixture {};
 
@@ -22,12 +19,9 @@ TEST_F(WlanModule, LoadsUnloadsAndLoadsAgainWithEventsFlowingAndNoThreadLeft) {
   const std::size_t before = BaselineThreadCount();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    void* module = dlopen(NC_TEST_SIBLING_DIR "/libreal_wlan_nm.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateFn>(dlsym(module, "CreatePlugin"));
-    auto release = reinterpret_cast<ReleaseFn>(dlsym(module, "ReleasePlugin"));
-    ASSERT_TRUE(create && release);
-    IBasePlugin* plugin = create();
+    LoadedModule module(NC_TEST_SIBLING_DIR "/libreal_wlan_nm.so");
+    ASSERT_EQ(module.Error(), "");
+    IBasePlugin* plugin = module.Plugin();
     ASSERT_NE(plugin, nullptr);
     EXPECT_STREQ(plugin->GetCLSID(), sibling_ids::kWiFiManClassId);
     IBaseInterface* found = nullptr;
@@ -41,9 +35,9 @@ TEST_F(WlanModule, LoadsUnloadsAndLoadsAgainWithEventsFlowingAndNoThreadLeft) {
     AddAccessPoint(dev, ap.c_str(), ssid.c_str(), 20);
     EXPECT_TRUE(sink.WaitFor("message SSID appeared: " + ssid));
     backend->UnRegisterNetConnectEvent(&sink);
-    release();
+    module.Release();
     EXPECT_TRUE(WaitForThreadCount(before)) << ThreadCount() << " threads, " << before << " before";
-    EXPECT_EQ(dlclose(module), 0);
+    EXPECT_EQ(module.Close(), 0);
   }
 }
 

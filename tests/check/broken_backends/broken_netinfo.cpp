@@ -1,12 +1,9 @@
 // A network-information plugin that answers code 26201; built with BROKEN_PAST_RECORD it
 // also sets the byte after its 137-byte record.
-#include <netconnect/contracts/host_container.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <cstring>
-
-#include "platform/siblings/sim_plugin.h"
 
 namespace {
 
@@ -23,19 +20,13 @@ class NetworkInfo final : public INetworkInfo {
   }
 };
 
-class Plugin final : public netconnect::sim::SimPlugin {
+class Plugin final : public netconnect::backend::OneInterfacePlugin<NetworkInfo> {
  public:
-  Plugin() : SimPlugin(sibling_ids::kNetworkInfoClassId, "BrokenNetworkInfo") {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    return interfaceId == sibling_ids::kNetworkInfoInterfaceId ? &m_info : nullptr;
-  }
-
- private:
-  NetworkInfo m_info;
+  Plugin()
+      : OneInterfacePlugin(sibling_ids::kNetworkInfoClassId, "BrokenNetworkInfo",
+                           sibling_ids::kNetworkInfoInterfaceId) {}
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(Plugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(Plugin)

@@ -1,12 +1,9 @@
 // A SIM plugin that answers a 15-digit IMSI; built with BROKEN_IMSI_PAST_END it writes
 // 24 digits and their NUL at byte 24, one past its buffer.
-#include <netconnect/contracts/host_container.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 
 #include <cstring>
-
-#include "platform/siblings/sim_plugin.h"
 
 namespace {
 
@@ -24,19 +21,11 @@ class Sim final : public ISIMService {
   }
 };
 
-class Plugin final : public netconnect::sim::SimPlugin {
+class Plugin final : public netconnect::backend::OneInterfacePlugin<Sim> {
  public:
-  Plugin() : SimPlugin(sibling_ids::kSimClassId, "BrokenSim") {}
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    return interfaceId == sibling_ids::kSimInterfaceId ? &m_sim : nullptr;
-  }
-
- private:
-  Sim m_sim;
+  Plugin() : OneInterfacePlugin(sibling_ids::kSimClassId, "BrokenSim", sibling_ids::kSimInterfaceId) {}
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(Plugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(Plugin)

@@ -14,10 +14,9 @@
 //   BROKEN_DESCRIPTOR         its DescribeBackend table names an unknown source and an empty error text
 // and, allowed but worth a note:
 //   REPORTS_INSIDE_REGISTER   a sink hears a message inside its RegisterNetConnectEvent
-#include <netconnect/contracts/host_container.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/delivery/sink_registry.h>
-#include <netconnect/export.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +33,6 @@
 #include <unistd.h>
 #endif
 
-#include "platform/siblings/sim_plugin.h"
 #include "tests/support/wlan_descriptor.h"
 
 namespace {
@@ -189,28 +187,20 @@ class Backend final : public INetConnectBase {
   std::thread m_reporter;
 };
 
-class Plugin final : public netconnect::sim::SimPlugin {
+class Plugin final : public netconnect::backend::OneInterfacePlugin<Backend> {
  public:
-  Plugin() : SimPlugin(sibling_ids::kWiFiManClassId, "BrokenWlan") {}
+  Plugin() : OneInterfacePlugin(sibling_ids::kWiFiManClassId, "BrokenWlan", sibling_ids::kWiFiManInterfaceId) {}
 #ifdef BROKEN_UNKNOWN_ID
   bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    SimPlugin::QueryInterface(interfaceId, out);
+    OneInterfacePlugin::QueryInterface(interfaceId, out);
     return true;
   }
 #endif
-
- protected:
-  IBaseInterface* Lookup(int interfaceId) override {
-    return interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
-  }
-
- private:
-  Backend m_backend;
 };
 
 }  // namespace
 
-NCSIM_PLUGIN_ENTRY_POINTS(Plugin)
+NETCONNECT_BACKEND_ENTRY_POINTS(Plugin)
 
 #ifdef BROKEN_DESCRIPTOR
 namespace {

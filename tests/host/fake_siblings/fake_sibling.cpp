@@ -3,7 +3,7 @@
 // back-end of someone else's whose answers differ from the simulated one's. With
 // FAKE_DESCRIPTOR 1 it describes itself in a table; with 2 the table is malformed.
 // FAKE_SILENT: its GetConnectStatus answers no set.
-#include <netconnect/contracts/host_container.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/export.h>
 #include <netconnect/utf16_string.h>
@@ -63,55 +63,29 @@ class FakeBackend final : public INetConnectBase {
   bool IsReady() override { return true; }
 };
 
-class FakePlugin final : public IBasePlugin {
+class FakePlugin final : public netconnect::backend::OneInterfacePlugin<FakeBackend> {
  public:
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer*) override {}
-  bool Init() override {
+  FakePlugin() : OneInterfacePlugin(FAKE_CLASS_ID, "FakeSibling", sibling_ids::kWiFiManInterfaceId) {}
 #ifdef FAKE_INIT_THROWS
-    throw std::runtime_error("fake sibling refuses to start");
-#else
-    return true;
+  bool Init() override { throw std::runtime_error("fake sibling refuses to start"); }
 #endif
-  }
-  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
-    return *out != nullptr;
-  }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return FAKE_CLASS_ID; }
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "FakeSibling"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
-
- private:
-  FakeBackend m_backend;
 };
-
-[[maybe_unused]] FakePlugin* g_plugin = nullptr;
 
 }  // namespace
 
-#ifdef FAKE_NO_ENTRY_POINTS
+// Entry points that break the loading rules are written out; the rest are the frame's.
+#if defined(FAKE_NO_ENTRY_POINTS)
 NETCONNECT_ENTRY int FakeSiblingVersion() { return 1; }
-#else
+#elif defined(FAKE_NULL_PLUGIN)
+NETCONNECT_ENTRY IBasePlugin* CreatePlugin() { return nullptr; }
+NETCONNECT_ENTRY void ReleasePlugin() {}
+#elif defined(FAKE_NO_RELEASE)
 NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-#ifdef FAKE_NULL_PLUGIN
-  return nullptr;
+  static FakePlugin plugin;
+  return &plugin;
+}
 #else
-  if (g_plugin == nullptr) g_plugin = new FakePlugin();
-  return g_plugin;
-#endif
-}
-
-#ifndef FAKE_NO_RELEASE
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
-#endif
+NETCONNECT_BACKEND_ENTRY_POINTS(FakePlugin)
 #endif
 
 #ifdef FAKE_DESCRIPTOR

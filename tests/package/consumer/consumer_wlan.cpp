@@ -1,9 +1,8 @@
 // A WLAN back-end of someone else's: it answers the Wi-Fi manager's class id and hands
 // out INetConnectBase for interface id 1, with answers of its own (Connect refuses,
 // one status record named "Consumer WLAN"), so a test can see the service route to it.
-#include <netconnect/contracts/host_container.h>
+#include <netconnect/backend/plugin_frame.h>
 #include <netconnect/contracts/siblings.h>
-#include <netconnect/export.h>
 #include <netconnect/netconnect.h>
 
 namespace {
@@ -43,37 +42,11 @@ class Backend final : public INetConnectBase {
   bool IsReady() override { return true; }
 };
 
-class Plugin final : public IBasePlugin {
+class Plugin final : public netconnect::backend::OneInterfacePlugin<Backend> {
  public:
-  void Release() override {}
-  int GetLastError() override { return 0; }
-  void SetPluginContainer(IPluginContainer*) override {}
-  bool Init() override { return true; }
-  bool QueryInterface(int interfaceId, IBaseInterface** out) override {
-    *out = interfaceId == sibling_ids::kWiFiManInterfaceId ? &m_backend : nullptr;
-    return *out != nullptr;
-  }
-  int GetPluginType() override { return 2; }
-  const char* GetCLSID() override { return sibling_ids::kWiFiManClassId; }
-  int GetVersion() override { return 1; }
-  const char* GetPluginName() override { return "ConsumerWlan"; }
-  bool IsAllowRelease() override { return true; }
-  void OnDestroy() override {}
-
- private:
-  Backend m_backend;
+  Plugin() : OneInterfacePlugin(sibling_ids::kWiFiManClassId, "ConsumerWlan", sibling_ids::kWiFiManInterfaceId) {}
 };
-
-Plugin* g_plugin = nullptr;
 
 }  // namespace
 
-NETCONNECT_ENTRY IBasePlugin* CreatePlugin() {
-  if (g_plugin == nullptr) g_plugin = new Plugin();
-  return g_plugin;
-}
-
-NETCONNECT_ENTRY void ReleasePlugin() {
-  delete g_plugin;
-  g_plugin = nullptr;
-}
+NETCONNECT_BACKEND_ENTRY_POINTS(Plugin)
