@@ -1,5 +1,6 @@
 // Loading a scenario must stay linear in the length of its arrays: 200,000 status
-// records at most 5x the time of 50,000. The floor is nlohmann's plain parse of the
+// records at most 5x the time of 50,000, and a recording of 100,000 events (as record
+// writes it) at most 5x the time of 25,000. The floor is nlohmann's plain parse of the
 // same text, without the positions, duplicate-key checks and schema of ours. The peak
 // memory of a load is given per byte of its text.
 #include <benchmark/benchmark.h>
@@ -9,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "host/session/scenario_loader.h"
+#include "host/session/scenario_writer.h"
 
 namespace {
 
@@ -90,6 +93,51 @@ void BM_ScenarioLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ScenarioLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// What record writes of a link that flaps: state events of two interfaces, with a message
+// now and then, spread over the recording as they came.
+std::string RecordingText(long long events) {
+  netconnect::sim::Scenario recording;
+  recording.name = "bench-recording";
+  recording.ndis.stateNames = {{0, "down"}, {1, "waiting"}, {2, "up"}};
+  recording.timeline.reserve(static_cast<std::size_t>(events));
+  for (long long i = 0; i < events; ++i) {
+    netconnect::sim::TimelineEvent event;
+    event.backend = "ndis";
+    event.atMs = static_cast<int>(i * 7);
+    if (i % 10 == 9) {
+      event.kind = netconnect::sim::TimelineEvent::Kind::Message;
+      event.message = "v" + std::to_string(i % 2) + " added (index " + std::to_string(i % 50 + 3) + ")";
+    } else {
+      event.records = {{"", "v" + std::to_string(i % 2), static_cast<int>(i % 3), 2, 0}};
+    }
+    recording.timeline.push_back(std::move(event));
+  }
+  std::ostringstream out;
+  netconnect::host::WriteScenario(recording, out);
+  return out.str();
+}
+
+void BM_RecordingLoad(benchmark::State& state) {
+  const std::string text = RecordingText(state.range(0));
+  for (auto _ : state) {
+    auto scenario = netconnect::host::ParseScenario(text, "recording.json");
+    benchmark::DoNotOptimize(scenario);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["file_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_RecordingLoad)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RecordingLoad_PlainParse(benchmark::State& state) {
+  const std::string text = RecordingText(state.range(0));
+  for (auto _ : state) {
+    auto document = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(document);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecordingLoad_PlainParse)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ScenarioLoad_PlainParse(benchmark::State& state) {
   const std::string text = ScenarioText(state.range(0));

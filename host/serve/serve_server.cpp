@@ -1,6 +1,7 @@
 #include "host/serve/serve_server.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -26,6 +28,9 @@
 #include "host/session/event_pairing.h"
 #include "host/session/event_tap.h"
 #include "host/session/host_session.h"
+#include "host/session/recording_mask.h"
+#include "host/session/scenario_recorder.h"
+#include "host/session/scenario_writer.h"
 #include "platform/siblings/sim_timeline.h"
 #include "platform/siblings/sim_world.h"
 
@@ -43,6 +48,9 @@ constexpr auto kKeepAlive = std::chrono::seconds(5);
 constexpr std::size_t kRequestThreads = 8;
 // How often events that came by one path only are looked for.
 constexpr auto kUnpairedPoll = std::chrono::milliseconds(50);
+// What the page's Record button may download: the last hour, at most this many events.
+constexpr auto kMostRecorded = std::chrono::minutes(60);
+constexpr std::size_t kMostRecordedEvents = 100'000;
 
 // A listing or carrier answer: GET PATH runs COMMAND; each query parameter it accepts
 // becomes a word of the command line.
@@ -96,6 +104,7 @@ std::vector<Route> AllRoutes() {
   for (const auto& r : QueryRoutes()) routes.push_back({"GET", r.path});
   routes.push_back({"GET", "/api/events"});
   routes.push_back({"GET", "/api/timeline"});
+  routes.push_back({"GET", "/api/recording"});
   routes.push_back({"GET", "/api/version"});
   for (const auto& r : CommandRoutes()) routes.push_back({"POST", r.path});
   return routes;
@@ -150,6 +159,11 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
       m_tap.reset();
       throw std::runtime_error("the service refused the event callback or the listener");
     }
+    // Beside the stream, what the page's Record button downloads: every event with its
+    // role and whole record set, which the stream's lines do not keep.
+    m_recorder = std::make_unique<ScenarioRecorder>(m_session.Container(), m_session.Backends());
+    m_recorder->KeepOnly(kMostRecorded, kMostRecordedEvents);
+    m_recorder->Start();
     m_front.Start();
     m_unpaired = std::jthread([this](const std::stop_token& stop) { PublishUnpaired(stop); });
     m_timeline.Start();
@@ -164,6 +178,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     m_front.Stop();
     // Then the events: the timeline, then the registrations.
     m_timeline.Stop();
+    if (m_recorder) m_recorder->Stop();
     m_tap.reset();
     m_unpaired = {};
   }
@@ -208,6 +223,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
       if (request.path == route.path) return Listing(route, request);
     }
     if (request.method == "GET" && request.path == "/api/timeline") return TimelineFacts();
+    if (request.path == "/api/recording") return Recording(request);
     if (request.path == "/api/version") return Own("version", VersionFields(m_session));
     for (const auto& route : CommandRoutes()) {
       if (request.path == route.path) return Command(route, request);
@@ -303,6 +319,35 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
     return Own("timeline", {{"events", static_cast<long long>(events)}});
   }
 
+  // GET /api/recording?minutes=N[&anonymise=1]: the last N minutes as a scenario file.
+  HttpResponse Recording(const HttpRequest& request) {
+    for (const auto& [name, value] : request.query) {
+      if (name != "minutes" && name != "anonymise") {
+        return AnswerOf("record", {kExitUsage, {}, "unknown query parameter '" + name + "'"});
+      }
+    }
+    const std::string text = request.Query("minutes").empty() ? "10" : request.Query("minutes");
+    const long long most = std::chrono::duration_cast<std::chrono::minutes>(kMostRecorded).count();
+    long long minutes = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), minutes);
+    if (ec != std::errc() || end != text.data() + text.size() || minutes < 1 || minutes > most) {
+      return AnswerOf("record", {kExitUsage, {}, "minutes must be a whole number from 1 to " + std::to_string(most)});
+    }
+    netconnect::sim::Scenario recording = m_recorder->Last(std::chrono::minutes(minutes));
+    recording.name = "serve-recording";
+    if (request.Query("anonymise") == "1") {
+      RecordingMask mask(MncDigits(recording.sim.imsi, recording.netinfo.networkCode));
+      mask.Apply(recording);
+    }
+    std::ostringstream body;
+    WriteScenario(recording, body);
+    return {200,
+            {{"Content-Type", "application/json"},
+             {"Content-Disposition", "attachment; filename=\"netconnect-recording.json\""}},
+            body.str(),
+            {}};
+  }
+
   HttpResponse Stream(const HttpRequest& request) {
     std::uint64_t after = 0;
     const std::string last =
@@ -370,6 +415,7 @@ class ServeServer::Impl final : public EventReceiver, public HttpHandler {
   EventPairing m_pairing{[this](const TapArrival& arrival, const std::string& via) { Publish(arrival, via); }};
   std::jthread m_unpaired;
   netconnect::sim::TimelinePlayer m_timeline;
+  std::unique_ptr<ScenarioRecorder> m_recorder;
   int m_port = -1;
   std::mutex m_stopMutex;
   bool m_stopped = false;

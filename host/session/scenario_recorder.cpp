@@ -241,6 +241,17 @@ void ScenarioRecorder::Add(sim::TimelineEvent event) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
   event.atMs = static_cast<int>(std::clamp<long long>(offset, 0, INT_MAX));
   m_scenario.timeline.push_back(std::move(event));
+  // Dropped in batches, so each event is moved a bounded number of times.
+  auto& timeline = m_scenario.timeline;
+  if (m_keepMost != 0 && timeline.size() >= 2 * m_keepMost) {
+    timeline.erase(timeline.begin(), timeline.end() - static_cast<std::ptrdiff_t>(m_keepMost));
+  }
+  if (m_keepSpan.count() > 0 && *timeline.front().atMs < offset - 2 * m_keepSpan.count()) {
+    const auto first = std::find_if(timeline.begin(), timeline.end(), [&](const sim::TimelineEvent& e) {
+      return *e.atMs >= offset - m_keepSpan.count();
+    });
+    timeline.erase(timeline.begin(), first);
+  }
   m_added.notify_all();
 }
 
@@ -257,6 +268,27 @@ bool ScenarioRecorder::WaitForEvents(std::size_t count, std::chrono::millisecond
 sim::Scenario ScenarioRecorder::Scenario() const {
   std::lock_guard lock(m_mutex);
   return m_scenario;
+}
+
+void ScenarioRecorder::KeepOnly(std::chrono::milliseconds span, std::size_t most) {
+  std::lock_guard lock(m_mutex);
+  m_keepSpan = span;
+  m_keepMost = most;
+}
+
+sim::Scenario ScenarioRecorder::Last(std::chrono::milliseconds span) const {
+  std::lock_guard lock(m_mutex);
+  const long long now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
+  const long long from = std::max<long long>(0, now - span.count());
+  sim::Scenario recording = m_scenario;
+  recording.timeline.clear();
+  for (const auto& event : m_scenario.timeline) {
+    if (*event.atMs < from) continue;
+    recording.timeline.push_back(event);
+    recording.timeline.back().atMs = static_cast<int>(*event.atMs - from);
+  }
+  return recording;
 }
 
 }  // namespace netconnect::host

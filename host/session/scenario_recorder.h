@@ -44,6 +44,13 @@ class ScenarioRecorder {
   // The recording so far.
   netconnect::sim::Scenario Scenario() const;
 
+  // For a recorder that runs as long as its host does: keeps only the events of the last
+  // `span`, and at most `most` of them (older ones are dropped as new ones come).
+  void KeepOnly(std::chrono::milliseconds span, std::size_t most);
+  // The recording of the last `span`: the lists as they were at the start, the events of
+  // that span, their offsets counted from the span's beginning.
+  netconnect::sim::Scenario Last(std::chrono::milliseconds span) const;
+
  private:
   class Listener;
   void Add(netconnect::sim::TimelineEvent event);
@@ -53,6 +60,8 @@ class ScenarioRecorder {
   netconnect::sim::Scenario m_scenario;
   std::chrono::steady_clock::time_point m_start;
   std::size_t m_limit = 0;
+  std::chrono::milliseconds m_keepSpan{0};  // 0: all
+  std::size_t m_keepMost = 0;
   std::vector<std::unique_ptr<Listener>> m_listeners;
 };
 

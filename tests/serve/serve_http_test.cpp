@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/session/scenario_loader.h"
 #include "tests/host/process_runner.h"
 #include "tests/host/run_host.h"
 #include "tests/serve/serve_fixture.h"
@@ -291,6 +294,51 @@ TEST(ServeStream, CarriesTheTimelineAsWatchObjectsAndResumesAfterTheLastId) {
   const std::string& body = resumed.Received();
   EXPECT_EQ(body.find("id: 2\n"), std::string::npos) << body;
   EXPECT_NE(body.find("id: 3\n"), std::string::npos) << body;
+}
+
+// The page's Record button: the last minutes as a scenario file the simulated back-ends
+// replay, each event under its role with its whole set, masked when asked.
+TEST(ServeRecording, DownloadsTheLastMinutesAsAScenarioThatReplaysThem) {
+  ServeUnderTest serve;
+  auto played = netconnect::host::DefaultScenario();
+  // In the order they come: each back-end's delays add up from the start.
+  std::map<std::string, int> due;
+  std::vector<std::pair<int, netconnect::sim::TimelineEvent>> arrivals;
+  for (const auto& event : played.timeline) arrivals.emplace_back(due[event.backend] += event.delayMs, event);
+  std::stable_sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  played.timeline.clear();
+  for (const auto& [at, event] : arrivals) played.timeline.push_back(event);
+  RawStream stream(serve);
+  ASSERT_EQ(stream.ReadUntil("\n\n", 5, Clock::now() + std::chrono::seconds(10)), 5u) << stream.Received();
+
+  const auto answer = serve.Send("GET", "/api/recording?minutes=5", serve.Allowed());
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  EXPECT_EQ(answer->Header("Content-Disposition"), R"(attachment; filename="netconnect-recording.json")");
+  const auto recording = netconnect::host::ParseScenario(answer->body, "download");
+  ASSERT_EQ(recording.timeline.size(), played.timeline.size()) << answer->body;
+  for (std::size_t i = 0; i < played.timeline.size(); ++i) {
+    auto heard = recording.timeline[i];
+    EXPECT_TRUE(heard.atMs.has_value());
+    heard.atMs.reset();
+    heard.delayMs = played.timeline[i].delayMs;
+    EXPECT_EQ(heard, played.timeline[i]) << i;
+  }
+  EXPECT_EQ(recording.wlan.devices, played.wlan.devices);
+  EXPECT_EQ(recording.sim.imsi, played.sim.imsi);
+
+  const auto masked = serve.Send("GET", "/api/recording?minutes=60&anonymise=1", serve.Allowed());
+  ASSERT_TRUE(masked);
+  ASSERT_EQ(masked->status, 200) << masked->body;
+  EXPECT_EQ(masked->body.find("00:1A:2B:3C:4D:5E"), std::string::npos) << masked->body;
+  EXPECT_EQ(masked->body.find(played.sim.imsi), std::string::npos) << masked->body;
+
+  for (const char* refused : {"/api/recording?minutes=0", "/api/recording?minutes=61", "/api/recording?minutes=x",
+                              "/api/recording?hours=1"}) {
+    const auto bad = serve.Send("GET", refused, serve.Allowed());
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400) << refused << " " << bad->body;
+  }
 }
 
 TEST(ServeStream, ASlowClientIsCutOffAndDelaysNobody) {
