@@ -281,6 +281,32 @@ function buildAdvanced() {
   document.getElementById('advanced-cancel').addEventListener('click', () =>
     send('cancel', '/api/cancel', { type: type() }));
   document.getElementById('replay').addEventListener('click', () => post('/api/timeline', {}));
+  document.getElementById('record').addEventListener('click', downloadRecording);
+}
+
+// The last minutes as a scenario file: --scenario FILE watch replays them.
+async function downloadRecording() {
+  const answer = document.getElementById('record-answer');
+  const minutes = document.getElementById('record-minutes').value;
+  const masked = document.getElementById('record-anonymise').checked ? '&anonymise=1' : '';
+  const response = await fetch(`/api/recording?minutes=${encodeURIComponent(minutes)}${masked}`,
+    { credentials: 'same-origin' });
+  if (!response.ok) {
+    const refusal = await response.json().catch(() => ({}));
+    answer.textContent = refusal.error || `refused (${response.status})`;
+    answer.className = 'outcome bad';
+    return;
+  }
+  const link = el('a');
+  link.href = URL.createObjectURL(await response.blob());
+  link.download = 'netconnect-recording.json';
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download has begun reading the blob once the click's task is over.
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  answer.textContent = `recording of the last ${minutes} min downloaded`;
+  answer.className = 'outcome good';
 }
 
 // The types offered are those some back-end answered rows for.
