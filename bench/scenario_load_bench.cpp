@@ -84,14 +84,25 @@ void BM_ScenarioLoad_PeakMemoryShortRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ScenarioLoad_PeakMemoryShortRecords)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_ScenarioLoad(benchmark::State& state) {
-  const std::string text = ScenarioText(state.range(0));
+// Loads `text` again and again; `state.range(0)` items each time.
+void Load(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     auto scenario = netconnect::host::ParseScenario(text, "bench.json");
     benchmark::DoNotOptimize(scenario);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The plain parse of `text` again and again, the floor of Load.
+void PlainParse(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    auto document = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(document);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ScenarioLoad(benchmark::State& state) { Load(state, ScenarioText(state.range(0))); }
 BENCHMARK(BM_ScenarioLoad)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 // What record writes of a link that flaps: state events of two interfaces, with a message
@@ -120,33 +131,15 @@ std::string RecordingText(long long events) {
 
 void BM_RecordingLoad(benchmark::State& state) {
   const std::string text = RecordingText(state.range(0));
-  for (auto _ : state) {
-    auto scenario = netconnect::host::ParseScenario(text, "recording.json");
-    benchmark::DoNotOptimize(scenario);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  Load(state, text);
   state.counters["file_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_RecordingLoad)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_RecordingLoad_PlainParse(benchmark::State& state) {
-  const std::string text = RecordingText(state.range(0));
-  for (auto _ : state) {
-    auto document = nlohmann::json::parse(text);
-    benchmark::DoNotOptimize(document);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_RecordingLoad_PlainParse(benchmark::State& state) { PlainParse(state, RecordingText(state.range(0))); }
 BENCHMARK(BM_RecordingLoad_PlainParse)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_ScenarioLoad_PlainParse(benchmark::State& state) {
-  const std::string text = ScenarioText(state.range(0));
-  for (auto _ : state) {
-    auto document = nlohmann::json::parse(text);
-    benchmark::DoNotOptimize(document);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+void BM_ScenarioLoad_PlainParse(benchmark::State& state) { PlainParse(state, ScenarioText(state.range(0))); }
 BENCHMARK(BM_ScenarioLoad_PlainParse)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

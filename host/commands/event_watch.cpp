@@ -105,4 +105,9 @@ void EventWatch::Print(const TapArrival& arrival, const std::string& via) {
   if (m_limit && m_printed >= *m_limit) m_arrived.notify_all();
 }
 
+EventNaming PrintedNaming(Context& ctx) {
+  const BackendDirectory& backends = ctx.Backends();
+  return {&backends, ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources()};
+}
+
 }  // namespace netconnect::host

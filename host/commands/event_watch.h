@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/cli/command.h"
+#include "host/cli/exit_codes.h"
 #include "host/session/event_pairing.h"
 #include "host/session/event_tap.h"
 #include "platform/siblings/sim_timeline.h"
@@ -65,6 +66,10 @@ class EventWatch final : public EventReceiver {
   long long m_printed = 0;
 };
 
+// How watch and record name the events they print: with the source and the plugin for
+// scripts, for chosen fields, and where real and simulated back-ends serve side by side.
+EventNaming PrintedNaming(Context& ctx);
+
 // Undoes, in reverse, whatever the watch set up, also when a step throws.
 class WatchScope {
  public:
@@ -74,7 +79,12 @@ class WatchScope {
   WatchScope(const WatchScope&) = delete;
   WatchScope& operator=(const WatchScope&) = delete;
 
-  bool Register() { return m_tap.Register(); }
+  // Registers the tap; says so and answers false when the service refuses it.
+  bool Register(Output& out) {
+    if (m_tap.Register()) return true;
+    out.Error("the service refused the callback or the listener", kExitFalse);
+    return false;
+  }
   netconnect::sim::TimelinePlayer& Timeline() { return m_timeline; }
 
  private:

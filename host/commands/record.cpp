@@ -58,14 +58,9 @@ int RunRecord(Context& ctx) {
   WatchEnd end = WatchEnd::Timeout;
   netconnect::sim::Scenario recording;
   {
-    const BackendDirectory& backends = ctx.Backends();
-    const bool withSource = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources();
-    WatchScope scope(service, watch, {&backends, withSource});
-    if (!scope.Register()) {
-      ctx.Out().Error("the service refused the callback or the listener", kExitFalse);
-      return kExitFalse;
-    }
-    ScenarioRecorder recorder(ctx.Session().Container(), backends);
+    WatchScope scope(service, watch, PrintedNaming(ctx));
+    if (!scope.Register(ctx.Out())) return kExitFalse;
+    ScenarioRecorder recorder(ctx.Session().Container(), ctx.Backends());
     ctx.Out().Say("Recording events into " + path +
                   (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +

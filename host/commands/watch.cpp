@@ -48,13 +48,8 @@ int RunWatch(Context& ctx) {
   EventWatch watch(ctx.Out(), count, eachPath);
   WatchEnd end = WatchEnd::Timeout;
   {
-    const BackendDirectory& backends = ctx.Backends();
-    const bool withSource = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources();
-    WatchScope scope(service, watch, {&backends, withSource});
-    if (!scope.Register()) {
-      ctx.Out().Error("the service refused the callback or the listener", kExitFalse);
-      return kExitFalse;
-    }
+    WatchScope scope(service, watch, PrintedNaming(ctx));
+    if (!scope.Register(ctx.Out())) return kExitFalse;
     ctx.Out().Say("Watching events" + (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
                   " (Ctrl-C stops). " +

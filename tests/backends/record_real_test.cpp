@@ -17,6 +17,7 @@
 #include "tests/backends/network_namespace.h"
 #include "tests/host/process_runner.h"
 #include "tests/host/run_host.h"
+#include "tests/host/stream_events.h"
 
 namespace netconnect::test {
 namespace {
@@ -24,18 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-// The events of a --json stream, without what differs between a run and its replay by
-// nature: the times, the command, and who served them (real, then simulated).
+// The events of a --json stream without what differs by nature between a run and its
+// replay: the times, the command that printed them, and who served them (real, then simulated).
 std::vector<json> Events(const std::string& out) {
-  std::vector<json> events;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    json event = json::parse(line, nullptr, false);
-    if (!event.is_object() || !event.contains("event")) continue;
-    for (const char* key : {"time_ms", "command", "source", "backend"}) event.erase(key);
-    events.push_back(std::move(event));
-  }
-  return events;
+  return StreamEvents(out, {"time_ms", "command", "source", "backend"});
 }
 
 // A host run writing its standard output to a file the test reads as it grows.

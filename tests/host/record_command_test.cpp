@@ -16,6 +16,7 @@
 #include "host/session/scenario_loader.h"
 #include "tests/host/process_runner.h"
 #include "tests/host/run_host.h"
+#include "tests/host/stream_events.h"
 
 namespace {
 
@@ -52,20 +53,9 @@ class RecordTest : public ::testing::Test {
   fs::path m_dir;
 };
 
-// The events of a --json stream with what differs by nature between two runs taken out:
-// the times and the command that printed them.
-std::vector<json> Events(const std::string& out) {
-  std::vector<json> events;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    json event = json::parse(line, nullptr, false);
-    if (!event.is_object() || !event.contains("event")) continue;
-    event.erase("time_ms");
-    event.erase("command");
-    events.push_back(std::move(event));
-  }
-  return events;
-}
+// The events of a --json stream without what differs by nature between a run and its
+// replay: the times, the command that printed them.
+std::vector<json> Events(const std::string& out) { return netconnect::test::StreamEvents(out, {"time_ms", "command"}); }
 
 void ExpectPrivateAndLoadable(const std::string& path) {
   struct stat st {};
