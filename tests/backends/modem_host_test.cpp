@@ -94,6 +94,32 @@ TEST_P(RealModemRoaming, ComparesTheSimsHomeWithTheRegisteredNetwork) {
   EXPECT_EQ(Json(result)["network_code"], c.network) << result.out;
 }
 
+// A recording of the modem, plain and masked, holds its SIM's and network's codes, and a
+// replay decides roaming as the modem's own run did.
+TEST_P(RealModemRoaming, ARecordingRoamsAsTheModemDid) {
+  const auto& c = GetParam();
+  ModemEmulator modem({Registered(c.imsi, c.network, c.stat)});
+  char dir[] = "/tmp/nc-modem-record-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const bool masked : {false, true}) {
+    SCOPED_TRACE(masked ? "--anonymise" : "plain");
+    const std::string file = std::string(dir) + "/modem.json";
+    std::vector<std::string> args = {"record", "--timeout", "1", file};
+    if (masked) args.insert(args.begin() + 1, "--anonymise");
+    const HostResult recorded = RunReal(modem, args);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+    const auto scenario = nlohmann::json::parse(ReadAll(file), nullptr, false);
+    const std::string imsi = scenario["sim"]["imsi"];
+    EXPECT_EQ(imsi.substr(0, 5), std::string(c.imsi).substr(0, 5));
+    EXPECT_EQ(imsi == c.imsi, !masked) << imsi;
+    EXPECT_EQ(scenario["netinfo"]["network_code"], c.network);
+    const HostResult replayed = RunHost(NC_TEST_HOST, {"--json", "--scenario", file, "roaming"});
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err << replayed.out;
+    EXPECT_EQ(Json(replayed)["roaming"], c.roaming) << replayed.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RealModemRoaming,
                          ::testing::Values(RoamingCase{"home", "232030123456789", "23203", "1", false},
                                            RoamingCase{"national_pair", "232030123456789", "23207", "1", false},
