@@ -57,15 +57,16 @@ DialupBackend::~DialupBackend() {
   }
 }
 
-bool DialupBackend::Note(bool ok) {
-  m_lastError = ok ? kModemNoError : Modem::Instance().LastError();
-  return ok;
+template <typename T>
+bool DialupBackend::Note(const Result<T>& result) {
+  m_lastError = result ? kModemNoError : result.Error().code;
+  return result.HasValue();
 }
 
 std::optional<StatusRow> DialupBackend::CurrentRow() {
   const ModemConfig config = ModemConfig::FromEnvironment();
   const auto status = Modem::Instance().Status(config);
-  if (!Note(status.has_value())) return std::nullopt;
+  if (!Note(status)) return std::nullopt;
   StatusRow row;
   row.profile = !status->operatorName.empty() ? status->operatorName : status->operatorCode;
   row.device = config.port;
@@ -97,7 +98,7 @@ INetConnectDeviceList* DialupBackend::GetDeviceList() {
 bool DialupBackend::IsReady() {
   try {
     const auto status = Modem::Instance().Status(ModemConfig::FromEnvironment());
-    if (!status) return Note(false);
+    if (!status) return Note(status);
     m_lastError = status->NotReadyCode();
     return status->Ready();
   } catch (...) {
@@ -132,7 +133,7 @@ void DialupBackend::RunDial() {
   const ModemConfig config = ModemConfig::FromEnvironment();
   ReportState(m_sinks, EventRow(config.port, kDialupSearching));
   const DialOutcome outcome = Modem::Instance().Dial(config, m_cancelFd, &m_leaveDial);
-  Note(outcome.connected);
+  m_lastError = outcome.code;
   m_connected = outcome.connected;
   m_dialing = false;
   ReportState(m_sinks, EventRow(config.port, outcome.connected ? kDialupConnected : kDialupIdle));
@@ -153,10 +154,11 @@ bool DialupBackend::Disconnect(const unsigned short* /*name*/) {
   try {
     EndDial();
     const ModemConfig config = ModemConfig::FromEnvironment();
-    const bool hungUp = Note(Modem::Instance().HangUp(config));
+    const auto hangUp = Modem::Instance().HangUp(config);
+    const bool hungUp = Note(hangUp);
     if (hungUp) m_connected = false;
     ReportState(m_sinks, EventRow(config.port, hungUp ? kDialupIdle : kDialupConnected));
-    ReportMessage(m_sinks, hungUp ? "hung up" : "hang-up failed: " + Modem::Instance().LastFailure());
+    ReportMessage(m_sinks, hungUp ? "hung up" : "hang-up failed: " + hangUp.Error().text);
     return hungUp;
   } catch (...) {
     return false;

@@ -28,6 +28,7 @@
 
 #include <netconnect/contracts/siblings.h>
 #include <netconnect/export.h>
+#include <netconnect/util/result.h>
 
 #include <atomic>
 #include <mutex>
@@ -66,8 +67,9 @@ class NC_VISIBLE DialupBackend final : public INetConnectBase {
   void StopIdle();
   void RunIdle(unsigned generation);
   void ReportIdle(const std::string& port, const std::string& line);
-  // Keeps the code of this thread's last modem failure; answers `ok`.
-  bool Note(bool ok);
+  // Keeps the code of the result's failure (0 for a success) for GetLastError; answers whether it succeeded.
+  template <typename T>
+  bool Note(const Result<T>& result);
 
   Sinks m_sinks;
   int m_cancelFd = -1;

@@ -23,14 +23,7 @@ std::chrono::milliseconds FromEnv(const char* name, std::chrono::milliseconds fa
   return std::chrono::milliseconds(ms);
 }
 
-struct Failure {
-  int code = 0;
-  std::string text;
-};
-// Per thread: each role reads the failure of its own call, whatever another role did meanwhile.
-thread_local Failure t_failure;
-
-void Fail(int code, std::string text) { t_failure = {code, std::move(text)}; }
+Failed<Failure> Fail(int code, std::string text) { return netconnect::Fail(Failure{code, std::move(text)}); }
 
 // The number of a verbose "+CME ERROR: SIM not inserted".
 int CmeNumberOf(const FinalResult& final) {
@@ -122,8 +115,8 @@ class Session {
     }
     return m_last;
   }
-  // Fails the operation with what the last command said.
-  void FailOperation() const { Fail(m_failure.code, m_failure.text); }
+  // Why the operation failed: what the last command said.
+  netconnect::Failed<Failure> FailOperation() const { return netconnect::Fail(m_failure); }
   bool Failed() const { return m_failed; }
   bool Dead() const { return m_dead; }
   void SetDead() { m_dead = true; }
@@ -155,24 +148,15 @@ Modem& Modem::Instance() {
   return modem;
 }
 
-std::string Modem::LastFailure() const { return t_failure.text; }
-int Modem::LastError() const { return t_failure.code; }
 bool Modem::CallUp() const { return m_callUp; }
 
-std::shared_ptr<Session> Modem::Acquire(const ModemConfig& config) {
+Result<std::shared_ptr<Session>> Modem::Acquire(const ModemConfig& config) {
   if (m_session && !m_callUp && (m_session->Dead() || m_session->Port().Path() != config.port)) m_session.reset();
   if (!m_session) {
-    if (config.port.empty()) {
-      Fail(kModemNoPort, ModemErrorText(kModemNoPort));
-      return nullptr;
-    }
-    OpenError error;
-    auto port = SerialPort::Open(config.port, error);
-    if (!port) {
-      Fail(error.code, error.text);
-      return nullptr;
-    }
-    auto session = std::make_shared<Session>(std::move(port), config);
+    if (config.port.empty()) return Fail(kModemNoPort, ModemErrorText(kModemNoPort));
+    auto port = SerialPort::Open(config.port);
+    if (!port) return netconnect::Fail(port.Error());
+    auto session = std::make_shared<Session>(std::move(*port), config);
     // A modem left in quiet or numeric mode, or echoing, by its last user answers this
     // line all the same; one that refuses a part of it gets each part on its own. A late
     // code of that user may cost the first try.
@@ -181,16 +165,10 @@ std::shared_ptr<Session> Modem::Acquire(const ModemConfig& config) {
       session->Begin(config);
       session->Run(init);
     }
-    if (session->Failed()) {
-      session->FailOperation();
-      return nullptr;
-    }
+    if (session->Failed()) return session->FailOperation();
     if (!session->Last().Ok()) {
       for (const char* part : {"ATE0", "ATV1", "ATQ0", "AT+CMEE=1"}) session->Run(part);
-      if (session->Failed()) {
-        session->FailOperation();
-        return nullptr;
-      }
+      if (session->Failed()) return session->FailOperation();
     }
     m_session = std::move(session);
   }
@@ -211,57 +189,52 @@ void Modem::Finish() {
   }
 }
 
-std::optional<std::string> Modem::Imsi(const ModemConfig& config) {
+Result<std::string> Modem::Imsi(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
   if (m_callUp) {
-    if (!m_imsi) Fail(kModemCallUp, ModemErrorText(kModemCallUp));
-    return m_imsi;
+    if (!m_imsi) return Fail(kModemCallUp, ModemErrorText(kModemCallUp));
+    return *m_imsi;
   }
-  auto session = Acquire(config);
-  if (!session) return {};
-  const AtReply& reply = session->Run("AT+CIMI", AnswerForm::Bare);
-  std::optional<std::string> imsi;
-  if (!reply.Ok()) {
-    session->FailOperation();
-  } else if (imsi = ImsiOf(reply.lines); !imsi) {
-    Fail(kModemNoValue, "AT+CIMI answered no IMSI");
-  } else {
-    m_imsi = imsi;
-  }
+  auto acquired = Acquire(config);
+  if (!acquired) return netconnect::Fail(acquired.Error());
+  Session& session = **acquired;
+  const AtReply& reply = session.Run("AT+CIMI", AnswerForm::Bare);
+  const auto imsi = reply.Ok() ? ImsiOf(reply.lines) : std::nullopt;
+  if (imsi) m_imsi = imsi;
   Finish();
-  return imsi;
+  if (!reply.Ok()) return session.FailOperation();
+  if (!imsi) return Fail(kModemNoValue, "AT+CIMI answered no IMSI");
+  return *imsi;
 }
 
-std::optional<std::string> Modem::OperatorCode(const ModemConfig& config) {
+Result<std::string> Modem::OperatorCode(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
   if (m_callUp) {
-    if (m_known.operatorCode.empty()) {
-      Fail(kModemCallUp, ModemErrorText(kModemCallUp));
-      return std::nullopt;
-    }
+    if (m_known.operatorCode.empty()) return Fail(kModemCallUp, ModemErrorText(kModemCallUp));
     return m_known.operatorCode;
   }
-  auto session = Acquire(config);
-  if (!session) return {};
+  auto acquired = Acquire(config);
+  if (!acquired) return netconnect::Fail(acquired.Error());
+  Session& session = **acquired;
+  const bool answered = session.Run("AT+COPS=3,2").Ok() && session.Run("AT+COPS?").Ok();
   std::optional<std::string> code;
-  if (!session->Run("AT+COPS=3,2").Ok() || !session->Run("AT+COPS?").Ok()) {
-    session->FailOperation();
-  } else {
-    const auto line = LineWith(session->Last().lines, "+COPS:");
+  if (answered) {
+    const auto line = LineWith(session.Last().lines, "+COPS:");
     const auto answer = line ? OperatorOf(*line) : std::nullopt;
     code = answer ? OperatorCodeOf(*answer) : std::nullopt;
-    if (!code) Fail(kModemNoValue, "AT+COPS? answered no numeric operator");
   }
   Finish();
-  return code;
+  if (!answered) return session.FailOperation();
+  if (!code) return Fail(kModemNoValue, "AT+COPS? answered no numeric operator");
+  return *code;
 }
 
-std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
+Result<ModemStatus> Modem::Status(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
   if (m_callUp) return m_known;
-  auto opened = Acquire(config);
-  if (!opened) return {};
-  Session& session = *opened;
+  auto acquired = Acquire(config);
+  if (!acquired) return netconnect::Fail(acquired.Error());
+  Session& session = **acquired;
   ModemStatus status;
   status.answers = true;
   if (const AtReply& r = session.Run("AT+CPIN?"); r.Ok()) {
@@ -289,62 +262,59 @@ std::optional<ModemStatus> Modem::Status(const ModemConfig& config) {
       if (const auto signal = SignalOf(*line)) status.rssi = signal->rssi;
     }
   }
-  const bool failed = session.Failed();
-  if (failed) session.FailOperation();
   Finish();
-  if (failed) return std::nullopt;
+  if (session.Failed()) return session.FailOperation();
   m_known = status;
   return status;
 }
 
 DialOutcome Modem::Dial(const ModemConfig& config, int cancelFd, const std::atomic<bool>* leaveRunning) {
   std::lock_guard lock(m_portMutex);
-  if (m_callUp) {
-    Fail(kModemCallUp, ModemErrorText(kModemCallUp));
-    return {false, LastFailure()};
-  }
-  auto session = Acquire(config);
+  if (m_callUp) return {false, ModemErrorText(kModemCallUp), kModemCallUp};
+  auto acquired = Acquire(config);
   // The sinks are told why: a port that does not open, or a modem that never answers.
-  if (!session) return {false, LastFailure()};
-  const AtReply& reply = session->Run("ATD*99#", AnswerForm::Prefixed, config.dialTimeout, cancelFd);
-  DialOutcome outcome{false, reply.Describe()};
+  if (!acquired) return {false, acquired.Error().text, acquired.Error().code};
+  Session& session = **acquired;
+  const AtReply& reply = session.Run("ATD*99#", AnswerForm::Prefixed, config.dialTimeout, cancelFd);
+  DialOutcome outcome{false, reply.Describe(), kModemNoError};
   if (reply.failure == AtReply::Failure::None && reply.final.kind == FinalResult::Kind::Connect) {
     outcome.connected = true;
     m_callUp = true;
-    session->KeepLine();
+    session.KeepLine();
     // What the modem said before CONNECT is old news; what follows is the call's data.
-    session->Channel().TakeUnsolicited();
+    session.Channel().TakeUnsolicited();
     return outcome;
   }
   if (reply.failure == AtReply::Failure::Cancelled && leaveRunning != nullptr && *leaveRunning) {
     // The modem goes on dialling; the port closes with DTR up, so that nothing ends it.
-    session->KeepLine();
-    session->SetDead();
+    session.KeepLine();
+    session.SetDead();
   } else if (reply.failure == AtReply::Failure::Cancelled || reply.failure == AtReply::Failure::Timeout) {
     // Any character aborts a dial in progress.
-    session->Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
+    session.Port().Write("\r", SerialPort::Clock::now() + config.timeout, -1);
   }
-  Fail(CodeOf(reply), outcome.text + " after ATD*99#");
+  outcome.code = CodeOf(reply);
   Finish();
   return outcome;
 }
 
-bool Modem::HangUp(const ModemConfig& config) {
+Result<void> Modem::HangUp(const ModemConfig& config) {
   std::lock_guard lock(m_portMutex);
   // A session kept for the call drops DTR on its own port: no second open toggles it.
   const bool wasUp = m_callUp && m_session;
   m_callUp = false;
-  auto session = wasUp ? m_session : Acquire(config);
-  if (!session) return false;
-  session->Begin(config);
-  session->Port().PulseDtr();
-  session->Channel().TakeUnsolicited();
-  const AtReply& reply = session->Run("ATH");
+  auto acquired = wasUp ? Result<std::shared_ptr<Session>>(m_session) : Acquire(config);
+  if (!acquired) return netconnect::Fail(acquired.Error());
+  Session& session = **acquired;
+  session.Begin(config);
+  session.Port().PulseDtr();
+  session.Channel().TakeUnsolicited();
+  const AtReply& reply = session.Run("ATH");
   const bool ok =
       reply.failure == AtReply::Failure::None && (reply.final.Ok() || reply.final.kind == FinalResult::Kind::NoCarrier);
-  if (!ok) session->FailOperation();
   Finish();
-  return ok;
+  if (!ok) return session.FailOperation();
+  return {};
 }
 
 void Modem::Hold() { ++m_holds; }
@@ -386,7 +356,11 @@ std::vector<std::string> Modem::WaitUnsolicited(const ModemConfig& config, int w
   {
     std::unique_lock lock(m_portMutex, std::defer_lock);
     if (!LockPort(lock, wakeFd)) return {};
-    session = m_session ? m_session : Acquire(config);
+    if (m_session) {
+      session = m_session;
+    } else if (auto acquired = Acquire(config)) {
+      session = std::move(*acquired);
+    }
     if (session) {
       auto lines = Learn(session->Channel().TakeUnsolicited());
       if (!lines.empty()) return lines;

@@ -17,6 +17,7 @@
 // $NETCONNECT_MODEM_DIAL_TIMEOUT_MS (default 60000).
 
 #include <netconnect/export.h>
+#include <netconnect/util/result.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,7 @@ struct ModemStatus {
 struct DialOutcome {
   bool connected = false;
   std::string text;  // "CONNECT 150000000", "NO CARRIER", "BUSY", "+CME ERROR: 30", "timeout", "cancelled"
+  int code = 0;      // of modem_errors.h; 0 when connected
 };
 
 class Session;
@@ -62,21 +64,18 @@ class NC_VISIBLE Modem {
  public:
   static Modem& Instance();
 
-  // The reason of this thread's last failed operation ("timeout after AT+CIMI",
-  // "/dev/ttyUSB2: ...") and its code (modem_errors.h).
-  std::string LastFailure() const;
-  int LastError() const;
-
-  std::optional<std::string> Imsi(const ModemConfig& config);
-  std::optional<std::string> OperatorCode(const ModemConfig& config);
-  std::optional<ModemStatus> Status(const ModemConfig& config);
+  // Each operation answers its value or why there is none: a code of modem_errors.h and
+  // a text ("timeout after AT+CIMI on /dev/ttyUSB2", "/dev/ttyUSB2: ...").
+  Result<std::string> Imsi(const ModemConfig& config);
+  Result<std::string> OperatorCode(const ModemConfig& config);
+  Result<ModemStatus> Status(const ModemConfig& config);
   // ATD*99#: waits for the result code until the dial timeout or `cancelFd`. On CONNECT
   // the session stays open with DTR up and sends nothing more: the data call is the host's.
   // Cancelled with `leaveRunning` set, the dial is left to the modem (the port closes
   // with DTR up) instead of aborted.
   DialOutcome Dial(const ModemConfig& config, int cancelFd, const std::atomic<bool>* leaveRunning = nullptr);
-  // Drops DTR and sends ATH; true when the modem confirms.
-  bool HangUp(const ModemConfig& config);
+  // Drops DTR and sends ATH; succeeds when the modem confirms.
+  Result<void> HangUp(const ModemConfig& config);
   bool CallUp() const;
 
   // Keeps the session open until as many Unhold calls; its idle codes are enabled.
@@ -90,8 +89,8 @@ class NC_VISIBLE Modem {
 
  private:
   Modem() = default;
-  // Opens (or keeps) the session for `config`; null with the failure kept.
-  std::shared_ptr<Session> Acquire(const ModemConfig& config);
+  // Opens (or keeps) the session for `config`.
+  Result<std::shared_ptr<Session>> Acquire(const ModemConfig& config);
   // Closes the session unless something keeps it.
   void Finish();
   bool LockPort(std::unique_lock<std::mutex>& lock, int wakeFd);

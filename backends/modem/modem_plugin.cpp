@@ -29,7 +29,7 @@ class ModemSim final : public ISIMService {
     if (buffer == nullptr) return false;
     try {
       const auto imsi = Modem::Instance().Imsi(ModemConfig::FromEnvironment());
-      m_lastError = imsi ? 0 : Modem::Instance().LastError();
+      m_lastError = imsi ? 0 : imsi.Error().code;
       if (!imsi) return false;
       const std::size_t n = std::min<std::size_t>(imsi->size(), 23);
       std::memcpy(buffer, imsi->data(), n);
@@ -53,7 +53,7 @@ class ModemNetworkInfo final : public INetworkInfo {
     if (record == nullptr) return false;
     try {
       const auto code = Modem::Instance().OperatorCode(ModemConfig::FromEnvironment());
-      m_lastError = code ? 0 : Modem::Instance().LastError();
+      m_lastError = code ? 0 : code.Error().code;
       if (!code) return false;
       const std::size_t n = std::min(code->size(), sizeof(record->szNetworkCode) - 1);
       std::memcpy(record->szNetworkCode, code->data(), n);

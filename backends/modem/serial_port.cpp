@@ -16,11 +16,10 @@
 
 namespace netconnect::backends {
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, OpenError& error) {
+Result<std::unique_ptr<SerialPort>> SerialPort::Open(const std::string& path) {
   const auto busy = [&](pid_t holder) {
-    error.code = ModemBusy(holder);
-    error.text = path + ": " + ModemErrorText(error.code);
-    return nullptr;
+    const int code = ModemBusy(holder);
+    return Fail(Failure{code, path + ": " + ModemErrorText(code)});
   };
   PortLock::Outcome outcome = PortLock::Outcome::NoLockFiles;
   pid_t holder = 0;
@@ -30,16 +29,13 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, OpenError&
   if (fd < 0) {
     // TIOCEXCL of a holder that keeps no lock file.
     if (errno == EBUSY) return busy(0);
-    error.code = ModemOpenFailed(errno);
-    error.text = path + ": " + std::strerror(errno) + (errno == EACCES ? " (is the user in the port's group?)" : "");
-    return nullptr;
+    return Fail(Failure{ModemOpenFailed(errno), path + ": " + std::strerror(errno) +
+                                                    (errno == EACCES ? " (is the user in the port's group?)" : "")});
   }
   termios tio{};
   if (!isatty(fd) || tcgetattr(fd, &tio) != 0) {
-    error.code = kModemNotSerial;
-    error.text = path + " is not a serial port";
     close(fd);
-    return nullptr;
+    return Fail(Failure{kModemNotSerial, path + " is not a serial port"});
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);
@@ -56,10 +52,9 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, OpenError&
   cfsetispeed(&tio, B115200);
   cfsetospeed(&tio, B115200);
   if (tcsetattr(fd, TCSANOW, &tio) != 0) {
-    error.code = ModemOpenFailed(errno);
-    error.text = path + ": " + std::strerror(errno);
+    Failure failure{ModemOpenFailed(errno), path + ": " + std::strerror(errno)};
     close(fd);
-    return nullptr;
+    return Fail(std::move(failure));
   }
   // What a previous user left unread is not an answer to us.
   tcflush(fd, TCIOFLUSH);

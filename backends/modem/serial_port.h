@@ -10,6 +10,7 @@
 // when its lock file does.
 
 #include <netconnect/export.h>
+#include <netconnect/util/result.h>
 
 #include <chrono>
 #include <cstddef>
@@ -21,15 +22,10 @@
 
 namespace netconnect::backends {
 
-// Why a port did not open: a code of modem_errors.h and its text with the port's name.
-struct OpenError {
-  int code = 0;
-  std::string text;
-};
-
 class NC_VISIBLE SerialPort final : public AtLink {
  public:
-  static std::unique_ptr<SerialPort> Open(const std::string& path, OpenError& error);
+  // The open port, or why it did not open: a code of modem_errors.h and a text naming the port.
+  static Result<std::unique_ptr<SerialPort>> Open(const std::string& path);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;

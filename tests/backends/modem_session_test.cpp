@@ -26,6 +26,7 @@
 #include "tests/backends/modem_emulator.h"
 #include "tests/backends/recording_sink.h"
 #include "tests/backends/thread_count.h"
+#include "tests/support/result_printer.h"
 
 namespace netconnect::test {
 namespace {
@@ -93,7 +94,7 @@ TEST_P(NastyPeers, AnswerTheTruthWithoutWaitingForATimeout) {
     const auto start = Clock::now();
     const auto status = Modem::Instance().Status(config);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    ASSERT_TRUE(status) << Modem::Instance().LastFailure();
+    ASSERT_TRUE(status) << status.Error().text;
     ASSERT_TRUE(status->registration);
     EXPECT_TRUE(status->registration->Home()) << "run " << run;
     EXPECT_EQ(SignalPercent(status->rssi), 65) << "run " << run;
@@ -127,11 +128,12 @@ TEST(ModemSession, ALateAnswerIsNeverTakenByTheNextCommand) {
   ModemConfig config;
   config.port = modem.Port();
   config.timeout = 300ms;
-  EXPECT_FALSE(Modem::Instance().Imsi(config));
-  EXPECT_EQ(Modem::Instance().LastError(), kModemTimeout);
+  const auto imsi = Modem::Instance().Imsi(config);
+  ASSERT_FALSE(imsi);
+  EXPECT_EQ(imsi.Error().code, kModemTimeout);
   std::this_thread::sleep_for(600ms);  // the late answer arrives while no command runs
   const auto status = Modem::Instance().Status(config);
-  ASSERT_TRUE(status) << Modem::Instance().LastFailure();
+  ASSERT_TRUE(status) << status.Error().text;
   EXPECT_EQ(status->pin, "READY");
   EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789");
 }
@@ -156,16 +158,16 @@ TEST(ModemPort, AStaleLockFileIsTakenOverAndALiveOneRefusedAtOnce) {
   config.port = modem.Port();
   config.timeout = 300ms;
   WriteLock(modem.Port(), DeadPid());
-  EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789") << Modem::Instance().LastFailure();
+  EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789");
   EXPECT_FALSE(std::filesystem::exists(PortLock::PathFor(modem.Port()))) << "our own lock goes with the session";
   WriteLock(modem.Port(), 1);  // init runs as long as this test does
   const std::size_t sent = modem.Received().size();
   const auto start = Clock::now();
-  EXPECT_FALSE(Modem::Instance().Imsi(config));
+  const auto refused = Modem::Instance().Imsi(config);
   EXPECT_LT(Clock::now() - start, 250ms) << "refused at once, not after a timeout";
-  EXPECT_EQ(Modem::Instance().LastError(), ModemBusy(1));
-  EXPECT_NE(Modem::Instance().LastFailure().find("held by process 1"), std::string::npos)
-      << Modem::Instance().LastFailure();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, ModemBusy(1));
+  EXPECT_NE(refused.Error().text.find("held by process 1"), std::string::npos) << refused.Error().text;
   EXPECT_EQ(modem.Received().size(), sent) << "nothing was sent to a port another process holds";
   std::filesystem::remove(PortLock::PathFor(modem.Port()));
 }
@@ -189,11 +191,10 @@ TEST_P(ModemPortHolders, APortAnotherProcessHoldsIsRefusedWithItsPid) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The other process: holds the port until the parent has tried it.
-    OpenError error;
     std::unique_ptr<SerialPort> port;
     int fd = -1;
     if (GetParam().lockFile) {
-      port = SerialPort::Open(modem.Port(), error);
+      if (auto opened = SerialPort::Open(modem.Port())) port = std::move(*opened);
     } else {
       fd = open(modem.Port().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
       if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) fd = -1;
@@ -211,17 +212,17 @@ TEST_P(ModemPortHolders, APortAnotherProcessHoldsIsRefusedWithItsPid) {
   config.port = modem.Port();
   config.timeout = 300ms;
   const auto start = Clock::now();
-  EXPECT_FALSE(Modem::Instance().Imsi(config));
+  const auto refused = Modem::Instance().Imsi(config);
   EXPECT_LT(Clock::now() - start, 250ms) << "refused at once, not after a timeout";
   const int expected = ModemBusy(GetParam().lockFile ? child : 0);
-  EXPECT_EQ(Modem::Instance().LastError(), expected);
-  EXPECT_NE(Modem::Instance().LastFailure().find(ModemErrorText(expected)), std::string::npos)
-      << Modem::Instance().LastFailure();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().code, expected);
+  EXPECT_NE(refused.Error().text.find(ModemErrorText(expected)), std::string::npos) << refused.Error().text;
   (void)!write(done[1], "x", 1);
   waitpid(child, nullptr, 0);
   for (int fd : {held[0], held[1], done[0], done[1]}) close(fd);
   // Once the other process is gone, the port is ours.
-  EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789") << Modem::Instance().LastFailure();
+  EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModemPortHolders,

@@ -18,6 +18,7 @@
 #include "tests/backends/modem_emulator.h"
 #include "tests/backends/recording_sink.h"
 #include "tests/backends/thread_count.h"
+#include "tests/support/result_printer.h"
 
 namespace netconnect::test {
 namespace {
@@ -72,7 +73,7 @@ TEST_P(ModemSession, AnswersTheStandardsExamples) {
   EXPECT_EQ(Modem::Instance().Imsi(config), "232030123456789");
   EXPECT_EQ(Modem::Instance().OperatorCode(config), "23203");
   const auto status = Modem::Instance().Status(config);
-  ASSERT_TRUE(status) << Modem::Instance().LastFailure();
+  ASSERT_TRUE(status) << status.Error().text;
   EXPECT_TRUE(status->Ready());
   EXPECT_EQ(status->pin, "READY");
   ASSERT_TRUE(status->registration);
@@ -186,11 +187,12 @@ class ModemFailures : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ModemFailures, EndInAFailureWithinTheCommandTimeout) {
   ModemEmulator modem({{GetParam().cimi}});
   const auto start = Clock::now();
-  EXPECT_FALSE(Modem::Instance().Imsi(ConfigFor(modem)));
+  const auto imsi = Modem::Instance().Imsi(ConfigFor(modem));
   const auto took = Clock::now() - start;
+  ASSERT_FALSE(imsi);
   EXPECT_LT(took, kTimeout + kSlack);
-  EXPECT_FALSE(Modem::Instance().LastFailure().empty());
-  EXPECT_EQ(Modem::Instance().LastError(), GetParam().error) << Modem::Instance().LastFailure();
+  EXPECT_FALSE(imsi.Error().text.empty());
+  EXPECT_EQ(imsi.Error().code, GetParam().error) << imsi.Error().text;
   // The port is usable again afterwards, unless the modem hung up for good or is still
   // busy with the answer it gives too late.
   if (GetParam().cimi.action != Action::HangUp && GetParam().cimi.delay == 0ms) {
@@ -213,16 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModemFailures, APortThatIsNotThereFailsAtOnce) {
   ModemConfig config;
   config.port = "/dev/nonexistent-modem";
-  EXPECT_FALSE(Modem::Instance().Imsi(config));
-  EXPECT_NE(Modem::Instance().LastFailure().find("/dev/nonexistent-modem"), std::string::npos);
-  EXPECT_EQ(Modem::Instance().LastError(), ModemOpenFailed(ENOENT));
+  const auto imsi = Modem::Instance().Imsi(config);
+  ASSERT_FALSE(imsi);
+  EXPECT_NE(imsi.Error().text.find("/dev/nonexistent-modem"), std::string::npos);
+  EXPECT_EQ(imsi.Error().code, ModemOpenFailed(ENOENT));
   EXPECT_EQ(ModemErrorText(ModemOpenFailed(ENOENT)), "the port cannot be opened: No such file or directory");
   config.port = "/dev/null";  // not a serial port
-  EXPECT_FALSE(Modem::Instance().Status(config));
-  EXPECT_EQ(Modem::Instance().LastError(), kModemNotSerial);
+  const auto status = Modem::Instance().Status(config);
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.Error().code, kModemNotSerial);
   config.port.clear();
-  EXPECT_FALSE(Modem::Instance().OperatorCode(config));
-  EXPECT_EQ(Modem::Instance().LastError(), kModemNoPort);
+  const auto code = Modem::Instance().OperatorCode(config);
+  ASSERT_FALSE(code);
+  EXPECT_EQ(code.Error().code, kModemNoPort);
 }
 
 struct DialCase {
