@@ -105,24 +105,25 @@ void LinkMonitor::Pause(std::chrono::milliseconds pause) {
 void LinkMonitor::Run() {
   auto retry = std::chrono::milliseconds(kFirstRetry);
   bool refused = false;
-  bool learned = false;  // a resubscription reports what changed while it was away
+  // A resubscription reports what changed while it was away; the first dump only learns.
+  auto changes = Changes::TakeIn;
   while (!Stopping()) {
     if (m_wakeFd < 0) m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     NetlinkSocket sock = m_wakeFd >= 0 ? Subscribe() : nullptr;
     if (Stopping()) break;
     const int fd = sock ? nl_socket_get_fd(sock.get()) : -1;
-    if (fd < 0 || !Resync(fd, learned)) {
+    if (fd < 0 || !Resync(fd, changes)) {
       // Told before a waiting registration returns, so its GetLastError already says so.
-      if (!refused) m_status(false);
+      if (!refused) m_status(Subscription::Refused);
       refused = true;
       Publish(-1, 0);
       Pause(retry);
       retry = std::min<std::chrono::milliseconds>(retry * 2, kLastRetry);
       continue;
     }
-    learned = true;
+    changes = Changes::Report;
     Publish(1, 0);
-    if (refused) m_status(true);
+    if (refused) m_status(Subscription::Holds);
     refused = false;
     retry = kFirstRetry;
     Follow(fd);
@@ -148,9 +149,10 @@ void LinkMonitor::Follow(int fd) {
     // One datagram a wake-up, as the kernel sends them, unless a listing waits for the
     // queue to be empty: a read that would block costs a system call of its own.
     const bool listingWaits = asked > answered;
-    Queue queue = ReadQueued(fd, true, listingWaits);
+    const Reads reads = listingWaits ? Reads::UntilEmpty : Reads::One;
+    Queue queue = ReadQueued(fd, Datagrams::Apply, reads);
     while (queue == Queue::Overflowed && !Stopping()) {
-      queue = Resync(fd, true) ? ReadQueued(fd, true, listingWaits) : Queue::Failed;
+      queue = Resync(fd, Changes::Report) ? ReadQueued(fd, Datagrams::Apply, reads) : Queue::Failed;
     }
     if (queue == Queue::Failed) break;
     if (listingWaits && queue == Queue::Empty) {
@@ -162,7 +164,8 @@ void LinkMonitor::Follow(int fd) {
   if (!Stopping()) Publish(-1, 0);
 }
 
-LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply, bool untilEmpty) {
+LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, Datagrams datagrams, Reads until) {
+  const bool apply = datagrams == Datagrams::Apply;
   for (int reads = 0; apply || reads < kDrainLimit; ++reads) {
     if (Stopping()) return Queue::Empty;
     const ssize_t got = recv(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -179,7 +182,7 @@ LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, bool apply, bool untilEmpty) 
       continue;
     }
     if (apply) Apply(m_buffer.data(), size);
-    if (!untilEmpty) return Queue::More;
+    if (until == Reads::One) return Queue::More;
   }
   return Queue::Empty;
 }
@@ -204,15 +207,15 @@ void LinkMonitor::Apply(unsigned char* data, std::size_t size) {
   Report();
 }
 
-bool LinkMonitor::Resync(int fd, bool report) {
-  if (ReadQueued(fd, false) == Queue::Failed) return false;
+bool LinkMonitor::Resync(int fd, Changes changes) {
+  if (ReadQueued(fd, Datagrams::Drop) == Queue::Failed) return false;
   auto links = DumpLinks();
   if (!links) return false;
   {
     std::lock_guard lock(m_mutex);
     m_table.Replace(*links, m_events);
   }
-  if (report) {
+  if (changes == Changes::Report) {
     Report();
   } else {
     m_events.clear();

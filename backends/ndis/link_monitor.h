@@ -8,8 +8,8 @@
 // anything a dump would show, so they are read and dropped first; then the links are
 // dumped and only what differs from the state held is reported.
 //
-// A subscription netlink refuses is told to the status handler (false) and retried with
-// a growing pause; the handler hears true when a retry succeeds after a refusal.
+// A subscription netlink refuses is told to the status handler (Refused) and retried with
+// a growing pause; the handler hears Holds when a retry succeeds after a refusal.
 //
 // Stop is prompt: the thread waits on the netlink socket and a wake-up descriptor.
 // The handlers run with no lock of the monitor held.
@@ -33,10 +33,13 @@ namespace netconnect::backends {
 constexpr int kMonitorReceiveBuffer = 1 << 20;
 bool RaiseReceiveBuffer(int fd);
 
+// What the status handler hears of the subscription.
+enum class Subscription { Refused, Holds };
+
 class LinkMonitor {
  public:
   using Handler = std::function<void(const LinkEvent&)>;
-  using StatusHandler = std::function<void(bool subscribed)>;
+  using StatusHandler = std::function<void(Subscription)>;
   LinkMonitor(Handler handler, StatusHandler status);
   // Stops and joins, unless called on the monitor's own thread (then it only stops it).
   ~LinkMonitor();
@@ -55,15 +58,21 @@ class LinkMonitor {
 
  private:
   enum class Queue { Empty, More, Overflowed, Failed };
+  // What a read does with the datagrams it takes: applies them, or drops them as older
+  // than the dump that follows.
+  enum class Datagrams { Apply, Drop };
+  // How far a read goes: until the socket would block, or one datagram (answering More).
+  enum class Reads { UntilEmpty, One };
+  // What a resync does with what its dump shows changed: reports it, or only takes it in
+  // (the first dump, which is no change).
+  enum class Changes { Report, TakeIn };
   void Run();
   // Reports changes until stopped or the socket fails.
   void Follow(int fd);
-  // Reads until the socket would block (or after one datagram, with More, unless
-  // `untilEmpty`), applying what it reads when `apply`.
-  Queue ReadQueued(int fd, bool apply, bool untilEmpty = true);
+  Queue ReadQueued(int fd, Datagrams datagrams, Reads until = Reads::UntilEmpty);
   void Apply(unsigned char* data, std::size_t size);
-  // Drops what is queued, dumps, and reports what differs from the state held.
-  bool Resync(int fd, bool report);
+  // Drops what is queued, dumps, and takes in what differs from the state held.
+  bool Resync(int fd, Changes changes);
   void Report();
   void Publish(int startState, std::uint64_t answered);
   bool Stopping() const { return m_stop.load(std::memory_order_relaxed); }

@@ -15,6 +15,9 @@ namespace netconnect::backends {
 
 enum NdisState : int { kNdisDown = 0, kNdisWaiting = 1, kNdisUp = 2 };
 
+// What Connect and Disconnect set a link to: administratively up or down.
+enum class AdminState { Down, Up };
+
 struct LinkFacts {
   bool adminUp = false;
   bool carrier = false;

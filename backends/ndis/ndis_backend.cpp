@@ -5,7 +5,9 @@
 #include <netconnect/utf16_string.h>
 
 #include <chrono>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace netconnect::backends {
 
@@ -21,8 +23,28 @@ constexpr auto kCatchUpLimit = std::chrono::milliseconds(500);
 
 constexpr const char* kEventsRefused = "link events unavailable: netlink refused the subscription; retrying";
 constexpr const char* kEventsResumed = "link events available again";
+constexpr const char* kMonitorFailed = "link events unavailable: the link monitor did not start (";
+
+std::shared_ptr<LinkMonitor> StartLinkMonitor(LinkMonitor::Handler handler, LinkMonitor::StatusHandler status) {
+  return std::make_shared<LinkMonitor>(std::move(handler), std::move(status));
+}
+
+// Why a start threw, for the message that tells it.
+std::string ReasonOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
 
 }  // namespace
+
+NdisBackend::NdisBackend() : NdisBackend(StartLinkMonitor) {}
+
+NdisBackend::NdisBackend(MonitorStart start) : m_startMonitor(std::move(start)) {}
 
 NdisBackend::~NdisBackend() {
   std::shared_ptr<LinkMonitor> monitor;
@@ -34,7 +56,7 @@ NdisBackend::~NdisBackend() {
   }
 }
 
-bool NdisBackend::SetUp(const unsigned short* name, bool up) {
+bool NdisBackend::SetUp(const unsigned short* name, AdminState state) {
   if (name == nullptr) {
     m_lastError = kNdisBadParameter;
     return false;
@@ -47,11 +69,11 @@ bool NdisBackend::SetUp(const unsigned short* name, bool up) {
     return false;
   }
   const std::string link = netconnect::ToUtf8(netconnect::Utf16View(name, n));
-  if (m_manager.Request(link, up)) {
+  if (m_manager.Request(link, state)) {
     m_lastError = kNdisOk;
     return true;
   }
-  const int error = SetLinkUp(link, up);
+  const int error = SetAdminState(link, state);
   m_lastError = error;
   return error == kNdisOk;
 }
@@ -92,7 +114,7 @@ Result NdisBackend::OverLinks(Answer answer, Result failure) {
 
 bool NdisBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) {
   try {
-    return SetUp(static_cast<const unsigned short*>(param), true);
+    return SetUp(static_cast<const unsigned short*>(param), AdminState::Up);
   } catch (...) {
     m_lastError = kNdisNetlinkFailed;
     return false;
@@ -101,7 +123,7 @@ bool NdisBackend::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*
 
 bool NdisBackend::Disconnect(const unsigned short* name) {
   try {
-    return SetUp(name, false);
+    return SetUp(name, AdminState::Down);
   } catch (...) {
     m_lastError = kNdisNetlinkFailed;
     return false;
@@ -146,15 +168,21 @@ void NdisBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     if (m_sinks.Unregister(sink)) Reconcile();
   } catch (...) {
+    // The sink is gone either way; a monitor that could not be stopped or joined is told.
+    m_lastError = kNdisNetlinkFailed;
   }
 }
 
 void NdisBackend::Reconcile() {
   std::vector<std::shared_ptr<LinkMonitor>> finished;
   std::shared_ptr<LinkMonitor> started;
+  std::exception_ptr startError;
+  bool restarted = false;
   {
     std::lock_guard lock(m_monitorMutex);
     const bool wanted = m_sinks.Size() > 0;
+    // A failed start matters only to sinks; with none left the next start is a first one.
+    if (!wanted) m_startFailed = false;
     if (!wanted && m_monitor) {
       m_monitor->RequestStop();
       if (m_monitor->OnMonitorThread()) {
@@ -164,12 +192,14 @@ void NdisBackend::Reconcile() {
       }
     } else if (wanted && !m_monitor) {
       try {
-        m_monitor = std::make_shared<LinkMonitor>([this](const LinkEvent& e) { OnLinkEvent(e); },
-                                                  [this](bool subscribed) { OnSubscription(subscribed); });
+        m_monitor = m_startMonitor([this](const LinkEvent& e) { OnLinkEvent(e); },
+                                   [this](Subscription subscription) { OnSubscription(subscription); });
         started = m_monitor;
+        restarted = std::exchange(m_startFailed, false);
       } catch (...) {
-        // No thread could be made: told through GetLastError, tried again by the next call.
+        // Told once until a start holds; the next call to the back-end tries again.
         m_lastError = kNdisNetlinkFailed;
+        if (!std::exchange(m_startFailed, true)) startError = std::current_exception();
       }
     }
     for (auto it = m_retired.begin(); it != m_retired.end();) {
@@ -183,15 +213,19 @@ void NdisBackend::Reconcile() {
   }
   // Joined outside the lock: a stopping thread may still be inside a sink that registers.
   finished.clear();
+  // Told with no lock held: a sink may call back into the back-end.
+  if (startError) ReportMessage(m_sinks, kMonitorFailed + ReasonOf(startError) + "); retrying");
+  if (restarted) ReportMessage(m_sinks, kEventsResumed);
   // A change made right after registration returns must be seen.
   if (started) started->WaitUntilSubscribed();
 }
 
-void NdisBackend::OnSubscription(bool subscribed) {
-  if (!subscribed) m_lastError = kNdisNetlinkFailed;
+void NdisBackend::OnSubscription(Subscription subscription) {
+  if (subscription == Subscription::Refused) m_lastError = kNdisNetlinkFailed;
   try {
-    ReportMessage(m_sinks, subscribed ? kEventsResumed : kEventsRefused);
+    ReportMessage(m_sinks, subscription == Subscription::Holds ? kEventsResumed : kEventsRefused);
   } catch (...) {
+    m_lastError = kNdisEventLost;
   }
 }
 
@@ -204,6 +238,8 @@ void NdisBackend::OnLinkEvent(const LinkEvent& event) {
     ReportState(m_sinks, row);
     if (event.kind == LinkEvent::Kind::Removed) ReportMessage(m_sinks, event.link.name + " removed" + index);
   } catch (...) {
+    // Thrown on the monitor's thread, where nothing else would catch it.
+    m_lastError = kNdisEventLost;
   }
 }
 

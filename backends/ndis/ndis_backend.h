@@ -24,7 +24,9 @@
 // (index N)"), a removal, after its state 0, as OnConnectMessage("<name> removed (index
 // N)"), and a rename as the old name removed and the new one added, both with the same
 // index. A subscription netlink refuses leaves kNdisNetlinkFailed for GetLastError and is
-// told as a message; it is retried until it holds, and told again when it does. While the
+// told as a message; it is retried until it holds, and told again when it does. A
+// monitor that cannot start at all (no thread) is told the same way and started again by
+// the next call to the back-end. While the
 // thread runs, listings answer from the links it holds, brought up to date first, so a
 // command dumps the links once. Delivery follows the rule of
 // netconnect/delivery/sink_registry.h. The thread ends when the last sink leaves or the
@@ -33,6 +35,7 @@
 #include <netconnect/contracts/siblings.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,7 +49,11 @@ namespace netconnect::backends {
 
 class NdisBackend final : public INetConnectBase {
  public:
-  NdisBackend() = default;
+  // Makes the link monitor; throws when it cannot.
+  using MonitorStart = std::function<std::shared_ptr<LinkMonitor>(LinkMonitor::Handler, LinkMonitor::StatusHandler)>;
+  NdisBackend();
+  // With a monitor of the caller's making (a test's that fails to start).
+  explicit NdisBackend(MonitorStart start);
   ~NdisBackend();
 
   void Release() override {}
@@ -61,23 +68,26 @@ class NdisBackend final : public INetConnectBase {
   bool IsReady() override;
 
  private:
-  bool SetUp(const unsigned short* name, bool up);
+  bool SetUp(const unsigned short* name, AdminState state);
   template <typename Answer, typename Result>
   Result OverLinks(Answer answer, Result failure);
   // The monitor's held links when it runs (no second dump), else a dump.
   std::optional<std::vector<LinkInfo>> Links();
   void OnLinkEvent(const LinkEvent& event);
-  void OnSubscription(bool subscribed);
+  void OnSubscription(Subscription subscription);
   // Starts the monitor when sinks are registered and none runs; stops it when none are.
+  // A start that fails, and the first that succeeds after it, are told to the sinks.
   void Reconcile();
 
   std::atomic<int> m_lastError{0};
   Sinks m_sinks;
   // Declared after the sinks it tells, so its bus thread ends first.
   NmLinkControl m_manager{[this](const std::string& text) { ReportMessage(m_sinks, text); }};
+  MonitorStart m_startMonitor;
   std::mutex m_monitorMutex;
   // Shared with a listing that reads its held links outside the lock.
   std::shared_ptr<LinkMonitor> m_monitor;
+  bool m_startFailed = false;  // the last start threw; guarded by m_monitorMutex
   // Monitors stopped from their own thread, joined by the next caller on another thread.
   std::vector<std::shared_ptr<LinkMonitor>> m_retired;
 };

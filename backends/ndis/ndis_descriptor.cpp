@@ -21,6 +21,7 @@ constexpr NetConnectErrorText kErrors[] = {
     {kNdisNoSuchLink, "no interface of that name"},
     {kNdisBadParameter, "the parameter block holds no interface name"},
     {kNdisNetlinkFailed, "the kernel could not be asked over netlink"},
+    {kNdisEventLost, "an event could not be made for the sinks"},
 };
 
 constexpr NetConnectBackendDescriptor kDescriptor = {

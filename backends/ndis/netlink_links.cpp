@@ -172,7 +172,7 @@ std::optional<std::vector<LinkInfo>> DumpLinks() {
   return links;
 }
 
-int SetLinkUp(const std::string& name, bool up) {
+int SetAdminState(const std::string& name, AdminState state) {
   if (name.empty() || name.size() >= IFNAMSIZ) return kNdisNoSuchLink;
   NetlinkSocket sock = Connect();
   if (!sock) return kNdisNetlinkFailed;
@@ -181,7 +181,7 @@ int SetLinkUp(const std::string& name, bool up) {
   Link current(found);
   Link change(rtnl_link_alloc());
   if (!change) return kNdisNetlinkFailed;
-  if (up) {
+  if (state == AdminState::Up) {
     rtnl_link_set_flags(change.get(), IFF_UP);
   } else {
     rtnl_link_unset_flags(change.get(), IFF_UP);

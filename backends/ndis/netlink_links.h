@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/ndis/link_state.h"
+
 struct nlmsghdr;
 struct nl_sock;
 struct rtnl_link;
@@ -30,6 +32,7 @@ enum NdisError : int {
   kNdisNoSuchLink = 2,     // no interface of that name
   kNdisBadParameter = 3,   // Connect's block is null, empty or no NUL-terminated name
   kNdisNetlinkFailed = 4,  // the kernel could not be asked
+  kNdisEventLost = 5,      // an event could not be made for the sinks (no memory for it)
 };
 
 // An owned libnl socket, for the requests here and the link monitor's subscription.
@@ -47,7 +50,7 @@ std::optional<LinkInfo> LinkInfoOfMessage(const nlmsghdr* header);
 std::optional<std::vector<LinkInfo>> DumpLinks();
 // How many dumps this process has asked for (each costs milliseconds at thousands of links).
 unsigned long DumpCount();
-// Sets or clears IFF_UP on the named link; answers an NdisError.
-int SetLinkUp(const std::string& name, bool up);
+// Sets (Up) or clears (Down) IFF_UP on the named link; answers an NdisError.
+int SetAdminState(const std::string& name, AdminState state);
 
 }  // namespace netconnect::backends

@@ -52,7 +52,7 @@ dbus::BusClient& NmLinkControl::Client() {
   return *client;
 }
 
-bool NmLinkControl::Request(const std::string& link, bool up) {
+bool NmLinkControl::Request(const std::string& link, AdminState state) {
   dbus::BusClient& client = Client();
   const auto device = client.Cache().Read([&](const dbus::Objects& o) { return ManagedDevice(o, link); });
   if (!device) return false;
@@ -60,7 +60,7 @@ bool NmLinkControl::Request(const std::string& link, bool up) {
     if (!reply.Ok() && m_tell)
       m_tell(link + ": NetworkManager refused: " + reply.errorName + ": " + reply.errorMessage);
   };
-  if (up) {
+  if (state == AdminState::Up) {
     // No connection named: NetworkManager activates the best one it has for the device.
     client.QueueWritten(
         {kManagerPath,

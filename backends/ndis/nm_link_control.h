@@ -15,6 +15,7 @@
 #include <string>
 
 #include "backends/dbus/bus_client.h"
+#include "backends/ndis/link_state.h"
 
 namespace netconnect::backends {
 
@@ -28,7 +29,7 @@ class NmLinkControl {
 
   // Queues `link` up or down through NetworkManager when it manages the link; false
   // (nothing queued) when it does not.
-  bool Request(const std::string& link, bool up);
+  bool Request(const std::string& link, AdminState state);
 
  private:
   dbus::BusClient& Client();

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,6 +26,7 @@
 namespace netconnect::test {
 namespace {
 
+using netconnect::backends::LinkMonitor;
 using netconnect::backends::NdisBackend;
 using namespace std::chrono_literals;
 
@@ -234,6 +237,40 @@ TEST(LinkEvents, ARefusedSubscriptionIsToldAndRetriedUntilItHolds) {
     EXPECT_TRUE(sink.WaitFor("message link events available again", 10s));
     ASSERT_EQ(Ip("link set v0 up"), 0);
     EXPECT_TRUE(sink.WaitFor(StateLine("v0", 1)));
+    backend.UnRegisterNetConnectEvent(&sink);
+  });
+}
+
+TEST(LinkEvents, AMonitorThatCannotStartIsToldAndStartedByTheNextCall) {
+  NC_IN_NETWORK_NAMESPACE({
+    // The first start fails as a thread that cannot be made does; later ones are real.
+    std::atomic<int> starts{0};
+    NdisBackend backend([&](LinkMonitor::Handler handler, LinkMonitor::StatusHandler status) {
+      if (starts++ == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::make_shared<LinkMonitor>(std::move(handler), std::move(status));
+    });
+    RecordingSink sink;
+    backend.RegisterNetConnectEvent(&sink);
+    EXPECT_EQ(backend.GetLastError(), netconnect::backends::kNdisNetlinkFailed);
+    const auto refusal = [&] {
+      const auto lines = sink.Lines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("message link events unavailable: the link monitor did not start (", 0) == 0 &&
+               line.ends_with("); retrying");
+      });
+    };
+    EXPECT_EQ(refusal(), 1) << ::testing::PrintToString(sink.Lines());
+    // No monitor runs: a change now reaches nobody.
+    ASSERT_EQ(Ip("link set v0 up"), 0);
+    // The next call starts it, tells so, and answers from it.
+    INetConnectDeviceList* devices = backend.GetDeviceList();
+    ASSERT_NE(devices, nullptr);
+    devices->Release();
+    EXPECT_EQ(starts.load(), 2);
+    EXPECT_TRUE(sink.WaitFor("message link events available again"));
+    ASSERT_EQ(Ip("link set v1 up"), 0);
+    EXPECT_TRUE(sink.WaitFor(StateLine("v1", 2), 10s));
+    EXPECT_EQ(refusal(), 1) << "told once, not again when it holds";
     backend.UnRegisterNetConnectEvent(&sink);
   });
 }
