@@ -221,7 +221,11 @@ class LeavingSink final : public INetConnectEvent {
   std::vector<std::pair<std::string, INetConnectBase*>> m_backends;
 };
 
-std::string RunLeaving(CheckContext& ctx, bool withSecond) {
+// Which back-ends the leaving sink is registered with.
+enum class Leaving { OneBackend, TwoBackends };
+
+std::string RunLeaving(CheckContext& ctx, Leaving leaving) {
+  const bool withSecond = leaving == Leaving::TwoBackends;
   INetConnectBase& backend = ctx.Backend();
   std::vector<std::pair<std::string, INetConnectBase*>> backends = {{ctx.Role().name, &backend}};
   if (withSecond) backends.emplace_back("the second back-end", &ctx.SecondBackend());
@@ -247,8 +251,8 @@ std::string RunLeaving(CheckContext& ctx, bool withSecond) {
   return "the sink's UnRegisterNetConnectEvent from inside its own call returned on both back-ends";
 }
 
-std::string CheckUnregisterInside(CheckContext& ctx) { return RunLeaving(ctx, false); }
-std::string CheckUnregisterInsideTwoBackends(CheckContext& ctx) { return RunLeaving(ctx, true); }
+std::string CheckUnregisterInside(CheckContext& ctx) { return RunLeaving(ctx, Leaving::OneBackend); }
+std::string CheckUnregisterInsideTwoBackends(CheckContext& ctx) { return RunLeaving(ctx, Leaving::TwoBackends); }
 
 }  // namespace
 

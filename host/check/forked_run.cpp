@@ -124,7 +124,7 @@ struct ChildRunner {
     int status = 0;
     while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
     }
-    const int left = KillTree(ProcPidOfThisProcess(), false);
+    const int left = KillTree(ProcPidOfThisProcess(), TreeRoot::Spared);
     // In its own namespace, also whatever /proc did not show.
     if (ownNamespace) kill(-1, SIGKILL);
     while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
@@ -221,7 +221,7 @@ ForkedOutcome RunForked(const std::function<std::string(ChildChannel&)>& run, st
   }
   close(fds[0]);
   // Past the deadline the keeper and all below it go, wherever they moved.
-  if (outcome.timedOut) leftRunning += KillTree(pid, true);
+  if (outcome.timedOut) leftRunning += KillTree(pid, TreeRoot::Killed);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -71,7 +71,8 @@ std::vector<pid_t> LiveDescendants(pid_t root) {
   return found;
 }
 
-int KillTree(pid_t root, bool withRoot) {
+int KillTree(pid_t root, TreeRoot treeRoot) {
+  const bool withRoot = treeRoot == TreeRoot::Killed;
   if (withRoot) kill(root, SIGSTOP);
   std::set<pid_t> stopped;
   // Each round stops what the last one missed: a child forked before its parent stopped.

@@ -16,9 +16,12 @@ pid_t ProcPidOfThisProcess();
 // where /proc cannot be read.
 std::vector<pid_t> LiveDescendants(pid_t root);
 
-// Stops every process below `root` (and `root` itself when `withRoot`) until none is
+// Whether a tree's kill takes its root too, or only what runs below it.
+enum class TreeRoot { Killed, Spared };
+
+// Stops every process below `root` (and `root` itself unless spared) until none is
 // left to find, then kills them all with SIGKILL. Stopped first, none can start another
 // between the look and the kill. Returns how many processes below `root` it killed.
-int KillTree(pid_t root, bool withRoot);
+int KillTree(pid_t root, TreeRoot treeRoot);
 
 }  // namespace netconnect::host::check

@@ -119,7 +119,7 @@ void HttpConnection::OnHead(const beast::error_code& error) {
   request.query = std::move(target->query);
   m_keepAlive = head.keep_alive();
   if (auto refusal = m_context.handler.Admit(request)) {
-    Write(*refusal, false);
+    Write(*refusal, AfterWrite::Close);
     return;
   }
   // Only now, past the checks, may the connection keep its place against newcomers.
@@ -188,12 +188,15 @@ void HttpConnection::Dispatch(HttpRequest request) {
       self->RunStream(response);
       return;
     }
-    net::post(self->m_executor, [self, response = std::move(response)] { self->Write(response, self->m_keepAlive); });
+    net::post(self->m_executor, [self, response = std::move(response)] {
+      self->Write(response, self->m_keepAlive ? AfterWrite::NextRequest : AfterWrite::Close);
+    });
   });
 }
 
-void HttpConnection::Write(const HttpResponse& response, bool keepAlive) {
+void HttpConnection::Write(const HttpResponse& response, AfterWrite after) {
   if (m_closed) return;
+  const bool keepAlive = after == AfterWrite::NextRequest;
   auto message = std::make_shared<http::response<http::string_body>>();
   message->version(11);
   message->result(static_cast<unsigned>(response.status));
@@ -218,7 +221,7 @@ void HttpConnection::Write(const HttpResponse& response, bool keepAlive) {
 }
 
 void HttpConnection::Refuse(int status, const std::string& reason) {
-  Write(m_context.handler.Refusal(status, reason), false);
+  Write(m_context.handler.Refusal(status, reason), AfterWrite::Close);
 }
 
 void HttpConnection::Linger() {

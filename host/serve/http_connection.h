@@ -47,7 +47,9 @@ class HttpConnection final : public ConnectionPool::Member, public std::enable_s
   void Continue(HttpRequest request);
   void ReadBody(HttpRequest request);
   void Dispatch(HttpRequest request);
-  void Write(const HttpResponse& response, bool keepAlive);
+  // What follows a response: the next request on this connection, or the close.
+  enum class AfterWrite { NextRequest, Close };
+  void Write(const HttpResponse& response, AfterWrite after);
   void Refuse(int status, const std::string& reason);
   // Sends no more and reads what is still coming for a moment, so the client reads the
   // refusal before the close.

@@ -93,10 +93,11 @@ CachedConnection* KeptConnection(const std::string& file) {
   return t_connection.get();
 }
 
-void DropThreadConnection(bool leaveFileAsIs) {
+void DropThreadConnection(OnClose onClose) {
   // An empty log folds nothing in: the usual close then only removes the files it made.
   struct stat log {};
-  if (t_connection && leaveFileAsIs && stat((t_connection->file + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
+  if (t_connection && onClose == OnClose::LeaveFileAsIs && stat((t_connection->file + "-wal").c_str(), &log) == 0 &&
+      log.st_size > 0) {
     Abandon(*t_connection);
   }
   t_connection.reset();

@@ -56,9 +56,12 @@ CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& 
 // there is none, or it belongs to the parent of a fork.
 CachedConnection* KeptConnection(const std::string& file);
 
-// Closes this thread's connection, if any. Closing the last connection folds the log
-// into the file; `leaveFileAsIs` skips that, for a file found damaged.
-void DropThreadConnection(bool leaveFileAsIs = false);
+// What closing a connection does to its file: folds the log into it, as the last
+// connection's close does, or leaves it as it is (a file found damaged).
+enum class OnClose { FoldLog, LeaveFileAsIs };
+
+// Closes this thread's connection, if any.
+void DropThreadConnection(OnClose onClose = OnClose::FoldLog);
 
 // SQLite's message for the last failure on `db`, with the system's reason when there is one.
 std::string DescribeFailure(sqlite3* db);

@@ -171,7 +171,7 @@ SettingRead ReadSetting(const std::string& file, Utf16View section, Utf16View na
   SettingRead read = Answer(file, connection->db.get(), lookup);
   if (read.report.outcome == SettingsOutcome::kDone || read.report.outcome == SettingsOutcome::kMissing) return read;
   // A connection that met damage or a file system it cannot use is not kept.
-  DropThreadConnection(read.report.outcome == SettingsOutcome::kDamaged);
+  DropThreadConnection(read.report.outcome == SettingsOutcome::kDamaged ? OnClose::LeaveFileAsIs : OnClose::FoldLog);
   return NeedsAnotherOpen(lookup.code) ? ReadWithoutWriting(file, section, name, std::move(read)) : read;
 }
 

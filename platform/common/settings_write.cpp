@@ -163,7 +163,7 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
       return NotStored(file, check.failure);
     }
     if (!check.damage.empty()) {
-      DropThreadConnection(true);
+      DropThreadConnection(OnClose::LeaveFileAsIs);
       return {SettingsOutcome::kDamaged,
               "the settings database " + file + " is damaged (" + check.damage + "); it is left as it is"};
     }
@@ -185,7 +185,7 @@ SettingsReport WriteSetting(const std::string& file, Utf16View section, Utf16Vie
     SettingsReport failed = NotStored(file, failure);
     const bool damaged = IsDamage(failure.code);
     if (damaged) failed.outcome = SettingsOutcome::kDamaged;
-    DropThreadConnection(damaged);
+    DropThreadConnection(damaged ? OnClose::LeaveFileAsIs : OnClose::FoldLog);
     return failed;
   }
   connection->writeReady = true;

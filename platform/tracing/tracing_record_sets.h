@@ -13,13 +13,15 @@
 
 namespace netconnect::platform::trace {
 
-// `owned`: handed to the plugin, which ends it with Release (the proxy goes with it);
-// otherwise the set lives only during an event call and the proxy with it.
+// Who ends a proxy: the plugin it was handed to, by Release (the proxy goes with it), or
+// the event call it lives in (the set lives only during that call).
+enum class ProxyLife { EndedByRelease, ScopedToCall };
+
 template <typename Set, typename Self>
 class TracingSet : public TracingBase<Set> {
  public:
-  TracingSet(Set* inner, const Tracer& tracer, const char* kind, bool owned)
-      : TracingBase<Set>(inner, tracer, ObjectNames::Instance().Of(inner, kind) + "."), m_owned(owned) {}
+  TracingSet(Set* inner, const Tracer& tracer, const char* kind, ProxyLife life)
+      : TracingBase<Set>(inner, tracer, ObjectNames::Instance().Of(inner, kind) + "."), m_life(life) {}
   ~TracingSet() { ObjectNames::Instance().Forget(this->m_inner); }
   TracingSet(const TracingSet&) = delete;
   TracingSet& operator=(const TracingSet&) = delete;
@@ -28,7 +30,7 @@ class TracingSet : public TracingBase<Set> {
 
   void Release() override {
     TracingBase<Set>::Release();
-    if (m_owned) delete static_cast<Self*>(this);
+    if (m_life == ProxyLife::EndedByRelease) delete static_cast<Self*>(this);
   }
   bool MoveFirst() override {
     return this->Traced(
@@ -52,13 +54,13 @@ class TracingSet : public TracingBase<Set> {
   }
 
  private:
-  bool m_owned;
+  ProxyLife m_life;
 };
 
 class TracingStatusSet final : public TracingSet<INetConnectStatus, TracingStatusSet> {
  public:
-  TracingStatusSet(INetConnectStatus* inner, const Tracer& tracer, bool owned)
-      : TracingSet(inner, tracer, "status", owned) {}
+  TracingStatusSet(INetConnectStatus* inner, const Tracer& tracer, ProxyLife life)
+      : TracingSet(inner, tracer, "status", life) {}
   const unsigned short* GetProfileName() override {
     return Get("GetProfileName()", &INetConnectStatus::GetProfileName);
   }
@@ -70,8 +72,8 @@ class TracingStatusSet final : public TracingSet<INetConnectStatus, TracingStatu
 
 class TracingDeviceSet final : public TracingSet<INetConnectDeviceList, TracingDeviceSet> {
  public:
-  TracingDeviceSet(INetConnectDeviceList* inner, const Tracer& tracer, bool owned)
-      : TracingSet(inner, tracer, "devices", owned) {}
+  TracingDeviceSet(INetConnectDeviceList* inner, const Tracer& tracer, ProxyLife life)
+      : TracingSet(inner, tracer, "devices", life) {}
   const unsigned short* GetDeviceName() override {
     return Get("GetDeviceName()", &INetConnectDeviceList::GetDeviceName);
   }
@@ -92,7 +94,7 @@ std::string NameOf(Set* set) {
 // A set the sibling hands out, wrapped so its use is traced; null stays null.
 template <typename Proxy, typename Set>
 Set* WrapOwned(Set* set, const Tracer& tracer) {
-  return set == nullptr ? nullptr : new Proxy(set, tracer, true);
+  return set == nullptr ? nullptr : new Proxy(set, tracer, ProxyLife::EndedByRelease);
 }
 
 }  // namespace netconnect::platform::trace

@@ -26,7 +26,7 @@ class TracingSink final : public INetConnectEvent {
       m_inner->OnConnectState(nullptr);
       return;
     }
-    TracingStatusSet set(status, m_tracer, false);
+    TracingStatusSet set(status, m_tracer, ProxyLife::ScopedToCall);
     m_tracer.Up(m_name + ".OnConnectState(" + set.Name() + ")");
     m_inner->OnConnectState(&set);
   }
