@@ -7,7 +7,8 @@
 namespace netconnect {
 
 // The container every lookup of the library starts from (CNetConnectPlugin's
-// process-wide pointer); null until the host hands one over.
+// process-wide pointer, kept in plugin/host_container.cpp apart from the plugin object);
+// null until the host hands one over.
 IPluginContainer* HostContainer() noexcept;
 
 }  // namespace netconnect

@@ -2,11 +2,8 @@
 
 #include <new>
 
-#include "logic/host_container.h"
 #include "service/CNetConnectServiceImpl.h"
 #include "service/service_retirement.h"
-
-IPluginContainer* CNetConnectPlugin::m_pIPluginContainer = nullptr;
 
 CNetConnectPlugin::CNetConnectPlugin() : m_pService(nullptr), m_nLastError(0) {}
 
@@ -19,10 +16,6 @@ CNetConnectPlugin::~CNetConnectPlugin() {
 void CNetConnectPlugin::Release() {}
 
 int CNetConnectPlugin::GetLastError() { return m_nLastError; }
-
-IPluginContainer* CNetConnectPlugin::GetPluginContainer() { return m_pIPluginContainer; }
-
-IPluginContainer* netconnect::HostContainer() noexcept { return CNetConnectPlugin::m_pIPluginContainer; }
 
 void CNetConnectPlugin::SetPluginContainer(IPluginContainer* container) {
   if (container != nullptr) m_pIPluginContainer = container;

@@ -1,0 +1,4 @@
+// The other half of the circle.
+int MakeService();
+
+int ReadContainer() { return MakeService() > 100 ? 1 : 0; }

@@ -1,0 +1,3 @@
+#pragma once
+// The other half of the circle, reached through the including file's folder.
+#include "../service/fanout.h"
