@@ -115,5 +115,6 @@ void CNetConnectServiceImpl::OnConnectMessage(const unsigned short* text) {
     // The back-end's own pointer, unchanged: callbacks see exactly what it reported.
     SendCallBackFuns(NETCONNECT_EVENT_MESSAGE, const_cast<unsigned short*>(text));
   } catch (...) {
+    // Nothing may unwind into the back-end's thread, and the service has no error to keep.
   }
 }

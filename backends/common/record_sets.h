@@ -109,6 +109,7 @@ inline void ReportState(Sinks& sinks, const StatusRow& row) {
     try {
       sink->OnConnectState(set);
     } catch (...) {
+      // The sink's own fault, and no exception may unwind into the caller's thread.
     }
     set->Release();
   });
@@ -120,6 +121,7 @@ inline void ReportMessage(Sinks& sinks, const std::string& text) {
     try {
       sink->OnConnectMessage(message.c_str());
     } catch (...) {
+      // The sink's own fault, and no exception may unwind into the caller's thread.
     }
   });
 }

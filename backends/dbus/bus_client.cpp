@@ -148,6 +148,7 @@ void BusClient::Run() {
     int processed = 0;
     while (!m_stop && (processed = sd_bus_process(m_connection->bus, nullptr)) > 0) StartQueued();
     if (m_stop) break;
+    ResyncIfWanted();
     if (m_reportedSinceIdle) Report({Change::Kind::Idle, {}, {}, {}});
     const int events = processed < 0 ? processed : sd_bus_get_events(m_connection->bus);
     const int fd = processed < 0 ? processed : sd_bus_get_fd(m_connection->bus);
@@ -288,8 +289,19 @@ int BusClient::OnCallReply(sd_bus_message* message, void* pending, sd_bus_error*
   try {
     if (call->done) call->done(ReplyOf(message));
   } catch (...) {
+    // sd-bus is C: nothing may unwind through it; the handler answers for its own failure.
   }
   return 0;
+}
+
+void BusClient::ResyncIfWanted() {
+  if (!m_resyncWanted || m_resyncing) return;
+  try {
+    Resync();
+    m_resyncWanted = false;
+  } catch (...) {
+    // Still wanted: the next turn of the loop tries again.
+  }
 }
 
 void BusClient::Resync() {
@@ -362,6 +374,7 @@ void BusClient::Report(const Change& change) {
   try {
     m_onChange(change, m_cache);
   } catch (...) {
+    // The owner's handler answers for its own failure; the bus thread goes on.
   }
 }
 
@@ -374,6 +387,8 @@ int BusClient::OnMessage(sd_bus_message* message, void* self, sd_bus_error* /*er
       client->OnSignal(message);
     }
   } catch (...) {
+    // A signal that could not be applied leaves the copy stale: it is read again whole.
+    client->m_resyncWanted = true;
   }
   return 0;
 }

@@ -114,6 +114,8 @@ class BusClient {
   void StartQueued();
   void Send(MethodCall call);
   void Resync();
+  // The resync a failed signal asked for, once no other runs; kept wanted while it cannot start.
+  void ResyncIfWanted();
   void Settle(Presence presence);
   void OnSignal(sd_bus_message* message);
   void OnOwnerChanged(sd_bus_message* message);
@@ -143,7 +145,8 @@ class BusClient {
   std::unique_ptr<Connection> m_connection;
   unsigned m_generation = 0;  // a resync's answers from before the daemon last changed are dropped
   bool m_resyncing = false;
-  Objects m_staged;  // the copy being learnt, swapped in when its fetches are answered
+  bool m_resyncWanted = false;  // a signal could not be applied: the copy is read again
+  Objects m_staged;             // the copy being learnt, swapped in when its fetches are answered
   std::size_t m_stagedFetches = 0;
   bool m_reportedSinceIdle = false;
   bool m_draining = false;

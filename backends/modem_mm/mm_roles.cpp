@@ -157,6 +157,7 @@ void MmDialup::CancelConnect() {
       if (ok) ReportMessage(m_modem.EventSinks(), "cancelled");
     });
   } catch (...) {
+    m_lastError = kMmConnectFailed;
   }
 }
 
@@ -191,6 +192,8 @@ void MmDialup::RegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     if (m_modem.EventSinks().Register(sink)) m_modem.Start();
   } catch (...) {
+    // No thread could follow ModemManager for the events.
+    m_lastError = kMmNoManager;
   }
 }
 
@@ -198,6 +201,7 @@ void MmDialup::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     m_modem.EventSinks().Unregister(sink);
   } catch (...) {
+    m_lastError = kMmNoManager;
   }
 }
 

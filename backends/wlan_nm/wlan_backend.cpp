@@ -224,6 +224,8 @@ void WlanBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     if (m_sinks.Register(sink)) Client();
   } catch (...) {
+    // No bus client could be made for the events: NetworkManager cannot be asked.
+    m_lastError = kWlanNoManager;
   }
 }
 
@@ -231,6 +233,7 @@ void WlanBackend::UnRegisterNetConnectEvent(INetConnectEvent* sink) {
   try {
     m_sinks.Unregister(sink);
   } catch (...) {
+    m_lastError = kWlanFailed;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <string>
 
 namespace netconnect::host {
@@ -9,6 +11,20 @@ namespace netconnect::host {
 namespace {
 
 long long Number(int value) { return static_cast<long long>(value); }
+
+// Nothing may leave a back-end's call into the host: an event that cannot be printed is
+// dropped, and stderr says so. Called from inside a catch block.
+void TellDropped(const char* via) noexcept {
+  const char* why = nullptr;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "an exception of unknown type";
+  }
+  std::fprintf(stderr, "netconnect-host: an event from the %s was dropped: %s\n", via, why);
+}
 
 // The receiver of the tap in place and how it names states; the plain callback reaches
 // them through these. Set before the registrations, cleared after they are undone.
@@ -44,7 +60,7 @@ bool OnCallback(int code, void* data) {
       receiver->Arrive("callback", code, "other", {});
     }
   } catch (...) {
-    // Nothing may leave a callback; an unprintable event is dropped.
+    TellDropped("callback");
   }
   return true;
 }
@@ -92,12 +108,14 @@ class EventTap::Listener final : public INetConnectEvent {
       m_receiver.Arrive("listener", NETCONNECT_EVENT_STATE, "state",
                         StateFields(m_naming, state, type, signal, std::move(device), std::move(profile)));
     } catch (...) {
+      TellDropped("listener");
     }
   }
   void OnConnectMessage(const unsigned short* text) override {
     try {
       m_receiver.Arrive("listener", NETCONNECT_EVENT_MESSAGE, "message", {{"text", TextField(text)}});
     } catch (...) {
+      TellDropped("listener");
     }
   }
 
