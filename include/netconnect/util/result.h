@@ -41,10 +41,10 @@ class [[nodiscard]] Result {
   using Value = T;
   using Reason = E;
 
-  Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  // Implicit on purpose, both: `return value;` and `return Fail(...);`.
+  Result(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
   template <typename R>
-  requires std::is_constructible_v<E, R&&> Result(Failed<R> failed)  // NOLINT(google-explicit-constructor)
-      : m_state(std::in_place_index<1>, std::move(failed.reason)) {}
+  Result(Failed<R> failed) : m_state(std::in_place_index<1>, std::move(failed.reason)) {}
 
   bool HasValue() const noexcept { return m_state.index() == 0; }
   explicit operator bool() const noexcept { return HasValue(); }
@@ -62,10 +62,7 @@ class [[nodiscard]] Result {
   }
 
   // A good Result equals a value when its value does; a failed one equals none.
-  template <typename U>
-  requires(!std::is_same_v<std::decay_t<U>, Result>) friend bool operator==(const Result& result, const U& value) {
-    return result.HasValue() && *result == value;
-  }
+  friend bool operator==(const Result& result, const T& value) { return result.HasValue() && *result == value; }
 
  private:
   template <typename P>
@@ -86,8 +83,7 @@ class [[nodiscard]] Result<void, E> {
 
   Result() = default;
   template <typename R>
-  requires std::is_constructible_v<E, R&&> Result(Failed<R> failed)  // NOLINT(google-explicit-constructor)
-      : m_failed(true), m_reason(std::move(failed.reason)) {}
+  Result(Failed<R> failed) : m_failed(true), m_reason(std::move(failed.reason)) {}
 
   bool HasValue() const noexcept { return !m_failed; }
   explicit operator bool() const noexcept { return HasValue(); }
