@@ -56,14 +56,10 @@ dbus::BusClient& MmModem::Client() {
   return *client;
 }
 
-std::optional<MmView> MmModem::View(int& error) {
+Result<MmView, int> MmModem::View() {
   dbus::BusClient& client = Client();
   const dbus::Presence presence = client.CurrentPresence();
-  if (presence != dbus::Presence::Present) {
-    error = ErrorOfPresence(presence);
-    return std::nullopt;
-  }
-  error = kMmOk;
+  if (presence != dbus::Presence::Present) return Fail(ErrorOfPresence(presence));
   MmView view = Current(client.Cache());
   if (view.simPath != "/" && view.imsi.empty()) {
     std::unique_lock lock(m_extraMutex);

@@ -9,6 +9,8 @@
 // three seconds for the first look at it. Calls to ModemManager are queued; their
 // outcome arrives as messages to the sinks.
 
+#include <netconnect/util/result.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -31,9 +33,8 @@ class MmModem {
   MmModem(const MmModem&) = delete;
   MmModem& operator=(const MmModem&) = delete;
 
-  // The view now; empty, with `error` set (no ModemManager, not authorised), while
-  // ModemManager does not answer.
-  std::optional<MmView> View(int& error);
+  // The view now, or while ModemManager does not answer why (kMmNoManager, kMmNotAuthorised).
+  Result<MmView, int> View();
   // Queues `member` of Modem.Simple on the modem; a refusal is told as "<what> failed: ..."
   // and kept for LastCallError; `done` (may be empty) runs on the bus thread after it.
   void Simple(const MmView& view, const char* member, std::function<int(sd_bus_message*)> append,

@@ -56,9 +56,8 @@ int AppendAllBearers(sd_bus_message* m) { return sd_bus_message_append(m, "o", "
 bool MmSim::GetIMSI(char* buffer) {
   if (buffer == nullptr) return false;
   try {
-    int error = 0;
-    const auto view = m_modem.View(error);
-    if (view) error = SimError(*view);
+    const auto view = m_modem.View();
+    const int error = view ? SimError(*view) : view.Error();
     m_lastError = error;
     if (error != kMmOk) return false;
     const std::size_t n = std::min<std::size_t>(view->imsi.size(), 23);
@@ -74,9 +73,8 @@ bool MmSim::GetIMSI(char* buffer) {
 bool MmNetworkInfo::GetRegisteredNetwork(int* /*first*/, NETWORK_INFO_RECORD* record, int* /*second*/) {
   if (record == nullptr) return false;
   try {
-    int error = 0;
-    const auto view = m_modem.View(error);
-    if (view) error = NetworkError(*view);
+    const auto view = m_modem.View();
+    const int error = view ? NetworkError(*view) : view.Error();
     m_lastError = error;
     if (error != kMmOk) return false;
     // 5 or 6 digits: always room for the NUL.
@@ -96,12 +94,11 @@ int MmDialup::GetLastError() {
 
 std::optional<MmView> MmDialup::Modem() {
   m_callFailed = false;
-  int error = 0;
-  auto view = m_modem.View(error);
-  if (view && !view->modem) error = kMmNoModem;
+  auto view = m_modem.View();
+  const int error = !view ? view.Error() : view->modem ? kMmOk : kMmNoModem;
   m_lastError = error;
   if (error != kMmOk) return std::nullopt;
-  return view;
+  return std::move(*view);
 }
 
 bool MmDialup::Connect(void* param, NETCONNECT_DATA::_EN_CONNECT_TYPE /*type*/) {

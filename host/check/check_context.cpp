@@ -19,10 +19,10 @@ CheckContext::~CheckContext() {
 LoadedSibling CheckContext::Load(const RoleInfo& role, const std::string& path) {
   LoadedSibling loaded;
   loaded.role = &role;
-  std::string error;
   Step("loading " + path);
-  loaded.library = netconnect::platform::PluginLibrary::Open(path, error);
-  if (!loaded.library) throw CheckFailed(error);
+  auto opened = netconnect::platform::PluginLibrary::Open(path);
+  if (!opened) throw CheckFailed(opened.Error());
+  loaded.library = std::move(*opened);
   Step("calling CreatePlugin");
   loaded.plugin = loaded.library->CreatePlugin();
   if (loaded.plugin == nullptr) throw CheckFailed("CreatePlugin answered null");

@@ -8,12 +8,15 @@ namespace netconnect::host {
 
 namespace {
 
-OptionDecl TypeOption(bool required) {
+// Whether a command needs --type or falls back without it.
+enum class TypeNeeded { Required, Optional };
+
+OptionDecl TypeOption(TypeNeeded needed) {
   return {.name = "--type",
           .valueName = "TYPE",
           .help = "the connection type: dialup, wlan, ndis, dialup-alt or a number",
           .choices = ConnectTypeNames(),
-          .required = required};
+          .required = needed == TypeNeeded::Required};
 }
 
 const OptionDecl kViaHandles = {"--via-handles", "", "read the set through the handle table, one flat record a time"};
@@ -40,7 +43,7 @@ const std::vector<Command>& AllCommands() {
        "prints it (outcome connected, failed or none, and the back-end's message).\n"
        "Exit code 1 when the service answers false, or with --wait when the outcome is not connected.\n"
        "Example: netconnect-host connect --type dialup --wait 60",
-       {TypeOption(true),
+       {TypeOption(TypeNeeded::Required),
         {"--param", "TEXT", "the parameter block handed to the back-end"},
         {"--wait", "SECONDS", "wait up to SECONDS for the outcome the back-end reports"}},
        {},
@@ -49,7 +52,7 @@ const std::vector<Command>& AllCommands() {
        "ask the back-end of TYPE to disconnect",
        "The profile name is handed to the back-end; without --name it gets an empty text.\n"
        "Example: netconnect-host disconnect --type wlan --name \"Office WLAN\"",
-       {TypeOption(true), {"--name", "PROFILE", "the profile to disconnect"}},
+       {TypeOption(TypeNeeded::Required), {"--name", "PROFILE", "the profile to disconnect"}},
        {},
        RunDisconnect},
       {"cancel",
@@ -57,14 +60,14 @@ const std::vector<Command>& AllCommands() {
        "Cancel follows the type of the last connect or disconnect (dial-up before any);\n"
        "--type first sends a connect of that type.\n"
        "Example: netconnect-host cancel --type ndis",
-       {TypeOption(false)},
+       {TypeOption(TypeNeeded::Optional)},
        {},
        RunCancel},
       {"ready",
        "ask whether the back-end of TYPE is ready",
        "Only dial-up (type 0) is asked; every other type is ready at once.\n"
        "Example: netconnect-host ready --type dialup",
-       {TypeOption(true)},
+       {TypeOption(TypeNeeded::Required)},
        {},
        RunReady},
       {"status",

@@ -30,10 +30,11 @@ std::vector<Candidate> RealModules(const std::string& dir) {
   std::sort(paths.begin(), paths.end());
   std::vector<Candidate> found;
   for (const auto& path : paths) {
-    std::string error;
-    const auto library = netconnect::platform::PluginLibrary::Open(path, error);
+    // A file that is no plugin is no candidate; why does not matter here.
+    const auto library = netconnect::platform::PluginLibrary::Open(path);
     if (!library) continue;
-    const auto describe = reinterpret_cast<NetConnectDescribeBackendFn>(library->Symbol(NETCONNECT_DESCRIPTOR_SYMBOL));
+    const auto describe =
+        reinterpret_cast<NetConnectDescribeBackendFn>((*library)->Symbol(NETCONNECT_DESCRIPTOR_SYMBOL));
     if (describe == nullptr) continue;
     Candidate candidate{path, {}};
     if (!ReadDescriptorTable(describe(), candidate.descriptor).empty()) continue;

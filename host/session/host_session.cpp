@@ -109,8 +109,12 @@ std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, s
   session->m_siblings = SiblingSet::Load(choice, error, options.trace);
   if (!session->m_siblings) return nullptr;
   if (error = RefuseOtherCopy(options.pluginPath); !error.empty()) return nullptr;
-  session->m_pluginLib = netconnect::platform::PluginLibrary::Open(options.pluginPath, error);
-  if (!session->m_pluginLib) return nullptr;
+  auto opened = netconnect::platform::PluginLibrary::Open(options.pluginPath);
+  if (!opened) {
+    error = opened.Error();
+    return nullptr;
+  }
+  session->m_pluginLib = std::move(*opened);
   if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {
     // Creating and releasing "the plugin" would destroy the sibling's own object.
     error =

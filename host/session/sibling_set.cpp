@@ -133,8 +133,12 @@ bool SiblingSet::LoadOne(const std::string& role, const std::string& classId, co
                          const netconnect::platform::TraceFn& trace, std::string& error) {
   Sibling sibling;
   sibling.role = role;
-  sibling.library = netconnect::platform::PluginLibrary::Open(path, error);
-  if (!sibling.library) return false;
+  auto opened = netconnect::platform::PluginLibrary::Open(path);
+  if (!opened) {
+    error = opened.Error();
+    return false;
+  }
+  sibling.library = std::move(*opened);
   if (const std::string other = RoleLoadedFrom(*sibling.library); !other.empty()) {
     // One library serves one role: its CreatePlugin hands out the object the other role holds.
     error = path + " is already loaded as the " + other + " sibling";

@@ -28,15 +28,13 @@ bool HasSlash(const std::string& path) { return path.find('/') != std::string::n
 
 }  // namespace
 
-std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std::string& error) {
+Result<std::unique_ptr<PluginLibrary>, std::string> PluginLibrary::Open(const std::string& path) {
   struct stat info {};
   if (HasSlash(path) && stat(path.c_str(), &info) != 0) {
-    error = "cannot load " + path + ": no such file";
-    return nullptr;
+    return Fail("cannot load " + path + ": no such file");
   }
   if (HasSlash(path) && S_ISDIR(info.st_mode)) {
-    error = "cannot load " + path + ": it is a folder, not a shared library";
-    return nullptr;
+    return Fail("cannot load " + path + ": it is a folder, not a shared library");
   }
   dlerror();
   // RTLD_LOCAL: every plugin exports the same entry-point names.
@@ -45,11 +43,9 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
     const char* why = dlerror();
     const std::string reason = why ? why : "unknown error";
     if (HasSlash(path) && !LooksLikeElf(path)) {
-      error = "cannot load " + path + ": it is not a shared library (" + reason + ")";
-    } else {
-      error = "cannot load " + path + ": " + reason;
+      return Fail("cannot load " + path + ": it is not a shared library (" + reason + ")");
     }
-    return nullptr;
+    return Fail("cannot load " + path + ": " + reason);
   }
   auto create = reinterpret_cast<CreateFn>(dlsym(handle, "CreatePlugin"));
   auto release = reinterpret_cast<ReleaseFn>(dlsym(handle, "ReleasePlugin"));
@@ -57,9 +53,8 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
     const char* missing = create == nullptr && release == nullptr ? "CreatePlugin and ReleasePlugin"
                           : create == nullptr                     ? "CreatePlugin"
                                                                   : "ReleasePlugin";
-    error = path + " is not a plugin: it does not export " + std::string(missing) + " (extern \"C\")";
     dlclose(handle);
-    return nullptr;
+    return Fail(path + " is not a plugin: it does not export " + std::string(missing) + " (extern \"C\")");
   }
   return std::unique_ptr<PluginLibrary>(new PluginLibrary(path, handle, create, release));
 }

@@ -2,9 +2,11 @@
 // A plugin shared library opened as the host opens one: dlopen, then CreatePlugin
 // and ReleasePlugin found by their plain names.
 //
-// Contract: Open never throws and never crashes on a bad file; on failure it
-// returns null and fills `error`. The library stays loaded while the object lives;
-// the destructor calls ReleasePlugin (if a plugin was created) before dlclose.
+// Contract: Open never throws and never crashes on a bad file; on failure it answers
+// why, naming the file. The library stays loaded while the object lives; the
+// destructor calls ReleasePlugin (if a plugin was created) before dlclose.
+
+#include <netconnect/util/result.h>
 
 #include <memory>
 #include <string>
@@ -15,7 +17,7 @@ namespace netconnect::platform {
 
 class PluginLibrary {
  public:
-  static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string& error);
+  static Result<std::unique_ptr<PluginLibrary>, std::string> Open(const std::string& path);
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;

@@ -20,12 +20,11 @@ namespace {
 using netconnect::host::BackendDescriptor;
 
 BackendDescriptor NdisDescriptor() {
-  std::string error;
-  const auto library = netconnect::platform::PluginLibrary::Open(NC_TEST_NDIS_MODULE, error);
-  EXPECT_NE(library, nullptr) << error;
+  const auto library = netconnect::platform::PluginLibrary::Open(NC_TEST_NDIS_MODULE);
+  EXPECT_TRUE(library) << library.Error();
   BackendDescriptor descriptor;
   if (!library) return descriptor;
-  const auto describe = reinterpret_cast<NetConnectDescribeBackendFn>(library->Symbol(NETCONNECT_DESCRIPTOR_SYMBOL));
+  const auto describe = reinterpret_cast<NetConnectDescribeBackendFn>((*library)->Symbol(NETCONNECT_DESCRIPTOR_SYMBOL));
   EXPECT_NE(describe, nullptr);
   if (describe != nullptr) {
     EXPECT_TRUE(netconnect::host::ReadDescriptorTable(describe(), descriptor).empty());

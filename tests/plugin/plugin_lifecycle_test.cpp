@@ -20,9 +20,9 @@ namespace {
 class PluginLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    library = netconnect::platform::PluginLibrary::Open(netconnect::test::PluginPath(), error);
-    ASSERT_TRUE(library) << error;
+    auto opened = netconnect::platform::PluginLibrary::Open(netconnect::test::PluginPath());
+    ASSERT_TRUE(opened) << opened.Error();
+    library = std::move(*opened);
   }
   void TearDown() override {
     library->ReleasePlugin();
