@@ -196,7 +196,11 @@ bool Transition(Reader& subject, Reader& ip, bool up, Arrivals& arrivals,
   const std::size_t subjectFrom = subject.Seen();
   const std::size_t ipFrom = ip.Seen();
   const auto start = Clock::now();
-  if (netconnect::backends::SetLinkUp("v0", up) != netconnect::backends::kNdisOk) return false;
+  using netconnect::backends::AdminState;
+  if (netconnect::backends::SetAdminState("v0", up ? AdminState::Up : AdminState::Down) !=
+      netconnect::backends::kNdisOk) {
+    return false;
+  }
   const auto subjectAt = subject.WaitFor(wanted, subjectFrom, start + limit);
   const auto ipAt = ip.WaitFor(wanted, ipFrom, start + limit);
   if (!subjectAt || !ipAt) return false;
