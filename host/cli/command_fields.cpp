@@ -44,9 +44,7 @@ const std::map<std::string, std::function<Names()>>& Table() {
          return Names{"imsi", "length", "reason"};
        }},
       {"roaming",
-       [] {
-         return Names{"home_code", "network_code", "roaming", "reason"};
-       }},
+       [] { return Names{"home_code", "network_code", "roaming", "reason", "home_backend", "network_backend"}; }},
       {"features",
        [] {
          return Union({{"name"}, {"feature", "enabled"}});

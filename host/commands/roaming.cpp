@@ -76,6 +76,18 @@ RoamingReason ExplainRoaming(IPluginContainer& container, const Report& sim, con
   return {"different networks", true, true};
 }
 
+// The plugin that answers the SIM or the network role (its GetPluginName), null when the
+// container finds none: a loaded module may still serve no plugin.
+FieldValue AnsweredBy(Context& ctx, const char* role) {
+  const bool sim = std::strcmp(role, "sim") == 0;
+  const BackendDescriptor* backend = ctx.Backends().ForRole(role);
+  if (backend == nullptr ||
+      !Finds(ctx.Session().Container(), sim ? sibling_ids::kSimClassId : sibling_ids::kNetworkInfoClassId,
+             sim ? sibling_ids::kSimInterfaceId : sibling_ids::kNetworkInfoInterfaceId))
+    return nullptr;
+  return backend->plugin;
+}
+
 }  // namespace
 
 int RunRoaming(Context& ctx) {
@@ -85,7 +97,9 @@ int RunRoaming(Context& ctx) {
       ctx.Out().Record({{"home_code", std::string()},
                         {"network_code", std::string()},
                         {"roaming", false},
-                        {"reason", NoBackendText(role, *absent)}});
+                        {"reason", NoBackendText(role, *absent)},
+                        {"home_backend", AnsweredBy(ctx, "sim")},
+                        {"network_backend", AnsweredBy(ctx, "netinfo")}});
       return kExitFalse;
     }
   }
@@ -117,7 +131,9 @@ int RunRoaming(Context& ctx) {
   ctx.Out().Record({{"home_code", CodeOf(sim.text)},
                     {"network_code", CodeOf(net.text)},
                     {"roaming", roaming},
-                    {"reason", why.reason}});
+                    {"reason", why.reason},
+                    {"home_backend", AnsweredBy(ctx, "sim")},
+                    {"network_backend", AnsweredBy(ctx, "netinfo")}});
   // 0: a decision from the two codes (or one we cannot explain); 1: the neutral answer of a failure.
   if (why.fromCodes || !why.explained) return kExitOk;
   ctx.Out().Error("roaming: 'not roaming' is the answer of a failure: " + why.reason, kExitFalse);

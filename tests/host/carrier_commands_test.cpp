@@ -56,19 +56,19 @@ struct RoamingCase {
 TEST(CarrierCommands, RoamingShowsTheLibrarysDecisionAndItsReason) {
   const RoamingCase cases[] = {
       {"default", "", nullptr, 0,
-       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"26201","roaming":false,"reason":"same network"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"26201","roaming":false,"reason":"same network","home_backend":"SimCardPlugin","network_backend":"SimNetworkInfoPlugin"})"},
       {"roaming.json", "", "roaming.json", 0,
-       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"20801","roaming":true,"reason":"different networks"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"20801","roaming":true,"reason":"different networks","home_backend":"SimCardPlugin","network_backend":"SimNetworkInfoPlugin"})"},
       {"no-backends.json", "", "no-backends.json", 1,
-       R"({"command":"roaming","schema":1,"home_code":"","network_code":"","roaming":false,"reason":"no SIM plugin"})"},
+       R"({"command":"roaming","schema":1,"home_code":"","network_code":"","roaming":false,"reason":"no SIM plugin","home_backend":null,"network_backend":null})"},
       {"national pair", R"({"sim":{"imsi":"232071234567890"},"netinfo":{"network_code":"23203"}})", nullptr, 0,
-       R"({"command":"roaming","schema":1,"home_code":"23207","network_code":"23203","roaming":false,"reason":"national roaming pair 23203/23207"})"},
+       R"({"command":"roaming","schema":1,"home_code":"23207","network_code":"23203","roaming":false,"reason":"national roaming pair 23203/23207","home_backend":"SimCardPlugin","network_backend":"SimNetworkInfoPlugin"})"},
       {"short IMSI", R"({"sim":{"imsi":"2620"},"netinfo":{"network_code":"20801"}})", nullptr, 1,
-       R"({"command":"roaming","schema":1,"home_code":"2620","network_code":"20801","roaming":false,"reason":"IMSI shorter than 5 characters"})"},
+       R"({"command":"roaming","schema":1,"home_code":"2620","network_code":"20801","roaming":false,"reason":"IMSI shorter than 5 characters","home_backend":"SimCardPlugin","network_backend":"SimNetworkInfoPlugin"})"},
       {"network false",
        R"({"sim":{"imsi":"262019876543210"},"netinfo":{"network_code":"20801","faults":{"GetRegisteredNetwork":"fail"}}})",
        nullptr, 1,
-       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"","roaming":false,"reason":"the network-information plugin's GetRegisteredNetwork answered false"})"},
+       R"({"command":"roaming","schema":1,"home_code":"26201","network_code":"","roaming":false,"reason":"the network-information plugin's GetRegisteredNetwork answered false","home_backend":"SimCardPlugin","network_backend":"SimNetworkInfoPlugin"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,8 @@ TEST_F(MmHost, RealServesTheModemRolesFromModemManagerAsMmcliShowsThem) {
   const HostResult roaming = RunReal({"roaming"});
   ASSERT_EQ(roaming.exitCode, 0) << roaming.err << roaming.out;
   EXPECT_EQ(Json(roaming)["network_code"], modem.at("modem.3gpp.operator-code")) << roaming.out;
+  EXPECT_EQ(Json(roaming)["home_backend"], "ModemManagerSimPlugin") << roaming.out;
+  EXPECT_EQ(Json(roaming)["network_backend"], "ModemManagerNetworkInfoPlugin") << roaming.out;
 
   const HostResult status = RunReal({"status"});
   ASSERT_EQ(status.exitCode, 0) << status.err << status.out;
