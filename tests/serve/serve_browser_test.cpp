@@ -177,6 +177,8 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
   EXPECT_EQ(browser.Evaluate("document.getElementById('replay-line').hidden"), false);
   EXPECT_TRUE(browser.WaitFor("document.getElementById('home-code').textContent === '26201'", 10s));
   EXPECT_EQ(browser.Evaluate("document.getElementById('roaming').textContent"), "at home");
+  EXPECT_EQ(browser.Evaluate("document.getElementById('carrier-backends').textContent"),
+            "IMSI: SimCardPlugin; network: SimNetworkInfoPlugin");
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#status tbody tr').length"), 3);
   EXPECT_EQ(browser.Evaluate("document.querySelectorAll('#devices tbody tr').length"), 3);
   // The device of a connection shows that connection's state, not the listing's older one.

@@ -384,6 +384,8 @@ function renderCarrier(roaming, features) {
   }
   document.getElementById('home-code').textContent = roaming.home_code || '—';
   document.getElementById('network-code').textContent = roaming.network_code || '—';
+  document.getElementById('carrier-backends').textContent =
+    `IMSI: ${roaming.home_backend || 'no SIM plugin'}; network: ${roaming.network_backend || 'no network plugin'}`;
   document.getElementById('roaming-reason').textContent = roaming.reason || '';
   const names = Array.isArray(features.features) ? features.features.map((f) => f.name) : [];
   document.getElementById('features').textContent = names.length ? names.join(', ') : 'none enabled';
