@@ -1,19 +1,38 @@
 #include "host/check/check_roles.h"
 
-#include <netconnect/contracts/siblings.h>
+#include "host/session/sibling_roles.h"
 
 namespace netconnect::host::check {
 
+namespace {
+
+RoleKind KindOf(const SiblingRole& role) {
+  using netconnect::platform::TracedInterface;
+  switch (role.traced) {
+    case TracedInterface::Backend:
+      return RoleKind::Backend;
+    case TracedInterface::DeviceMgrNotify:
+      return RoleKind::DeviceMgr;
+    case TracedInterface::Sim:
+      return RoleKind::Sim;
+    case TracedInterface::NetworkInfo:
+      return RoleKind::NetInfo;
+  }
+  return RoleKind::Any;
+}
+
+}  // namespace
+
 const std::vector<RoleInfo>& AllRoles() {
-  using namespace sibling_ids;
-  static const std::vector<RoleInfo> roles = {
-      {"dialup", RoleKind::Backend, kDialUpClassId, {kDialUpInterfaceId}, 0},
-      {"wlan", RoleKind::Backend, kWiFiManClassId, {kWiFiManInterfaceId}, 1},
-      {"ndis", RoleKind::Backend, kNdisClassId, {kNdisInterfaceId}, 2},
-      {"devicemgr", RoleKind::DeviceMgr, kDeviceMgrClassId, {kDeviceMgrNotifyInterfaceId, kDeviceMgrInterfaceId}, -1},
-      {"sim", RoleKind::Sim, kSimClassId, {kSimInterfaceId}, -1},
-      {"netinfo", RoleKind::NetInfo, kNetworkInfoClassId, {kNetworkInfoInterfaceId}, -1},
-  };
+  static const std::vector<RoleInfo> roles = [] {
+    std::vector<RoleInfo> read;
+    for (const SiblingRole& role : SiblingRoles()) {
+      std::vector<int> ids = {role.interfaceId};
+      ids.insert(ids.end(), role.alsoAnswers.begin(), role.alsoAnswers.end());
+      read.push_back({role.name, KindOf(role), role.classId, ids, role.connectType});
+    }
+    return read;
+  }();
   return roles;
 }
 

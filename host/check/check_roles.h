@@ -1,5 +1,6 @@
 #pragma once
-// The sibling roles `check` knows: what each must answer and how it is driven.
+// The sibling roles as `check` drives them, read from the host's one role table: what
+// each must answer, and which checks apply to it.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "host/check/check_help.h"
 #include "host/cli/connection_names.h"
 #include "host/commands/commands.h"
+#include "host/session/sibling_roles.h"
 
 namespace netconnect::host {
 
@@ -226,13 +227,7 @@ const std::vector<Command>& AllCommands() {
       {"check",
        "check sibling libraries against the contract",
        CheckHelp(),
-       {{"--role",
-         "ROLE",
-         "check only this role (repeatable)",
-         {"dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo"},
-         0,
-         false,
-         true},
+       {{"--role", "ROLE", "check only this role (repeatable)", SiblingRoleList(), 0, false, true},
         {"--timeout", "SECONDS", "the time each check may take (default 5)"}},
        {},
        RunCheck},

@@ -1,7 +1,19 @@
 // The options of the whole run. A new one is one entry here; the run reads it in run.cpp.
 #include "host/cli/command_model.h"
+#include "host/session/sibling_roles.h"
 
 namespace netconnect::host {
+
+namespace {
+
+// What --backend completes to: each role, with the "=" its library path follows.
+std::vector<std::string> RoleAssignments() {
+  std::vector<std::string> words = SiblingRoleList();
+  for (auto& word : words) word += "=";
+  return words;
+}
+
+}  // namespace
 
 const std::vector<OptionDecl>& GlobalOptions() {
   static const std::vector<OptionDecl> options = {
@@ -23,16 +35,12 @@ const std::vector<OptionDecl>& GlobalOptions() {
       {"--scenario", "FILE",
        "run the simulated siblings on this scenario (JSON, see docs/scenario-format.md)\n"
        "instead of the built-in scenarios/default.json"},
-      {"--backend",
-       "ROLE=PATH",
+      {"--backend", "ROLE=PATH",
        "load your own sibling plugin library for ROLE (dialup, wlan, ndis, devicemgr,\n"
        "sim or netinfo) in place of the simulated one; once per role. It must export\n"
        "CreatePlugin and ReleasePlugin and answer the role's class id. A PATH without a\n"
        "slash names a file in the current folder (as --plugin does)",
-       {"dialup=", "wlan=", "ndis=", "devicemgr=", "sim=", "netinfo="},
-       0,
-       false,
-       true},
+       RoleAssignments(), 0, false, true},
       {"--real", "",
        "load only real back-ends: for each role the module of the sibling folder that says it\n"
        "reports this machine's facts and can work here (network interfaces always, the AT\n"

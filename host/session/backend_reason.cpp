@@ -2,23 +2,16 @@
 
 #include <netconnect/contracts/siblings.h>
 
-#include "host/session/sibling_set.h"
+#include "host/session/sibling_roles.h"
 
 namespace netconnect::host {
 
 INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& container, const std::string& role) {
-  const int interfaceId = role == "dialup" ? sibling_ids::kDialUpInterfaceId
-                          : role == "wlan" ? sibling_ids::kWiFiManInterfaceId
-                          : role == "ndis" ? sibling_ids::kNdisInterfaceId
-                                           : -1;
-  if (interfaceId < 0) return nullptr;
-  for (const auto& [name, classId] : SiblingSet::Roles()) {
-    IBaseInterface* found = nullptr;
-    if (name == role && container.QueryPluginInterface(classId.c_str(), interfaceId, &found)) {
-      return static_cast<INetConnectBase*>(found);
-    }
-  }
-  return nullptr;
+  const SiblingRole* found = FindSiblingRole(role);
+  if (found == nullptr || !found->Connection()) return nullptr;
+  IBaseInterface* object = nullptr;
+  if (!container.QueryPluginInterface(found->classId.c_str(), found->interfaceId, &object)) return nullptr;
+  return static_cast<INetConnectBase*>(object);
 }
 
 std::string LastErrorText(netconnect::platform::PluginContainer& container, const BackendDescriptor& descriptor,

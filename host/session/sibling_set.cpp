@@ -6,55 +6,27 @@
 #include <exception>
 
 #include "host/session/library_path.h"
+#include "host/session/sibling_roles.h"
 #include "platform/siblings/sim_world.h"
 
 namespace netconnect::host {
 
 const std::vector<std::pair<std::string, std::string>>& SiblingSet::Roles() {
-  static const std::vector<std::pair<std::string, std::string>> roles = {
-      {"dialup", sibling_ids::kDialUpClassId}, {"wlan", sibling_ids::kWiFiManClassId},
-      {"ndis", sibling_ids::kNdisClassId},     {"devicemgr", sibling_ids::kDeviceMgrClassId},
-      {"sim", sibling_ids::kSimClassId},       {"netinfo", sibling_ids::kNetworkInfoClassId},
-  };
+  static const std::vector<std::pair<std::string, std::string>> roles = [] {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& role : SiblingRoles()) pairs.emplace_back(role.name, role.classId);
+    return pairs;
+  }();
   return roles;
-}
-
-std::string SimulatedSiblingPath(const std::string& simDir, const std::string& role) {
-  return simDir + "/libsim_" + (role == "sim" ? std::string("simcard") : role) + ".so";
-}
-
-bool IsSiblingRole(const std::string& name) {
-  const auto& roles = SiblingSet::Roles();
-  return std::any_of(roles.begin(), roles.end(), [&](const auto& role) { return role.first == name; });
-}
-
-std::vector<std::string> SiblingRoleList() {
-  std::vector<std::string> names;
-  for (const auto& role : SiblingSet::Roles()) names.push_back(role.first);
-  return names;
-}
-
-std::string SiblingRoleNames() {
-  const auto& roles = SiblingSet::Roles();
-  std::string names;
-  for (std::size_t i = 0; i < roles.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == roles.size() ? " or " : ", ") + roles[i].first;
-  }
-  return names;
 }
 
 namespace {
 
-// The interfaces of each role that the plugin calls, so their proxies know what they wrap.
+// The interface of the role that the plugin calls, so its proxy knows what it wraps.
 std::map<int, netconnect::platform::TracedInterface> TracedInterfaces(const std::string& role) {
-  using netconnect::platform::TracedInterface;
-  if (role == "dialup") return {{sibling_ids::kDialUpInterfaceId, TracedInterface::Backend}};
-  if (role == "wlan") return {{sibling_ids::kWiFiManInterfaceId, TracedInterface::Backend}};
-  if (role == "ndis") return {{sibling_ids::kNdisInterfaceId, TracedInterface::Backend}};
-  if (role == "devicemgr") return {{sibling_ids::kDeviceMgrNotifyInterfaceId, TracedInterface::DeviceMgrNotify}};
-  if (role == "sim") return {{sibling_ids::kSimInterfaceId, TracedInterface::Sim}};
-  if (role == "netinfo") return {{sibling_ids::kNetworkInfoInterfaceId, TracedInterface::NetworkInfo}};
-  return {};
+  const SiblingRole* found = FindSiblingRole(role);
+  if (found == nullptr) return {};
+  return {{found->interfaceId, found->traced}};
 }
 
 }  // namespace

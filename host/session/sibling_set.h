@@ -11,24 +11,16 @@
 
 #include "host/session/backend_choice.h"
 #include "host/session/backend_directory.h"
+#include "host/session/sibling_roles.h"
 #include "platform/container/plugin_container.h"
 #include "platform/container/plugin_library.h"
 #include "platform/tracing/tracing_plugin.h"
 
 namespace netconnect::host {
 
-// The simulated sibling of `role` in `simDir` (the "sim" role is the simcard plugin).
-std::string SimulatedSiblingPath(const std::string& simDir, const std::string& role);
-// Whether `name` is one of SiblingSet::Roles().
-bool IsSiblingRole(const std::string& name);
-// "dialup, wlan, ndis, devicemgr, sim or netinfo": the roles, for messages that list them.
-std::string SiblingRoleNames();
-// The roles' names, in that order.
-std::vector<std::string> SiblingRoleList();
-
 class SiblingSet {
  public:
-  // Role ("dialup", "wlan", "ndis", "devicemgr", "sim", "netinfo") and the class id it must answer.
+  // Each role of SiblingRoles() and the class id it must answer, in that order.
   static const std::vector<std::pair<std::string, std::string>>& Roles();
 
   // Loads every role: the library in `overrides` for that role, or the simulated one
