@@ -68,7 +68,8 @@ int RunRecord(Context& ctx) {
     const bool simulated = netconnect::sim::TimelinePlayer::SpeaksForEveryBackend();
     watch.Restart();
     recorder.Start(count ? static_cast<std::size_t>(*count) : 0);
-    scope.Timeline().Start();
+    // Each event printed and written whole before the next, so the file keeps the printed order.
+    scope.Timeline().Start(1.0, netconnect::sim::TimelineOrder::Whole);
     std::optional<Clock::time_point> deadline;
     if (timeout > 0) deadline = Clock::now() + std::chrono::seconds(timeout);
     end = watch.Wait(deadline, simulated ? &scope.Timeline() : nullptr, RunStopToken(),

@@ -1,5 +1,6 @@
 #include "platform/siblings/sim_timeline.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -15,26 +16,42 @@ bool TimelinePlayer::SpeaksForEveryBackend() {
   return FindBackend("dialup") != nullptr && FindBackend("wlan") != nullptr && FindBackend("ndis") != nullptr;
 }
 
-void TimelinePlayer::Start(double speed) { Start(World::Instance().Snapshot()->timeline, speed); }
+void TimelinePlayer::Start(double speed, TimelineOrder order) {
+  Start(World::Instance().Snapshot()->timeline, speed, order);
+}
 
-void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline, double speed) {
+void TimelinePlayer::Start(const std::vector<TimelineEvent>& timeline, double speed, TimelineOrder order) {
   Stop();
   const auto scaled = [speed](long long ms) {
     if (speed <= 0) return std::chrono::steady_clock::duration::zero();
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double, std::milli>(static_cast<double>(ms) / speed));
   };
-  const bool ordered = !timeline.empty() && timeline.front().atMs.has_value();
-  // Each back-end's events in timeline order; a map keeps the thread order stable.
-  std::map<std::string, std::vector<Scheduled>> perBackend;
+  const bool offsets = !timeline.empty() && timeline.front().atMs.has_value();
+  const bool ordered = offsets || order == TimelineOrder::Whole;
+  // The events that will be played, each with its time from the start, in timeline order.
+  struct Due {
+    long long at;
+    const TimelineEvent* event;
+  };
+  std::vector<Due> dues;
   std::map<std::string, long long> sinceStart;  // per back-end, for delays
-  std::size_t places = 0;
   for (const auto& event : timeline) {
     SimBackend* backend = FindBackend(event.backend);
     if (backend == nullptr || !backend->Present()) continue;  // its place is not waited for
-    const long long at = ordered ? event.atMs.value_or(0) : (sinceStart[event.backend] += event.delayMs);
-    perBackend[event.backend].push_back(
-        {scaled(at), ordered ? std::optional<std::size_t>(places++) : std::nullopt, event});
+    dues.push_back({offsets ? event.atMs.value_or(0) : (sinceStart[event.backend] += event.delayMs), &event});
+  }
+  // Offsets are in order already; delays give each back-end its own clock, merged here.
+  // Stable, so a back-end's own events keep their order and ties keep the timeline's.
+  if (ordered && !offsets) {
+    std::stable_sort(dues.begin(), dues.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+  }
+  // Each back-end's events in its own order; a map keeps the thread order stable.
+  std::map<std::string, std::vector<Scheduled>> perBackend;
+  std::size_t places = 0;
+  for (const auto& [at, event] : dues) {
+    perBackend[event->backend].push_back(
+        {scaled(at), ordered ? std::optional<std::size_t>(places++) : std::nullopt, *event});
   }
 
   std::lock_guard lock(m_mutex);

@@ -9,6 +9,11 @@
 // waits for the one before it, whichever back-end that was. Back-ends whose library is not
 // loaded, or that the scenario leaves absent, are skipped with their events.
 //
+// With TimelineOrder::Whole a timeline timed by delays is reported in one order as well:
+// by due time, and in the timeline's order among events due at once. A host that hears
+// every event on more than one path (record: printed and written) then sees each event
+// whole before the next, whichever back-end reports it.
+//
 // `speed` scales the pace: 2 plays twice as fast, 0 reports each event as soon as the
 // one before it has been reported.
 //
@@ -32,6 +37,10 @@ namespace netconnect::sim {
 
 class SimBackend;
 
+// Whether events of different back-ends wait for each other: always for a timeline timed
+// by offsets; for one timed by delays only when Whole is asked for.
+enum class TimelineOrder { PerBackend, Whole };
+
 class NC_PLATFORM_API TimelinePlayer {
  public:
   TimelinePlayer() = default;
@@ -40,9 +49,10 @@ class NC_PLATFORM_API TimelinePlayer {
   TimelinePlayer& operator=(const TimelinePlayer&) = delete;
 
   // Plays the current scenario's timeline; a play still running is stopped first.
-  void Start(double speed = 1.0);
+  void Start(double speed = 1.0, TimelineOrder order = TimelineOrder::PerBackend);
   // Plays `timeline`; a play still running is stopped first.
-  void Start(const std::vector<TimelineEvent>& timeline, double speed = 1.0);
+  void Start(const std::vector<TimelineEvent>& timeline, double speed = 1.0,
+             TimelineOrder order = TimelineOrder::PerBackend);
   // Wakes and joins every thread; events not yet reported are dropped.
   void Stop();
 
