@@ -2,6 +2,7 @@
 // status answer as the modem's script says, and a modem that fails ends in a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/backends/case_label.h"
@@ -35,11 +37,13 @@ std::vector<ModemRule> Registered(const std::string& imsi, const std::string& ne
   };
 }
 
-HostResult RunReal(const ModemEmulator& modem, std::vector<std::string> args) {
+HostResult RunReal(const ModemEmulator& modem, std::vector<std::string> args,
+                   std::chrono::milliseconds timeout = std::chrono::milliseconds(300)) {
   args.insert(args.begin(), {"--real", "--json"});
-  return RunHost(NC_TEST_HOST, args,
-                 {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=300",
-                  "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
+  return RunHost(
+      NC_TEST_HOST, args,
+      {"NETCONNECT_MODEM_PORT=" + modem.Port(), "NETCONNECT_MODEM_TIMEOUT_MS=" + std::to_string(timeout.count()),
+       "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"});
 }
 
 nlohmann::json Json(const HostResult& result) {
@@ -146,15 +150,35 @@ TEST(RealModemHost, ReadyAndStatusFollowTheRegistration) {
   EXPECT_TRUE(found) << status.out;
 }
 
+// The time a host run takes, and its result.
+template <typename Run>
+std::pair<std::chrono::steady_clock::duration, HostResult> Timed(Run run) {
+  const auto start = std::chrono::steady_clock::now();
+  HostResult result = run();
+  return {std::chrono::steady_clock::now() - start, std::move(result)};
+}
+
+// Against the same command with no port to wait on, run just before and just after: the
+// host's own start, however loaded the machine. The few waits of 100 ms add little to it;
+// the 3 s default, if the timeout were ignored, adds 3 s to each wait.
 TEST(RealModemHost, AModemThatNeverAnswersEndsInFailureWithinTheTimeout) {
   ModemEmulator modem({{{kModemInit, {}, 0ms, ModemRule::Action::Silent}}});
-  const auto start = std::chrono::steady_clock::now();
-  const HostResult imsi = RunReal(modem, {"imsi"});
-  EXPECT_EQ(imsi.exitCode, 1) << imsi.err << imsi.out;
-  const HostResult ready = RunReal(modem, {"ready", "--type", "dialup"});
-  EXPECT_EQ(ready.exitCode, 1) << ready.err << ready.out;
-  // Two runs of one command timeout each, and the host's own start.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  const std::vector<std::string> noPort = {"NETCONNECT_MODEM_PORT=",
+                                           "NETCONNECT_DATA_DIR=/nonexistent/netconnect-test"};
+  for (const auto& command :
+       {std::vector<std::string>{"imsi"}, std::vector<std::string>{"ready", "--type", "dialup"}}) {
+    std::vector<std::string> args = {"--real", "--json"};
+    args.insert(args.end(), command.begin(), command.end());
+    const auto before = Timed([&] { return RunHost(NC_TEST_HOST, args, noPort); });
+    const auto silent = Timed([&] { return RunReal(modem, command, 100ms); });
+    const auto after = Timed([&] { return RunHost(NC_TEST_HOST, args, noPort); });
+    EXPECT_EQ(silent.second.exitCode, 1) << silent.second.err << silent.second.out;
+    const auto start = std::max(before.first, after.first);
+    EXPECT_LT(silent.first - start, 2500ms)
+        << command.front() << ": " << std::chrono::duration_cast<std::chrono::milliseconds>(silent.first).count()
+        << " ms, the host's start alone " << std::chrono::duration_cast<std::chrono::milliseconds>(start).count()
+        << " ms";
+  }
 }
 
 TEST(RealModemHost, EveryRoleOfTheModemPassesCheck) {
