@@ -138,6 +138,48 @@ TEST_F(Timeline, OffsetsFromTheStartAreReportedInTheTimelinesOrderAtAnySpeed) {
   }
 }
 
+// Asked for one order, a timeline of delays comes out by due time across the back-ends'
+// threads, ties in the timeline's order, however fast it is played.
+TEST_F(Timeline, DelaysInOneOrderAreReportedByDueTimeAcrossBackends) {
+  netconnect::sim::Scenario scenario;
+  scenario.dialup.present = false;
+  Start(scenario);
+  // Due at once: only the timeline's order tells them apart.
+  const char* const backends[] = {"wlan", "ndis", "dialup", "ndis", "wlan", "wlan"};
+  std::vector<netconnect::sim::TimelineEvent> atOnce;
+  std::vector<std::string> inTheirOrder;
+  for (int i = 0; i < 600; ++i) {
+    const std::string backend = backends[i % 6];
+    atOnce.push_back(MessageEvent(backends[i % 6], backend + " " + std::to_string(i)));
+    if (backend != "dialup") inTheirOrder.push_back(atOnce.back().message);
+  }
+  struct Case {
+    const char* what;
+    std::vector<netconnect::sim::TimelineEvent> timeline;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"due at once", atOnce, inTheirOrder},
+      {"a later one first in the file",
+       {MessageEvent("wlan", "wlan at 20", 20), MessageEvent("ndis", "ndis at 10", 10),
+        MessageEvent("wlan", "wlan at 20 again"), MessageEvent("ndis", "ndis at 20", 10),
+        MessageEvent("ndis", "ndis at 30", 10)},
+       {"ndis at 10", "wlan at 20", "wlan at 20 again", "ndis at 20", "ndis at 30"}},
+  };
+  for (const auto& c : cases) {
+    for (const double speed : {0.0, 1e6}) {
+      SCOPED_TRACE(std::string(c.what) + " at speed " + std::to_string(speed));
+      Recorder recorder;
+      ASSERT_TRUE(service->RegisterNetConnectEvent(&recorder));
+      netconnect::sim::TimelinePlayer player;
+      player.Start(c.timeline, speed, netconnect::sim::TimelineOrder::Whole);
+      ASSERT_TRUE(player.WaitUntilFinished(std::chrono::minutes(1)));
+      EXPECT_EQ(recorder.Seen(), c.expected);
+      EXPECT_TRUE(service->UnRegisterNetConnectEvent(&recorder));
+    }
+  }
+}
+
 TEST_F(Timeline, StopEndsThreadsWaitingForTheirTurn) {
   Start();
   Recorder recorder;
