@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,24 @@ class Recorder final : public INetConnectEvent {
 };
 
 class Timeline : public netconnect::test::ServiceTest {};
+
+// Many events taking turns across the back-ends, and what they report with dial-up absent,
+// in the timeline's order. With `offsetsFrom`, timed by offsets four to a millisecond.
+struct InterleavedTimeline {
+  std::vector<netconnect::sim::TimelineEvent> timeline;
+  std::vector<std::string> reported;
+};
+InterleavedTimeline Interleaved(std::optional<int> offsetsFrom) {
+  const char* const backends[] = {"wlan", "ndis", "dialup", "ndis", "wlan", "wlan"};
+  InterleavedTimeline out;
+  for (int i = 0; i < 600; ++i) {
+    const std::string backend = backends[i % 6];
+    out.timeline.push_back(MessageEvent(backends[i % 6], backend + " " + std::to_string(i)));
+    if (offsetsFrom) out.timeline.back().atMs = *offsetsFrom + i / 4;
+    if (backend != "dialup") out.reported.push_back(out.timeline.back().message);
+  }
+  return out;
+}
 
 TEST_F(Timeline, EachBackendReportsItsEventsInOrderFromItsOwnThread) {
   Start();
@@ -115,16 +134,8 @@ TEST_F(Timeline, OffsetsFromTheStartAreReportedInTheTimelinesOrderAtAnySpeed) {
   netconnect::sim::Scenario scenario;
   scenario.dialup.present = false;
   Start(scenario);
-  const char* const backends[] = {"wlan", "ndis", "dialup", "ndis", "wlan", "wlan"};
-  std::vector<netconnect::sim::TimelineEvent> timeline;
-  std::vector<std::string> expected;
-  for (int i = 0; i < 600; ++i) {
-    const std::string backend = backends[i % 6];
-    // An hour in, by the recorded clock: only the speed makes it play now.
-    timeline.push_back(MessageEvent(backends[i % 6], backend + " " + std::to_string(i)));
-    timeline.back().atMs = 3'600'000 + i / 4;
-    if (backend != "dialup") expected.push_back(timeline.back().message);
-  }
+  // An hour in, by the recorded clock: only the speed makes it play now.
+  const auto [timeline, expected] = Interleaved(3'600'000);
   for (const double speed : {0.0, 1e6}) {
     SCOPED_TRACE(speed);
     Recorder recorder;
@@ -145,14 +156,7 @@ TEST_F(Timeline, DelaysInOneOrderAreReportedByDueTimeAcrossBackends) {
   scenario.dialup.present = false;
   Start(scenario);
   // Due at once: only the timeline's order tells them apart.
-  const char* const backends[] = {"wlan", "ndis", "dialup", "ndis", "wlan", "wlan"};
-  std::vector<netconnect::sim::TimelineEvent> atOnce;
-  std::vector<std::string> inTheirOrder;
-  for (int i = 0; i < 600; ++i) {
-    const std::string backend = backends[i % 6];
-    atOnce.push_back(MessageEvent(backends[i % 6], backend + " " + std::to_string(i)));
-    if (backend != "dialup") inTheirOrder.push_back(atOnce.back().message);
-  }
+  const auto [atOnce, inTheirOrder] = Interleaved(std::nullopt);
   struct Case {
     const char* what;
     std::vector<netconnect::sim::TimelineEvent> timeline;
