@@ -173,6 +173,17 @@ class MmDaemonFixture : public ::testing::Test {
     return shown;
   }
 
+  // mmcli's view of the modem's connected bearer (earlier calls leave bearers of their
+  // own); empty when none is connected.
+  static std::map<std::string, std::string> ConnectedBearer() {
+    for (const auto& [key, path] : Mmcli("-m 0")) {
+      if (key.rfind("modem.generic.bearers.value[", 0) != 0) continue;
+      auto bearer = Mmcli("-b " + path);
+      if (bearer["bearer.status.connected"] == "yes") return bearer;
+    }
+    return {};
+  }
+
   void SetUp() override { ASSERT_TRUE(s_ready) << "ModemManager did not set the peer up; see " << s_dir << "/mm.log"; }
   // The tests share the daemon: each leaves it as it found it, the modem registered home
   // and not connected, restarting the daemon where that is not enough.

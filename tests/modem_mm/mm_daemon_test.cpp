@@ -140,17 +140,6 @@ TEST_F(MmDaemon, ModemManagerGoneAndBackIsToldOnceAndAnsweredMeanwhile) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "message ModemManager is back on the system bus"), 1);
 }
 
-// mmcli's view of the modem's connected bearer (earlier calls leave bearers of their own);
-// empty when none is connected.
-std::map<std::string, std::string> ConnectedBearer() {
-  for (const auto& [key, path] : MmDaemonFixture::Mmcli("-m 0")) {
-    if (key.rfind("modem.generic.bearers.value[", 0) != 0) continue;
-    auto bearer = MmDaemonFixture::Mmcli("-b " + path);
-    if (bearer["bearer.status.connected"] == "yes") return bearer;
-  }
-  return {};
-}
-
 struct ConnectCase {
   const char* name;
   bool authorised;      // what polkit answers ModemManager
@@ -176,9 +165,9 @@ TEST_P(MmDaemonConnect, AnswersAtOnceAndTellsTheOutcomeWithoutThePassword) {
   for (const auto& line : sink.Lines()) EXPECT_EQ(line.find("secret-password"), std::string::npos) << line;
   if (c.error == kMmOk) {
     // mmcli shows the bearer connected with our APN; the record says connected.
-    const auto bearer = ConnectedBearer();
-    EXPECT_EQ(bearer.at("bearer.status.connected"), "yes") << Told(sink);
-    EXPECT_EQ(bearer.at("bearer.properties.apn"), "internet.example");
+    auto bearer = ConnectedBearer();
+    EXPECT_EQ(bearer["bearer.status.connected"], "yes") << Told(sink);
+    EXPECT_EQ(bearer["bearer.properties.apn"], "internet.example");
     EXPECT_EQ(Mmcli("-m 0").at("modem.generic.state"), "connected");
     EXPECT_TRUE(sink.WaitFor("state " + Peer().Path() + " " + std::to_string(kDialupConnected) + " " +
                                  std::to_string(NETCONNECT_DATA::CONNECT_TYPE_DIALUP),

@@ -89,6 +89,21 @@ TEST_F(MmHost, EveryModemManagerRolePassesCheckWithRealEvents) {
     EXPECT_NE(result.out.find(std::string("PASS ") + role), std::string::npos) << result.out;
 }
 
+TEST_F(MmHost, ConnectDialupMakesMmcliShowTheBearerConnected) {
+  const HostResult connect = RunReal({"connect", "--type", "dialup", "--param", "internet.example", "--wait", "30"});
+  EXPECT_EQ(connect.exitCode, 0) << connect.out << connect.err;
+  EXPECT_EQ(Json(connect)["outcome"], "connected") << connect.out;
+  EXPECT_EQ(MmcliOnceShowing("modem.generic.state", "connected")["modem.generic.state"], "connected");
+  auto bearer = ConnectedBearer();
+  EXPECT_EQ(bearer["bearer.status.connected"], "yes") << "mmcli shows no connected bearer";
+  EXPECT_EQ(bearer["bearer.properties.apn"], "internet.example");
+  const HostResult status = RunReal({"status"});
+  EXPECT_NE(status.out.find(R"("state_name":"connected")"), std::string::npos) << status.out;
+  const HostResult disconnect = RunReal({"disconnect", "--type", "dialup"});
+  EXPECT_EQ(disconnect.exitCode, 0) << disconnect.out << disconnect.err;
+  EXPECT_EQ(MmcliOnceShowing("modem.generic.state", "registered")["modem.generic.state"], "registered");
+}
+
 TEST_F(MmHost, AnExplicitModemPortLeavesTheModemRolesToTheAtModem) {
   const HostResult status = RunReal({"status"}, "/nonexistent/ttyUSB9");
   EXPECT_EQ(status.out.find("ModemManager"), std::string::npos) << status.out << status.err;
