@@ -324,32 +324,32 @@ void BusClient::OnManagedObjects(unsigned generation, const Reply& reply) {
     return;
   }
   m_staged = ObjectsOf(reply.values[0]);
-  for (const auto& [path, interfaces] : m_staged) StartFetches(path, interfaces, true);
+  for (const auto& [path, interfaces] : m_staged) StartFetches(path, interfaces, FetchInto::Staged);
   if (m_stagedFetches == 0) FinishResync();
 }
 
-void BusClient::StartFetches(const std::string& path, const Interfaces& interfaces, bool staged) {
+void BusClient::StartFetches(const std::string& path, const Interfaces& interfaces, FetchInto into) {
+  const bool staged = into == FetchInto::Staged;
   for (const Fetch& fetch : m_watch.fetches) {
     if (interfaces.count(fetch.interface) == 0) continue;
     if (staged) ++m_stagedFetches;
     const unsigned generation = m_generation;
-    Send({path,
-          fetch.interface,
-          fetch.method,
-          {},
-          [this, generation, staged, path, fetch](const Reply& reply) {
-            OnFetched(generation, staged, path, fetch, reply);
-          },
-          {}});
+    Send(
+        {path,
+         fetch.interface,
+         fetch.method,
+         {},
+         [this, generation, into, path, fetch](const Reply& reply) { OnFetched(generation, into, path, fetch, reply); },
+         {}});
   }
 }
 
-void BusClient::OnFetched(unsigned generation, bool staged, const std::string& path, const Fetch& fetch,
+void BusClient::OnFetched(unsigned generation, FetchInto into, const std::string& path, const Fetch& fetch,
                           const Reply& reply) {
   if (generation != m_generation) return;
   const Value value = reply.Ok() && !reply.values.empty() ? reply.values[0] : Value();
   const Properties changed{{fetch.property, value}};
-  if (staged) {
+  if (into == FetchInto::Staged) {
     ChangeProperties(m_staged, path, fetch.interface, changed, {});
     if (--m_stagedFetches == 0 && m_resyncing) FinishResync();
     return;
@@ -426,7 +426,7 @@ void BusClient::OnSignal(sd_bus_message* message) {
       edit([&](Objects& objects) { AddInterfaces(objects, *object, added); });
       std::vector<std::string> names;
       for (const auto& entry : added) names.push_back(entry.first);
-      StartFetches(*object, added, staged);
+      StartFetches(*object, added, staged ? FetchInto::Staged : FetchInto::Live);
       if (!staged) Report({Change::Kind::Added, *object, {}, std::move(names)});
     } else if (member == "InterfacesRemoved") {
       const std::vector<std::string> names = StringsOf(args[1]);
@@ -453,7 +453,7 @@ void BusClient::OnSignal(sd_bus_message* message) {
   for (const Fetch& fetch : m_watch.fetches) {
     if (interface == fetch.interface && member == fetch.updated) {
       const Interfaces only{{fetch.interface, {}}};
-      StartFetches(path, only, staged);
+      StartFetches(path, only, staged ? FetchInto::Staged : FetchInto::Live);
     }
   }
 }

@@ -120,8 +120,10 @@ class BusClient {
   void OnSignal(sd_bus_message* message);
   void OnOwnerChanged(sd_bus_message* message);
   void OnManagedObjects(unsigned generation, const Reply& reply);
-  void StartFetches(const std::string& path, const Interfaces& interfaces, bool staged);
-  void OnFetched(unsigned generation, bool staged, const std::string& path, const Fetch& fetch, const Reply& reply);
+  // Where a fetch's answer goes: the copy a resync is learning, or the live one (reported).
+  enum class FetchInto { Staged, Live };
+  void StartFetches(const std::string& path, const Interfaces& interfaces, FetchInto into);
+  void OnFetched(unsigned generation, FetchInto into, const std::string& path, const Fetch& fetch, const Reply& reply);
   void FinishResync();
   void Report(const Change& change);
   static int OnMessage(sd_bus_message* message, void* self, sd_bus_error* error);

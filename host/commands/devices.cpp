@@ -24,7 +24,7 @@ ListRow FromRecord(const _ST_NETCONNECT_DEVICE& r) {
 
 }  // namespace
 
-std::vector<std::string> DeviceFields() { return NamedColumns(kDeviceColumns, true); }
+std::vector<std::string> DeviceFields() { return NamedColumns(kDeviceColumns, SourceColumns::Shown); }
 
 int RunDevices(Context& ctx) {
   return ListRecords(ctx, RecordList<INetConnectDeviceList, _ST_NETCONNECT_DEVICE>{

@@ -10,7 +10,7 @@ namespace netconnect::host {
 namespace {
 
 ListRows WithNames(const ListRows& rows, const std::vector<std::string>& columns, const BackendDirectory& backends,
-                   bool withSource) {
+                   SourceColumns source) {
   std::size_t stateAt = 0;
   std::size_t typeAt = 0;
   for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -29,7 +29,7 @@ ListRows WithNames(const ListRows& rows, const std::vector<std::string>& columns
       if (c == stateAt) named.back().push_back(backend ? backend->StateName(state) : FieldValue(nullptr));
       if (c == typeAt) named.back().push_back(ConnectTypeName(type));
     }
-    if (withSource) {
+    if (source == SourceColumns::Shown) {
       named.back().push_back(backend ? FieldValue(backend->source) : FieldValue(nullptr));
       named.back().push_back(backend ? FieldValue(backend->plugin) : FieldValue(nullptr));
     }
@@ -40,21 +40,23 @@ ListRows WithNames(const ListRows& rows, const std::vector<std::string>& columns
 }  // namespace
 
 // People see the source only when the session mixes sources.
-std::vector<std::string> NamedColumns(const std::vector<std::string>& columns, bool withSource) {
+std::vector<std::string> NamedColumns(const std::vector<std::string>& columns, SourceColumns source) {
   std::vector<std::string> named;
   for (const auto& c : columns) {
     named.push_back(c);
     if (c == "state" || c == "type") named.push_back(c + "_name");
   }
-  if (withSource) named.insert(named.end(), {"source", "backend"});
+  if (source == SourceColumns::Shown) named.insert(named.end(), {"source", "backend"});
   return named;
 }
 
 void PrintList(Context& ctx, const char* name, const std::vector<std::string>& columns, const ListRows& rows,
                const std::string& how) {
   const BackendDirectory& backends = ctx.Backends();
-  const bool withSource = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources();
-  ctx.Out().Table(name, NamedColumns(columns, withSource), WithNames(rows, columns, backends, withSource));
+  const SourceColumns source = ctx.Out().Json() || ctx.Out().FieldsChosen() || backends.MixesSources()
+                                   ? SourceColumns::Shown
+                                   : SourceColumns::Left;
+  ctx.Out().Table(name, NamedColumns(columns, source), WithNames(rows, columns, backends, source));
   ctx.Out().Note(std::to_string(rows.size()) + " record(s), " + how);
 }
 

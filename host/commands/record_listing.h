@@ -30,9 +30,12 @@ struct RecordList {
   ListRow (*fromRecord)(const Record&);
 };
 
+// Whether a listing ends each row with where it came from ("source", "backend").
+enum class SourceColumns { Shown, Left };
+
 // The columns with "state_name" after "state" and "type_name" after "type", then where
-// each row came from when `withSource`.
-std::vector<std::string> NamedColumns(const std::vector<std::string>& columns, bool withSource);
+// each row came from when shown.
+std::vector<std::string> NamedColumns(const std::vector<std::string>& columns, SourceColumns source);
 
 // Prints the rows, with the names beside the numbers, and a note of how they were read.
 void PrintList(Context& ctx, const char* name, const std::vector<std::string>& columns, const ListRows& rows,

@@ -25,7 +25,7 @@ ListRow FromRecord(const _ST_NETCONNECT_STATUS& r) {
 
 }  // namespace
 
-std::vector<std::string> StatusFields() { return NamedColumns(kStatusColumns, true); }
+std::vector<std::string> StatusFields() { return NamedColumns(kStatusColumns, SourceColumns::Shown); }
 
 int RunStatus(Context& ctx) {
   return ListRecords(ctx, RecordList<INetConnectStatus, _ST_NETCONNECT_STATUS>{
