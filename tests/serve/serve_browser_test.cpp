@@ -125,13 +125,17 @@ class ServeInBrowser : public ::testing::Test {
   // Waits until the page has no re-read or redraw due, so a test may change what the next
   // one reads, and a button stays where it was found.
   static void Quiet(HeadlessChromium& browser) { ASSERT_TRUE(browser.WaitFor("!netconnect.busy()", 10s)); }
-  // Loads `scenario`, plays its timeline and waits until the page shows `shown`.
+  // Loads `scenario`, plays its timeline and waits until the page shows `shown`. What it
+  // shows may be true already: the page must also have heard the replay's own event, or
+  // its redraw could come after the caller's next look.
   static void PlayAndWait(ServeUnderTest& serve, HeadlessChromium& browser, netconnect::sim::Scenario scenario,
                           const std::string& shown) {
     Quiet(browser);
+    const std::string heard = browser.Evaluate("netconnect.events").dump();
     netconnect::sim::World::Instance().Load(std::move(scenario));
     Replay(serve);
-    EXPECT_TRUE(browser.WaitFor(shown, 10s)) << shown;
+    const std::string settled = "netconnect.events > " + heard + " && (" + shown + ")";
+    EXPECT_TRUE(browser.WaitFor(settled, 10s)) << settled;
   }
   static inline std::unique_ptr<HeadlessChromium> s_browser;
 };
