@@ -2,8 +2,9 @@
 // records at most 5x the time of 50,000, and a recording of 100,000 events (as record
 // writes it) at most 5x the time of 25,000. The floor is nlohmann's plain parse of the
 // same text, without the positions, duplicate-key checks and schema of ours. The peak
-// memory of a load is given per byte of its text.
+// memory of a load, and the heap a loaded scenario holds, are given per byte of its text.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,15 @@ std::string ShortRecordsText(long long records) {
   std::string text = R"({"name":"bench","wlan":{"status":[)";
   for (long long i = 0; i < records; ++i) text += i == 0 ? R"({"state":2})" : R"(,{"state":2})";
   return text + "]}}";
+}
+
+// The shortest timeline events: a state event without records.
+std::string ShortEventsText(long long events) {
+  std::string text = R"({"name":"bench","timeline":[)";
+  for (long long i = 0; i < events; ++i) {
+    text += i == 0 ? R"({"backend":"ndis","state":[]})" : R"(,{"backend":"ndis","state":[]})";
+  }
+  return text + "]}";
 }
 
 long long StatusKb(const std::string& field) {
@@ -84,6 +94,43 @@ void BM_ScenarioLoad_PeakMemoryShortRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ScenarioLoad_PeakMemoryShortRecords)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+void BM_ScenarioLoad_PeakMemoryShortEvents(benchmark::State& state) {
+  PeakMemory(state, ShortEventsText(state.range(0)));
+}
+BENCHMARK(BM_ScenarioLoad_PeakMemoryShortEvents)->Arg(300000)->Unit(benchmark::kMillisecond);
+
+// Every byte malloc has handed out and not taken back, mapped blocks included.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The heap a loaded scenario holds while it is kept, per byte of its text.
+void HeldMemory(benchmark::State& state, const std::string& text) {
+  double ratio = 0;
+  for (auto _ : state) {
+    const std::size_t before = HeapInUse();
+    const auto scenario = netconnect::host::ParseScenario(text, "bench.json");
+    const std::size_t after = HeapInUse();
+    benchmark::DoNotOptimize(scenario);
+    ratio = static_cast<double>(after > before ? after - before : 0) / static_cast<double>(text.size());
+  }
+  state.counters["held_bytes_per_file_byte"] = ratio;
+}
+
+void BM_ScenarioLoad_HeldMemory(benchmark::State& state) { HeldMemory(state, ScenarioText(state.range(0))); }
+BENCHMARK(BM_ScenarioLoad_HeldMemory)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_ScenarioLoad_HeldMemoryShortRecords(benchmark::State& state) {
+  HeldMemory(state, ShortRecordsText(state.range(0)));
+}
+BENCHMARK(BM_ScenarioLoad_HeldMemoryShortRecords)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_ScenarioLoad_HeldMemoryShortEvents(benchmark::State& state) {
+  HeldMemory(state, ShortEventsText(state.range(0)));
+}
+BENCHMARK(BM_ScenarioLoad_HeldMemoryShortEvents)->Arg(300000)->Unit(benchmark::kMillisecond);
+
 // Loads `text` again and again; `state.range(0)` items each time.
 void Load(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
@@ -111,7 +158,6 @@ std::string RecordingText(long long events) {
   netconnect::sim::Scenario recording;
   recording.name = "bench-recording";
   recording.ndis.stateNames = {{0, "down"}, {1, "waiting"}, {2, "up"}};
-  recording.timeline.reserve(static_cast<std::size_t>(events));
   for (long long i = 0; i < events; ++i) {
     netconnect::sim::TimelineEvent event;
     event.backend = "ndis";
