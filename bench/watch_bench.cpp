@@ -36,7 +36,6 @@ class CountingListener final : public INetConnectEvent {
 netconnect::sim::Scenario StateEvents(std::size_t count) {
   netconnect::sim::Scenario scenario;
   const char* backends[] = {"dialup", "wlan", "ndis"};
-  scenario.timeline.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     netconnect::sim::TimelineEvent event;
     event.backend = backends[i % 3];

@@ -120,26 +120,39 @@ std::string RecordingMask::Text(const std::string& text) {
 
 void RecordingMask::Apply(netconnect::sim::Scenario& scenario) {
   scenario.sim.imsi = Imsi(scenario.sim.imsi);
-  const auto status = [this](netconnect::sim::StatusRecord& r) {
-    r.profile = Text(r.profile);
-    r.device = Text(r.device);
+  // The lists are packed, so each is written again, record by masked record.
+  const auto status = [this](const netconnect::sim::StatusRecords& records) {
+    netconnect::sim::StatusRecords masked;
+    for (const auto& view : records) {
+      netconnect::sim::StatusRecord r = view.Record();
+      r.profile = Text(r.profile);
+      r.device = Text(r.device);
+      masked.push_back(r);
+    }
+    return masked;
   };
   for (auto* backend : {&scenario.dialup, &scenario.wlan, &scenario.ndis}) {
-    if (backend->status) {
-      for (auto& r : *backend->status) status(r);
-    }
+    if (backend->status) backend->status = status(*backend->status);
     if (backend->devices) {
-      for (auto& r : *backend->devices) {
+      netconnect::sim::DeviceRecords masked;
+      for (const auto& view : *backend->devices) {
+        netconnect::sim::DeviceRecord r = view.Record();
         r.device = Text(r.device);
         r.deviceType = Text(r.deviceType);
         r.mac = Mac(r.mac);
+        masked.push_back(r);
       }
+      backend->devices = std::move(masked);
     }
   }
-  for (auto& event : scenario.timeline) {
-    for (auto& r : event.records) status(r);
+  netconnect::sim::Timeline timeline;
+  for (const auto& view : scenario.timeline) {
+    netconnect::sim::TimelineEvent event = view.Record();
+    event.records = status(event.records);
     event.message = Text(event.message);
+    timeline.push_back(event);
   }
+  scenario.timeline = std::move(timeline);
   scenario.name = Text(scenario.name);
   scenario.description = Text(scenario.description);
 }

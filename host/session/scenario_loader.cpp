@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/siblings/fault_operations.h"
@@ -25,18 +26,19 @@ class ScenarioElements final : public JsonElementReader {
   ElementFn ElementsOf(const Pointer& path) override;
 
   // The records of the array `node` (read element by element before).
-  std::vector<netconnect::sim::StatusRecord> TakeStatus(const Node& node);
-  std::vector<netconnect::sim::DeviceRecord> TakeDevices(const Node& node);
-  std::vector<netconnect::sim::TimelineEvent> TakeTimeline() { return std::move(m_timeline); }
+  netconnect::sim::StatusRecords TakeStatus(const Node& node);
+  netconnect::sim::DeviceRecords TakeDevices(const Node& node);
+  netconnect::sim::Timeline TakeTimeline();
 
  private:
   void AddEvent(const Node& node, netconnect::sim::TimelineEvent event);
   enum class Kind { kNone, kStatus, kDevices, kTimeline };
   static Kind KindOf(const Pointer& path);
 
-  std::map<std::string, std::vector<netconnect::sim::StatusRecord>> m_status;  // by the array's path
-  std::map<std::string, std::vector<netconnect::sim::DeviceRecord>> m_devices;
-  std::vector<netconnect::sim::TimelineEvent> m_timeline;
+  std::map<std::string, netconnect::sim::StatusRecords> m_status;  // by the array's path
+  std::map<std::string, netconnect::sim::DeviceRecords> m_devices;
+  netconnect::sim::Timeline m_timeline;
+  std::optional<int> m_previousAt;  // the offset of the last event added
 };
 
 template <std::size_t N>
@@ -102,7 +104,7 @@ netconnect::sim::DeviceRecord ReadDevice(const Node& node) {
   return r;
 }
 
-std::vector<netconnect::sim::StatusRecord> ReadStatusList(const Node& node, ScenarioElements& elements) {
+netconnect::sim::StatusRecords ReadStatusList(const Node& node, ScenarioElements& elements) {
   node.ExpectArray("an array of status records");
   return elements.TakeStatus(node);
 }
@@ -140,6 +142,7 @@ void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b, Scenario
     } else {
       if (!status.Value().is_array()) status.Fail("an array of status records or null");
       b.status = ReadStatusList(status, elements);
+      b.status->ShrinkToFit();  // complete: the room kept for growing goes back
     }
   }
   if (node.Has("devices")) {
@@ -149,6 +152,7 @@ void ReadBackend(const Node& node, netconnect::sim::BackendScenario& b, Scenario
     } else {
       if (!devices.Value().is_array()) devices.Fail("an array of device records or null");
       b.devices = elements.TakeDevices(devices);
+      b.devices->ShrinkToFit();
     }
   }
   if (node.Has("faults")) b.faults = ReadFaults(node.Child("faults"), BackendOperations());
@@ -276,34 +280,35 @@ JsonElementReader::ElementFn ScenarioElements::ElementsOf(const Pointer& path) {
 // so they may not go back.
 void ScenarioElements::AddEvent(const Node& node, netconnect::sim::TimelineEvent event) {
   if (!m_timeline.empty()) {
-    const auto& previous = m_timeline.back();
-    if (previous.atMs.has_value() != event.atMs.has_value()) {
+    if (m_previousAt.has_value() != event.atMs.has_value()) {
       node.FailWith(R"(either every timeline event has "at_ms" or none has)");
     }
-    if (event.atMs && *event.atMs < *previous.atMs) {
-      node.Child("at_ms").Fail("an offset of at least the previous event's " + std::to_string(*previous.atMs) +
+    if (event.atMs && *event.atMs < *m_previousAt) {
+      node.Child("at_ms").Fail("an offset of at least the previous event's " + std::to_string(*m_previousAt) +
                                " ms (the timeline is played in its order)");
     }
   }
-  m_timeline.push_back(std::move(event));
+  m_previousAt = event.atMs;
+  m_timeline.push_back(event);
 }
 
 // The records gathered for the array at `node`'s path; none when it had no elements.
-template <typename Record>
-std::vector<Record> TakeGathered(std::map<std::string, std::vector<Record>>& gathered, const Node& node) {
+template <typename List>
+List TakeGathered(std::map<std::string, List>& gathered, const Node& node) {
   const auto it = gathered.find(node.Path().to_string());
   if (it == gathered.end()) return {};
-  std::vector<Record> records = std::move(it->second);
+  List records = std::move(it->second);
   gathered.erase(it);
   return records;
 }
 
-std::vector<netconnect::sim::StatusRecord> ScenarioElements::TakeStatus(const Node& node) {
-  return TakeGathered(m_status, node);
-}
+netconnect::sim::StatusRecords ScenarioElements::TakeStatus(const Node& node) { return TakeGathered(m_status, node); }
 
-std::vector<netconnect::sim::DeviceRecord> ScenarioElements::TakeDevices(const Node& node) {
-  return TakeGathered(m_devices, node);
+netconnect::sim::DeviceRecords ScenarioElements::TakeDevices(const Node& node) { return TakeGathered(m_devices, node); }
+
+netconnect::sim::Timeline ScenarioElements::TakeTimeline() {
+  m_timeline.ShrinkToFit();
+  return std::move(m_timeline);
 }
 
 }  // namespace

@@ -236,13 +236,13 @@ void ScenarioRecorder::Stop() {
 
 void ScenarioRecorder::Add(sim::TimelineEvent event) {
   std::lock_guard lock(m_mutex);
-  if (m_limit != 0 && m_scenario.timeline.size() >= m_limit) return;
+  if (m_limit != 0 && m_events.size() >= m_limit) return;
   const auto offset =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
   event.atMs = static_cast<int>(std::clamp<long long>(offset, 0, INT_MAX));
-  m_scenario.timeline.push_back(std::move(event));
+  m_events.push_back(std::move(event));
   // Dropped in batches, so each event is moved a bounded number of times.
-  auto& timeline = m_scenario.timeline;
+  auto& timeline = m_events;
   if (m_keepMost != 0 && timeline.size() >= 2 * m_keepMost) {
     timeline.erase(timeline.begin(), timeline.end() - static_cast<std::ptrdiff_t>(m_keepMost));
   }
@@ -257,17 +257,19 @@ void ScenarioRecorder::Add(sim::TimelineEvent event) {
 
 std::size_t ScenarioRecorder::Events() const {
   std::lock_guard lock(m_mutex);
-  return m_scenario.timeline.size();
+  return m_events.size();
 }
 
 bool ScenarioRecorder::WaitForEvents(std::size_t count, std::chrono::milliseconds wait) const {
   std::unique_lock lock(m_mutex);
-  return m_added.wait_for(lock, wait, [&] { return m_scenario.timeline.size() >= count; });
+  return m_added.wait_for(lock, wait, [&] { return m_events.size() >= count; });
 }
 
 sim::Scenario ScenarioRecorder::Scenario() const {
   std::lock_guard lock(m_mutex);
-  return m_scenario;
+  sim::Scenario recording = m_scenario;
+  recording.timeline = m_events;
+  return recording;
 }
 
 void ScenarioRecorder::KeepOnly(std::chrono::milliseconds span, std::size_t most) {
@@ -282,11 +284,10 @@ sim::Scenario ScenarioRecorder::Last(std::chrono::milliseconds span) const {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
   const long long from = std::max<long long>(0, now - span.count());
   sim::Scenario recording = m_scenario;
-  recording.timeline.clear();
-  for (const auto& event : m_scenario.timeline) {
+  for (sim::TimelineEvent event : m_events) {
     if (*event.atMs < from) continue;
+    event.atMs = static_cast<int>(*event.atMs - from);
     recording.timeline.push_back(event);
-    recording.timeline.back().atMs = static_cast<int>(*event.atMs - from);
   }
   return recording;
 }

@@ -57,7 +57,10 @@ class ScenarioRecorder {
 
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_added;
-  netconnect::sim::Scenario m_scenario;
+  netconnect::sim::Scenario m_scenario;  // the lists and codes read at the start; no timeline
+  // The timeline so far, kept as values while it grows and is trimmed from the front; a
+  // scenario's packed timeline is built from it when the recording is taken.
+  std::vector<netconnect::sim::TimelineEvent> m_events;
   std::chrono::steady_clock::time_point m_start;
   std::size_t m_limit = 0;
   std::chrono::milliseconds m_keepSpan{0};  // 0: all

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace netconnect::host {
@@ -11,9 +12,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace sim = netconnect::sim;
 
-Json Nullable(const std::string& text, bool isNull) { return isNull ? Json(nullptr) : Json(text); }
+Json Nullable(std::string_view text, bool isNull) { return isNull ? Json(nullptr) : Json(text); }
 
-Json StatusJson(const sim::StatusRecord& r) {
+Json StatusJson(const sim::StatusView& r) {
   return {{"profile", Nullable(r.profile, r.nullProfile)},
           {"device", Nullable(r.device, r.nullDevice)},
           {"state", r.state},
@@ -21,7 +22,7 @@ Json StatusJson(const sim::StatusRecord& r) {
           {"signal", r.signal}};
 }
 
-Json DeviceJson(const sim::DeviceRecord& r) {
+Json DeviceJson(const sim::DeviceView& r) {
   return {{"device", r.device},
           {"device_type", r.deviceType},
           {"mac", Nullable(r.mac, r.nullMac)},
@@ -52,8 +53,8 @@ Json WithFaults(Json object, const sim::FaultMap& faults) {
   return object;
 }
 
-template <typename Record, typename ToJson>
-Json ListJson(const std::optional<std::vector<Record>>& records, ToJson toJson) {
+template <typename List, typename ToJson>
+Json ListJson(const std::optional<List>& records, ToJson toJson) {
   if (!records) return nullptr;
   Json list = Json::array();
   for (const auto& record : *records) list.push_back(toJson(record));
@@ -76,7 +77,7 @@ Json BackendJson(const sim::BackendScenario& b) {
   return object;
 }
 
-Json EventJson(const sim::TimelineEvent& e) {
+Json EventJson(const sim::TimelineEventView& e) {
   Json object = Json::object();
   if (e.atMs) {
     object["at_ms"] = *e.atMs;

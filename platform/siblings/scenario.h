@@ -2,37 +2,18 @@
 // What a scenario tells the simulated siblings: which exist, what they answer,
 // which operations fail or throw, and a timeline of events to report.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "platform/siblings/scenario_records.h"
 
 namespace netconnect::sim {
 
 // How an operation misbehaves. Fail answers false, null or 0; Garbage answers
 // out-of-range numbers and unterminated texts that fill their buffers.
-enum class Fault { None, Fail, Throw, Garbage };
-
-struct StatusRecord {
-  std::string profile;  // UTF-8; converted to UTF-16 when handed out
-  std::string device;
-  int state = 0;
-  int type = 0;
-  int signal = 0;
-  bool nullProfile = false;  // hand out a null profile pointer
-  bool nullDevice = false;
-  bool operator==(const StatusRecord&) const = default;
-};
-
-struct DeviceRecord {
-  std::string device;
-  std::string deviceType;
-  std::string mac;
-  int state = 0;
-  int type = 0;
-  bool nullMac = false;
-  bool operator==(const DeviceRecord&) const = default;
-};
+enum class Fault : std::uint8_t { None, Fail, Throw, Garbage };
 
 // Faults are keyed by operation name, as the siblings journal their calls. Every
 // name a sibling heeds, and what each fault makes it do (Garbage answers like Fail
@@ -72,8 +53,8 @@ struct BackendScenario {
   bool ready = true;
   bool connectResult = true;
   bool disconnectResult = true;
-  std::optional<std::vector<StatusRecord>> status = std::vector<StatusRecord>{};  // nullopt: null set
-  std::optional<std::vector<DeviceRecord>> devices = std::vector<DeviceRecord>{};
+  std::optional<StatusRecords> status = StatusRecords{};  // nullopt: null set
+  std::optional<DeviceRecords> devices = DeviceRecords{};
   FaultMap faults;
   // The names of its state numbers; empty: the simulated back-end's own. A recording keeps
   // those of the back-end it was made from, so a replay names its states as that one did.
@@ -101,20 +82,6 @@ struct NetInfoScenario {
   bool operator==(const NetInfoScenario&) const = default;
 };
 
-struct TimelineEvent {
-  enum class Kind { State, Message };
-  int delayMs = 0;      // after the previous event of the same back-end
-  std::string backend;  // "dialup", "wlan" or "ndis"
-  Kind kind = Kind::State;
-  std::vector<StatusRecord> records;  // State: the record set reported
-  std::string message;                // Message: the text reported
-  bool nullMessage = false;
-  // Offset from the timeline's start instead. A timeline whose events carry it is played
-  // in its own order across back-ends (a recording's arrival order); delayMs is unused then.
-  std::optional<int> atMs;
-  bool operator==(const TimelineEvent&) const = default;
-};
-
 struct Scenario {
   std::string name = "empty";
   std::string description;  // prose for the reader of the scenario file; nothing acts on it
@@ -124,7 +91,7 @@ struct Scenario {
   DeviceMgrScenario deviceMgr;
   SimScenario sim;
   NetInfoScenario netinfo;
-  std::vector<TimelineEvent> timeline;
+  Timeline timeline;
   bool operator==(const Scenario&) const = default;
 };
 

@@ -98,13 +98,13 @@ void SimBackend::CancelConnect() { Enter(*Scenario(), fault_ops::kCancelConnect,
 INetConnectStatus* SimBackend::GetConnectStatus() {
   const auto scenario = Scenario();
   if (Enter(*scenario, fault_ops::kGetConnectStatus, "") || !scenario->status) return nullptr;
-  return new SimStatusSet(m_name, *scenario->status, scenario->faults);
+  return new SimStatusSet(m_name, scenario->status->Span(), scenario->faults);
 }
 
 INetConnectDeviceList* SimBackend::GetDeviceList() {
   const auto scenario = Scenario();
   if (Enter(*scenario, fault_ops::kGetDeviceList, "") || !scenario->devices) return nullptr;
-  return new SimDeviceSet(m_name, *scenario->devices, scenario->faults);
+  return new SimDeviceSet(m_name, scenario->devices->Span(), scenario->faults);
 }
 
 void SimBackend::RegisterNetConnectEvent(INetConnectEvent* sink) {
@@ -125,7 +125,7 @@ bool SimBackend::IsReady() {
 
 std::size_t SimBackend::SinkCount() const { return m_sinks.Size(); }
 
-void SimBackend::Report(const TimelineEvent& event) {
+void SimBackend::Report(const TimelineEventView& event) {
   const auto scenario = Scenario();
   const auto text = netconnect::FromUtf8(event.message);
   m_sinks.Deliver([&](INetConnectEvent* sink) {

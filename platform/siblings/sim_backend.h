@@ -43,7 +43,8 @@ class NC_PLATFORM_API SimBackend final : public INetConnectBase {
   // one it removes is not called later in that report, one it adds first hears the next
   // event. Once UnRegisterNetConnectEvent has returned on a thread that is not itself
   // delivering an event, that sink is never called again.
-  void Report(const TimelineEvent& event);
+  void Report(const TimelineEventView& event);
+  void Report(const TimelineEvent& event) { Report(event.View()); }
   std::size_t SinkCount() const;
 
  private:

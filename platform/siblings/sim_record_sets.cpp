@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "platform/siblings/fault_operations.h"
@@ -25,6 +26,17 @@ std::runtime_error Failure(const std::string& owner, const std::string& name) {
   return std::runtime_error("simulated failure in " + owner + " " + name);
 }
 
+// The UTF-16 form of a scenario text, as FromUtf8 gives it; ASCII, what scenarios
+// mostly hold, is widened unit by unit without the decoder.
+netconnect::Utf16String Widen(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return netconnect::FromUtf8(text);
+  }
+  netconnect::Utf16String wide(text.size(), 0);
+  for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
+  return wide;
+}
+
 }  // namespace
 
 std::size_t LiveRecordSets() { return g_liveSets.load(); }
@@ -45,11 +57,12 @@ std::exception_ptr EndSet(const std::string& owner, const char* set, const Fault
   return fault == Fault::Throw ? std::make_exception_ptr(Failure(owner, name)) : nullptr;
 }
 
-SimStatusSet::SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults)
+SimStatusSet::SimStatusSet(std::string owner, const StatusSpan& records, FaultMap faults)
     : m_cursor(std::move(owner), fault_ops::kStatusSet, std::move(faults)) {
-  for (const auto& r : records) {
-    m_cursor.Rows().push_back({netconnect::FromUtf8(r.profile), netconnect::FromUtf8(r.device), r.nullProfile,
-                               r.nullDevice, r.state, r.type, r.signal});
+  m_cursor.Rows().reserve(records.size());
+  for (const StatusView& r : records) {
+    m_cursor.Rows().push_back(
+        {Widen(r.profile), Widen(r.device), r.nullProfile, r.nullDevice, r.state, r.type, r.signal});
   }
 }
 
@@ -99,11 +112,11 @@ int SimStatusSet::GetSignalStrength() {
   return row ? row->signal : 0;
 }
 
-SimDeviceSet::SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults)
+SimDeviceSet::SimDeviceSet(std::string owner, const DeviceSpan& records, FaultMap faults)
     : m_cursor(std::move(owner), fault_ops::kDeviceSet, std::move(faults)) {
-  for (const auto& r : records) {
-    m_cursor.Rows().push_back({netconnect::FromUtf8(r.device), netconnect::FromUtf8(r.deviceType),
-                               netconnect::FromUtf8(r.mac), r.nullMac, r.state, r.type});
+  m_cursor.Rows().reserve(records.size());
+  for (const DeviceView& r : records) {
+    m_cursor.Rows().push_back({Widen(r.device), Widen(r.deviceType), Widen(r.mac), r.nullMac, r.state, r.type});
   }
 }
 

@@ -24,7 +24,7 @@ NC_PLATFORM_API std::size_t LiveRecordSets();
 
 class NC_PLATFORM_API SimStatusSet final : public INetConnectStatus {
  public:
-  SimStatusSet(std::string owner, const std::vector<StatusRecord>& records, FaultMap faults);
+  SimStatusSet(std::string owner, const StatusSpan& records, FaultMap faults);
 
   void Release() override;
   int GetLastError() override { return 0; }
@@ -49,7 +49,7 @@ class NC_PLATFORM_API SimStatusSet final : public INetConnectStatus {
 
 class NC_PLATFORM_API SimDeviceSet final : public INetConnectDeviceList {
  public:
-  SimDeviceSet(std::string owner, const std::vector<DeviceRecord>& records, FaultMap faults);
+  SimDeviceSet(std::string owner, const DeviceSpan& records, FaultMap faults);
 
   void Release() override;
   int GetLastError() override { return 0; }

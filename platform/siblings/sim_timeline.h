@@ -24,6 +24,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -51,8 +52,7 @@ class NC_PLATFORM_API TimelinePlayer {
   // Plays the current scenario's timeline; a play still running is stopped first.
   void Start(double speed = 1.0, TimelineOrder order = TimelineOrder::PerBackend);
   // Plays `timeline`; a play still running is stopped first.
-  void Start(const std::vector<TimelineEvent>& timeline, double speed = 1.0,
-             TimelineOrder order = TimelineOrder::PerBackend);
+  void Start(Timeline timeline, double speed = 1.0, TimelineOrder order = TimelineOrder::PerBackend);
   // Wakes and joins every thread; events not yet reported are dropped.
   void Stop();
 
@@ -67,13 +67,15 @@ class NC_PLATFORM_API TimelinePlayer {
   static bool SpeaksForEveryBackend();
 
  private:
-  // One event of one back-end's thread: when it is due after the start, and its place in
-  // the order of the whole timeline (none when only its own back-end's order counts).
+  // One event of one back-end's thread: when it is due after the start, its place in the
+  // order of the whole timeline (none when only its own back-end's order counts), and where
+  // it stands in the timeline, which is read in place.
   struct Scheduled {
     std::chrono::steady_clock::duration due;
     std::optional<std::size_t> place;
-    TimelineEvent event;
+    const unsigned char* event;
   };
+  void Begin(const std::shared_ptr<const Timeline>& timeline, double speed, TimelineOrder order);
   void Play(const std::stop_token& stop, SimBackend* backend, const std::vector<Scheduled>& events,
             std::chrono::steady_clock::time_point start);
 

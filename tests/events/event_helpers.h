@@ -70,9 +70,8 @@ struct SetDeleter {
 };
 using StatusSetPtr = std::unique_ptr<INetConnectStatus, SetDeleter>;
 
-inline StatusSetPtr MakeSet(const std::vector<netconnect::sim::StatusRecord>& records,
-                            netconnect::sim::FaultMap faults = {}) {
-  return StatusSetPtr(new netconnect::sim::SimStatusSet("test", records, std::move(faults)));
+inline StatusSetPtr MakeSet(const netconnect::sim::StatusRecords& records, netconnect::sim::FaultMap faults = {}) {
+  return StatusSetPtr(new netconnect::sim::SimStatusSet("test", records.Span(), std::move(faults)));
 }
 
 // The record a callback should see: zero, then the integers and the texts cut to 255 units.

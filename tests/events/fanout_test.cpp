@@ -206,9 +206,11 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
                                                        "ndis:RegisterNetConnectEvent"}));
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
 
-  using Kind = netconnect::sim::TimelineEvent::Kind;
-  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false, {}});
-  netconnect::sim::FindBackend("ndis")->Report({0, "ndis", Kind::Message, {}, "Dialling", false, {}});
+  using Event = netconnect::sim::TimelineEvent;
+  using Kind = Event::Kind;
+  netconnect::sim::FindBackend("wlan")->Report(
+      Event{0, "wlan", Kind::State, {Rec("Office", "Adapter", 2)}, "", false, {}});
+  netconnect::sim::FindBackend("ndis")->Report(Event{0, "ndis", Kind::Message, {}, "Dialling", false, {}});
   EXPECT_EQ(listener.states, (std::vector<int>{2}));
   EXPECT_EQ(listener.messages, (std::vector<std::string>{"Dialling"}));
   EXPECT_TRUE(Callbacks::Hits().empty());  // the service was not registered as sink (no Init)
@@ -218,7 +220,7 @@ TEST_F(Fanout, ListenerGoesToEachBackendOnceAndBackendsCallItThemselves) {
   EXPECT_EQ(ListenerCalls(),
             (std::vector<std::string>{"dialup:UnRegisterNetConnectEvent", "wlan:UnRegisterNetConnectEvent",
                                       "ndis:UnRegisterNetConnectEvent"}));
-  netconnect::sim::FindBackend("wlan")->Report({0, "wlan", Kind::Message, {}, "late", false, {}});
+  netconnect::sim::FindBackend("wlan")->Report(Event{0, "wlan", Kind::Message, {}, "late", false, {}});
   EXPECT_EQ(listener.messages.size(), 1u);
 }
 
@@ -237,11 +239,12 @@ TEST_F(Fanout, ListenerRegistrationAnswersTrueWithoutBackends) {
 TEST_F(Fanout, ServiceSinkTurnsBackendReportsIntoCallbacks) {
   service->Init();
   ASSERT_TRUE(service->RegisterNetConnectEvent(&Cb<0>));
-  using Kind = netconnect::sim::TimelineEvent::Kind;
+  using Event = netconnect::sim::TimelineEvent;
+  using Kind = Event::Kind;
   // WLAN holds the service's sink twice (Init visits it twice), yet reports once per event.
   netconnect::sim::FindBackend("wlan")->Report(
-      {0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false, {}});
-  netconnect::sim::FindBackend("dialup")->Report({0, "dialup", Kind::Message, {}, "Dialling", false, {}});
+      Event{0, "wlan", Kind::State, {Rec("Office", "Adapter", 2, 1, 78)}, "", false, {}});
+  netconnect::sim::FindBackend("dialup")->Report(Event{0, "dialup", Kind::Message, {}, "Dialling", false, {}});
   ASSERT_EQ(Callbacks::Hits().size(), 2u);
   EXPECT_TRUE(netconnect::test::SameRecord(Callbacks::Hits()[0].record, Expected(u"Office", u"Adapter", 2, 1, 78)));
   EXPECT_EQ(Callbacks::Hits()[1].code, NETCONNECT_EVENT_MESSAGE);

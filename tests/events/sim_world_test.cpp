@@ -45,7 +45,7 @@ TEST_F(SimWorld, JournalKeepsTheLatestCallsUpToItsLimitAndNoneAtZero) {
 
 TEST_F(SimWorld, ReadingTheScenarioSharesItInsteadOfCopying) {
   netconnect::sim::Scenario scenario;
-  scenario.timeline.resize(1000);
+  for (int i = 0; i < 1000; ++i) scenario.timeline.push_back({});
   World::Instance().Load(scenario);
   const auto first = World::Instance().Snapshot();
   const auto second = World::Instance().Snapshot();

@@ -104,14 +104,18 @@ TEST(RecordingMask, WholeScenarioKeepsNoRealValueAndStaysConsistent) {
   }
   EXPECT_EQ(s.sim.imsi, "262010000000001");
   EXPECT_EQ(s.netinfo.networkCode, "26202") << "the network's code is no one's identity";
-  EXPECT_EQ(s.timeline[1].message, "SIM 262010000000001 ready");
+  const auto devices = s.ndis.devices->Records();
+  const auto timeline = s.timeline.Records();
+  ASSERT_EQ(devices.size(), 2u);
+  ASSERT_EQ(timeline.size(), 3u);
+  EXPECT_EQ(timeline[1].message, "SIM 262010000000001 ready");
   // One device keeps one name and one address through lists and events.
-  EXPECT_EQ((*s.ndis.devices)[0].device, "enx020000000001");
-  EXPECT_EQ((*s.ndis.devices)[0].mac, "02:00:00:00:00:01");
-  EXPECT_EQ((*s.ndis.status)[0].device, "enx020000000001");
-  EXPECT_EQ(s.timeline[2].records[0].device, "enx020000000001");
-  EXPECT_EQ((*s.ndis.devices)[1].mac, "02:00:00:00:00:02");
-  EXPECT_EQ(s.timeline[0].message, "02:00:00:00:00:02 added");
+  EXPECT_EQ(devices[0].device, "enx020000000001");
+  EXPECT_EQ(devices[0].mac, "02:00:00:00:00:01");
+  EXPECT_EQ(s.ndis.status->front().device, "enx020000000001");
+  EXPECT_EQ(timeline[2].records.front().device, "enx020000000001");
+  EXPECT_EQ(devices[1].mac, "02:00:00:00:00:02");
+  EXPECT_EQ(timeline[0].message, "02:00:00:00:00:02 added");
 }
 
 }  // namespace

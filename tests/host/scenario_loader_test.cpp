@@ -115,9 +115,9 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
             (netconnect::sim::FaultMap{{"IsReady", Fault::Throw}, {"status.MoveNext", Fault::Garbage}}));
 
   ASSERT_TRUE(s.wlan.status && s.wlan.status->size() == 1);
-  EXPECT_EQ(s.wlan.status->front(), (netconnect::sim::StatusRecord{"", "D", -5, 7, 2147483647, true, false}));
+  EXPECT_EQ(s.wlan.status->front().Record(), (netconnect::sim::StatusRecord{"", "D", -5, 7, 2147483647, true, false}));
   ASSERT_TRUE(s.wlan.devices && s.wlan.devices->size() == 1);
-  EXPECT_EQ(s.wlan.devices->front(), (netconnect::sim::DeviceRecord{"W", "T", "", 3, INT32_MIN, true}));
+  EXPECT_EQ(s.wlan.devices->front().Record(), (netconnect::sim::DeviceRecord{"W", "T", "", 3, INT32_MIN, true}));
   EXPECT_EQ(s.wlan.faults, (netconnect::sim::FaultMap{{"devices.GetMac", Fault::Fail}, {"Connect", Fault::None}}));
   EXPECT_EQ(s.ndis, netconnect::sim::BackendScenario{}) << "an absent section keeps every default";
 
@@ -129,9 +129,9 @@ TEST(ScenarioLoader, EveryKeyReachesItsField) {
   EXPECT_EQ(s.netinfo.networkCode, "1234567");
   EXPECT_EQ(s.netinfo.faults.at("GetRegisteredNetwork"), Fault::Fail);
 
-  ASSERT_EQ(s.timeline.size(), 2u);
-  EXPECT_EQ(s.timeline[0], (netconnect::sim::TimelineEvent{0, "dialup", Kind::Message, {}, "", true, {}}));
-  EXPECT_EQ(s.timeline[1], (netconnect::sim::TimelineEvent{5, "ndis", Kind::State, {}, "", false, {}}));
+  EXPECT_EQ(s.timeline.Records(),
+            (std::vector<netconnect::sim::TimelineEvent>{{0, "dialup", Kind::Message, {}, "", true, {}},
+                                                         {5, "ndis", Kind::State, {}, "", false, {}}}));
 }
 
 TEST(ScenarioLoader, OffsetsAndStateNamesReachTheirFields) {
@@ -143,10 +143,11 @@ TEST(ScenarioLoader, OffsetsAndStateNamesReachTheirFields) {
                                                  "at.json");
   EXPECT_EQ(s.ndis.stateNames, (std::map<int, std::string>{{-1, "unknown"}, {0, "down"}, {2, "up"}}));
   EXPECT_TRUE(s.wlan.stateNames.empty());
-  ASSERT_EQ(s.timeline.size(), 3u);
-  EXPECT_EQ(s.timeline[0].atMs, 0);
-  EXPECT_EQ(s.timeline[1].atMs, 0) << "events of one instant keep their order";
-  EXPECT_EQ(s.timeline[2].atMs, 2147483647);
+  const auto events = s.timeline.Records();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].atMs, 0);
+  EXPECT_EQ(events[1].atMs, 0) << "events of one instant keep their order";
+  EXPECT_EQ(events[2].atMs, 2147483647);
 }
 
 TEST(ScenarioLoader, EmptyObjectIsTheDefaultsUnderTheGivenName) {

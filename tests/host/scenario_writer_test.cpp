@@ -93,7 +93,7 @@ TEST(WrittenScenario, TextThatIsNotUtf8StillLoads) {
   s.timeline = {{0, "wlan", Kind::Message, {}, "bad \xff byte", false, 0}};
   const sim::Scenario read = WrittenAndRead(s);
   ASSERT_EQ(read.timeline.size(), 1u);
-  EXPECT_EQ(read.timeline[0].message, "bad \xef\xbf\xbd byte");
+  EXPECT_EQ(read.timeline.front().message, "bad \xef\xbf\xbd byte");
 }
 
 }  // namespace

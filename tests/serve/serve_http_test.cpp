@@ -304,7 +304,8 @@ TEST(ServeRecording, DownloadsTheLastMinutesAsAScenarioThatReplaysThem) {
   // In the order they come: each back-end's delays add up from the start.
   std::map<std::string, int> due;
   std::vector<std::pair<int, netconnect::sim::TimelineEvent>> arrivals;
-  for (const auto& event : played.timeline) arrivals.emplace_back(due[event.backend] += event.delayMs, event);
+  for (const auto& event : played.timeline)
+    arrivals.emplace_back(due[std::string(event.backend)] += event.delayMs, event.Record());
   std::stable_sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   played.timeline.clear();
   for (const auto& [at, event] : arrivals) played.timeline.push_back(event);
@@ -316,13 +317,15 @@ TEST(ServeRecording, DownloadsTheLastMinutesAsAScenarioThatReplaysThem) {
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_EQ(answer->Header("Content-Disposition"), R"(attachment; filename="netconnect-recording.json")");
   const auto recording = netconnect::host::ParseScenario(answer->body, "download");
-  ASSERT_EQ(recording.timeline.size(), played.timeline.size()) << answer->body;
-  for (std::size_t i = 0; i < played.timeline.size(); ++i) {
-    auto heard = recording.timeline[i];
+  const auto heardEvents = recording.timeline.Records();
+  const auto playedEvents = played.timeline.Records();
+  ASSERT_EQ(heardEvents.size(), playedEvents.size()) << answer->body;
+  for (std::size_t i = 0; i < playedEvents.size(); ++i) {
+    auto heard = heardEvents[i];
     EXPECT_TRUE(heard.atMs.has_value());
     heard.atMs.reset();
-    heard.delayMs = played.timeline[i].delayMs;
-    EXPECT_EQ(heard, played.timeline[i]) << i;
+    heard.delayMs = playedEvents[i].delayMs;
+    EXPECT_EQ(heard, playedEvents[i]) << i;
   }
   EXPECT_EQ(recording.wlan.devices, played.wlan.devices);
   EXPECT_EQ(recording.sim.imsi, played.sim.imsi);
