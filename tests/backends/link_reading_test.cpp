@@ -117,8 +117,9 @@ Message LinkMessage(std::uint16_t type, const std::string& name) {
   unsigned char* at = m.bytes.data() + NLMSG_ALIGN(header->nlmsg_len);
   auto* attr = reinterpret_cast<rtattr*>(at);
   attr->rta_type = IFLA_IFNAME;
-  attr->rta_len = static_cast<unsigned short>(RTA_LENGTH(name.size()));
-  std::memcpy(at + RTA_LENGTH(0), name.data(), name.size());
+  // The kernel sends the name with its terminating NUL.
+  attr->rta_len = static_cast<unsigned short>(RTA_LENGTH(name.size() + 1));
+  std::memcpy(at + RTA_LENGTH(0), name.c_str(), name.size() + 1);
   header->nlmsg_len = NLMSG_ALIGN(header->nlmsg_len) + RTA_ALIGN(attr->rta_len);
   return m;
 }

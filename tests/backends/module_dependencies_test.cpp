@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,13 +74,13 @@ std::string LibraryLabel(const ::testing::TestParamInfo<std::string>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Each, BackendLibrary, ::testing::ValuesIn(BackendLibraries()), LibraryLabel);
 
-// The reader answers as readelf on a program that does need the plugin (this one), so a
-// pass above is no reader that never finds the name.
+// The reader answers as readelf on a program that does need the plugin (the host, which
+// calls its exported helpers), so a pass above is no reader that never finds the name.
 TEST(ElfDynamicNames, FindThePluginWhereItIsNeeded) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const auto needed = netconnect::platform::ElfDynamicNames(self, DT_NEEDED);
+  const std::string host = NC_TEST_HOST;
+  const auto needed = netconnect::platform::ElfDynamicNames(host, DT_NEEDED);
   ASSERT_TRUE(needed);
-  EXPECT_EQ(*needed, ReadelfNeeded(self));
+  EXPECT_EQ(*needed, ReadelfNeeded(host));
   EXPECT_EQ(std::count(needed->begin(), needed->end(), kPluginSoname), 1);
   EXPECT_FALSE(netconnect::platform::ElfDynamicNames("/nonexistent/library.so", DT_NEEDED));
 }

@@ -43,6 +43,7 @@ TEST_P(Pairing, JoinsOnlyTheTwoCopiesOfOneEvent) {
   std::promise<void> done;
   std::shared_future<void> finished = done.get_future().share();
   std::vector<std::jthread> threads;
+  threads.reserve(2);
   for (int i = 0; i < 2; ++i) threads.emplace_back([finished] { finished.wait(); });
   const std::vector<std::thread::id> ids = {threads[0].get_id(), threads[1].get_id()};
   auto at = Clock::now();
