@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -312,13 +313,23 @@ TEST(ServeRecording, DownloadsTheLastMinutesAsAScenarioThatReplaysThem) {
   RawStream stream(serve);
   ASSERT_EQ(stream.ReadUntil("\n\n", 5, Clock::now() + std::chrono::seconds(10)), 5u) << stream.Received();
 
-  const auto answer = serve.Send("GET", "/api/recording?minutes=5", serve.Allowed());
+  const auto playedEvents = played.timeline.Records();
+  // The recorder hears each event through a listener of its own, which may come a moment
+  // after the stream's: ask again until it holds them all.
+  auto answer = serve.Send("GET", "/api/recording?minutes=5", serve.Allowed());
+  for (const auto until = Clock::now() + std::chrono::seconds(10); Clock::now() < until;) {
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200) << answer->body;
+    if (netconnect::host::ParseScenario(answer->body, "download").timeline.Records().size() >= playedEvents.size())
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answer = serve.Send("GET", "/api/recording?minutes=5", serve.Allowed());
+  }
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_EQ(answer->Header("Content-Disposition"), R"(attachment; filename="netconnect-recording.json")");
   const auto recording = netconnect::host::ParseScenario(answer->body, "download");
   const auto heardEvents = recording.timeline.Records();
-  const auto playedEvents = played.timeline.Records();
   ASSERT_EQ(heardEvents.size(), playedEvents.size()) << answer->body;
   for (std::size_t i = 0; i < playedEvents.size(); ++i) {
     auto heard = heardEvents[i];
