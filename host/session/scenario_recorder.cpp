@@ -284,8 +284,11 @@ sim::Scenario ScenarioRecorder::Last(std::chrono::milliseconds span) const {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count();
   const long long from = std::max<long long>(0, now - span.count());
   sim::Scenario recording = m_scenario;
-  for (sim::TimelineEvent event : m_events) {
-    if (*event.atMs < from) continue;
+  // Events are in time order: the span is a tail, copied alone (the lock holds up reports).
+  const auto first =
+      std::find_if(m_events.begin(), m_events.end(), [&](const sim::TimelineEvent& e) { return *e.atMs >= from; });
+  for (auto it = first; it != m_events.end(); ++it) {
+    sim::TimelineEvent event = *it;
     event.atMs = static_cast<int>(*event.atMs - from);
     recording.timeline.push_back(event);
   }
