@@ -168,7 +168,10 @@ LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, Datagrams datagrams, Reads un
   const bool apply = datagrams == Datagrams::Apply;
   for (int reads = 0; apply || reads < kDrainLimit; ++reads) {
     if (Stopping()) return Queue::Empty;
-    const ssize_t got = recv(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t got = recvfrom(fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT | MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return Queue::Empty;
@@ -176,6 +179,9 @@ LinkMonitor::Queue LinkMonitor::ReadQueued(int fd, Datagrams datagrams, Reads un
       if (apply) return Queue::Overflowed;
       continue;  // still overflowing while draining: the dump that follows covers it
     }
+    // A process with the right to write to this port is still not the kernel: only the
+    // kernel tells what links do.
+    if (from.nl_pid != 0) continue;
     const auto size = static_cast<std::size_t>(got);
     if (size > m_buffer.size()) {
       if (apply) return Queue::Overflowed;  // a truncated message is a lost one

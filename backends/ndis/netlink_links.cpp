@@ -104,6 +104,9 @@ int CollectLink(nl_msg* msg, void* links) {
   return NL_OK;
 }
 
+// A dump believes only the kernel, not another process writing to its port.
+int FromKernelOnly(nl_msg* msg, void* /*unused*/) { return nlmsg_get_src(msg)->nl_pid == 0 ? NL_OK : NL_SKIP; }
+
 int ErrorOf(int nlError) {
   switch (-nlError) {
     case NLE_PERM:
@@ -165,7 +168,8 @@ std::optional<std::vector<LinkInfo>> DumpLinks() {
     return std::nullopt;
   }
   std::vector<LinkInfo> links;
-  if (nl_socket_modify_cb(sock.get(), NL_CB_VALID, NL_CB_CUSTOM, &CollectLink, &links) < 0 ||
+  if (nl_socket_modify_cb(sock.get(), NL_CB_MSG_IN, NL_CB_CUSTOM, &FromKernelOnly, nullptr) < 0 ||
+      nl_socket_modify_cb(sock.get(), NL_CB_VALID, NL_CB_CUSTOM, &CollectLink, &links) < 0 ||
       nl_recvmsgs_default(sock.get()) < 0) {
     return std::nullopt;
   }

@@ -2,14 +2,19 @@
 // the receive buffer, flap runs, renames, messages that change no state, a refused
 // subscription. Links live in a namespace of the test's own.
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -208,6 +213,66 @@ TEST(LinkEvents, ChangesThatLeaveTheStateAloneMakeNoEvent) {
         EXPECT_FALSE(IsStateOf(lines[j], "v0") || IsStateOf(lines[j], "v1")) << lines[j];
       }
     }
+  });
+}
+
+// The port ids of the namespace's route sockets that listen to link changes, as the
+// kernel lists them (only the back-end's own listen here).
+std::vector<unsigned> LinkListenerPorts() {
+  std::ifstream table("/proc/net/netlink");
+  std::vector<unsigned> ports;
+  std::string line;
+  std::getline(table, line);  // the heading
+  for (std::string socketAddress; table >> socketAddress;) {
+    int protocol = -1;
+    unsigned port = 0;
+    std::string groups;
+    table >> protocol >> port >> groups;
+    std::getline(table, line);
+    if (protocol == NETLINK_ROUTE && (std::stoul(groups, nullptr, 16) & RTMGRP_LINK) != 0) ports.push_back(port);
+  }
+  return ports;
+}
+
+// A link message in the kernel's form, for a link that does not exist.
+std::vector<unsigned char> ForgedLinkMessage(const char* name, int index) {
+  std::vector<unsigned char> message(NLMSG_SPACE(sizeof(ifinfomsg)) + RTA_SPACE(IFNAMSIZ));
+  auto* header = reinterpret_cast<nlmsghdr*>(message.data());
+  header->nlmsg_len = static_cast<unsigned>(message.size());
+  header->nlmsg_type = RTM_NEWLINK;
+  auto* link = reinterpret_cast<ifinfomsg*>(message.data() + NLMSG_HDRLEN);
+  link->ifi_index = index;
+  link->ifi_flags = IFF_UP | IFF_RUNNING | IFF_LOWER_UP;
+  auto* attribute = reinterpret_cast<rtattr*>(message.data() + NLMSG_SPACE(sizeof(ifinfomsg)));
+  attribute->rta_type = IFLA_IFNAME;
+  attribute->rta_len = RTA_LENGTH(IFNAMSIZ);
+  std::strncpy(reinterpret_cast<char*>(attribute) + RTA_LENGTH(0), name, IFNAMSIZ - 1);
+  return message;
+}
+
+TEST(LinkEvents, ALinkMessageFromAnotherProcessIsNotBelieved) {
+  NC_IN_NETWORK_NAMESPACE({
+    Followed<RecordingSink> followed;
+    auto& sink = followed.sink;
+    ASSERT_TRUE(followed.Set("v0", true, 1));
+    const auto ports = LinkListenerPorts();
+    ASSERT_FALSE(ports.empty()) << "the back-end's subscription is not in /proc/net/netlink";
+    // The kernel lets only processes that may change links write to a netlink port; what
+    // they write is still not what the links do.
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    ASSERT_GE(fd, 0);
+    const auto forged = ForgedLinkMessage("ghost0", 4242);
+    for (const unsigned port : ports) {
+      sockaddr_nl to{};
+      to.nl_family = AF_NETLINK;
+      to.nl_pid = port;
+      EXPECT_EQ(sendto(fd, forged.data(), forged.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                static_cast<ssize_t>(forged.size()));
+    }
+    close(fd);
+    // The mark arrives behind the forged datagrams in the same queue.
+    ASSERT_TRUE(Mark(sink, 0));
+    for (const auto& line : sink.Lines()) EXPECT_EQ(line.find("ghost0"), std::string::npos) << line;
   });
 }
 
