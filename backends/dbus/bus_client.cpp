@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr const char* kObjectManagerInterface = "org.freedesktop.DBus.ObjectManager";
-constexpr std::uint64_t kCallTimeoutUsec = 10'000'000;
 constexpr int kRetryMs = 1000;
 constexpr std::uint64_t kRetryUsec = 1'000'000;
 constexpr std::uint64_t kDrainUsec = 2'000'000;
@@ -265,7 +264,8 @@ void BusClient::Send(MethodCall call) {
   ++m_outstanding;
   sd_bus_slot* slot = nullptr;
   if (r >= 0)
-    r = sd_bus_call_async(m_connection->bus, &slot, message, &BusClient::OnCallReply, pending, kCallTimeoutUsec);
+    r = sd_bus_call_async(m_connection->bus, &slot, message, &BusClient::OnCallReply, pending,
+                          static_cast<std::uint64_t>(std::chrono::microseconds(call.timeout).count()));
   sd_bus_message_unref(message);
   if (r < 0) {
     auto done = std::move(pending->done);

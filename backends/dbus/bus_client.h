@@ -77,6 +77,8 @@ struct MethodCall {
   std::function<int(sd_bus_message*)> append;  // writes the arguments; may be empty
   std::function<void(const Reply&)> done;      // on the bus thread; may be empty
   std::function<void()> sent;                  // once written to the bus (or failed); may be empty
+  // How long the daemon has to answer before `done` hears NoReply; most calls answer at once.
+  std::chrono::milliseconds timeout = std::chrono::seconds(10);
 };
 
 class BusClient {

@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto kFirstLook = std::chrono::seconds(3);
 constexpr auto kWritten = std::chrono::seconds(5);
+// ModemManager answers Simple.Connect only once the network has registered the modem and
+// set up the bearer, which takes well over the usual call's bound on a slow network.
+constexpr auto kSimpleAnswer = std::chrono::minutes(2);
 // How long a first answer waits for the SIM object, fetched after the modems.
 constexpr auto kSimLook = std::chrono::seconds(1);
 
@@ -99,7 +102,8 @@ void MmModem::Simple(const MmView& view, const char* member, std::function<int(s
                            }
                            if (done) done(reply.Ok());
                          },
-                         {}},
+                         {},
+                         kSimpleAnswer},
                         kWritten);
 }
 

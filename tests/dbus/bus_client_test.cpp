@@ -175,6 +175,28 @@ TEST_F(BusClientTest, QueuedCallsAreAnsweredOnTheBusThreadWithValuesOrTheDaemons
   EXPECT_FALSE(replies[1].errorName.empty());
 }
 
+TEST_F(BusClientTest, ACallWaitsForItsAnswerAsLongAsItsOwnTimeoutSays) {
+  ASSERT_EQ(Mock("AddMethod", "sssss", "org.freedesktop.NetworkManager", "Slowly", "", "", "time.sleep(1)"), "");
+  Followed followed;
+  ASSERT_EQ(followed.Client().WaitUntilSettled(kLimit), Presence::Present);
+  for (const auto timeout : {std::chrono::milliseconds(200), std::chrono::milliseconds(8000)}) {
+    SCOPED_TRACE(timeout.count());
+    std::promise<Reply> answered;
+    MethodCall call{
+        kNmPath, "org.freedesktop.NetworkManager", "Slowly", {}, [&](const Reply& r) { answered.set_value(r); }, {}};
+    call.timeout = timeout;
+    followed.Client().Queue(std::move(call));
+    auto reply = answered.get_future();
+    ASSERT_EQ(reply.wait_for(kLimit), std::future_status::ready);
+    const Reply r = reply.get();
+    if (timeout < std::chrono::seconds(1)) {
+      EXPECT_EQ(r.errorName, "org.freedesktop.DBus.Error.NoReply") << r.errorMessage;
+    } else {
+      EXPECT_TRUE(r.Ok()) << r.errorName << ": " << r.errorMessage;
+    }
+  }
+}
+
 TEST_F(BusClientTest, TheDaemonLeavingEmptiesTheCopyAndItsReturnFillsItAgain) {
   Followed followed;
   ASSERT_EQ(followed.Client().WaitUntilSettled(kLimit), Presence::Present);
