@@ -72,13 +72,13 @@ bool CNetConnectPlugin::IsAllowRelease() { return true; }
 
 void CNetConnectPlugin::OnDestroy() {
   if (m_pService == nullptr) return;
-  bool everySiblingLetGo = false;
+  auto letGo = netconnect::SiblingsLetGo::NotEvery;
   try {
-    everySiblingLetGo = netconnect::LeaveEverySibling(*m_pService);  // the service's OnDestroy
+    letGo = netconnect::LeaveEverySibling(*m_pService);  // the service's OnDestroy
   } catch (...) {
     // Shutdown goes on: the host is ending the plugin either way.
   }
   // Deleted, or kept alive and inert where a back-end or a running event call still holds it.
-  netconnect::EndService(m_pService, everySiblingLetGo);
+  netconnect::EndService(m_pService, letGo);
   m_pService = nullptr;
 }

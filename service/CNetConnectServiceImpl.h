@@ -71,7 +71,7 @@ class NETCONNECT_API CNetConnectServiceImpl : public virtual INetConnectService,
 
  private:
   // Retiring drops every callback, under m_mutex.
-  friend void netconnect::EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
+  friend void netconnect::EndService(CNetConnectServiceImpl* service, netconnect::SiblingsLetGo siblings);
 
   // Written by Connect and Disconnect, read by the Do steps from any thread: the last
   // stored type wins, so relaxed ordering is all that is needed.

@@ -127,21 +127,21 @@ void CNetConnectServiceImpl::Init() {
 
 void CNetConnectServiceImpl::OnDestroy() { netconnect::LeaveEverySibling(*this); }
 
-bool netconnect::LeaveEverySibling(CNetConnectServiceImpl& service) {
+netconnect::SiblingsLetGo netconnect::LeaveEverySibling(CNetConnectServiceImpl& service) {
   if (netconnect::HostContainer() == nullptr) {
     std::fputs("CNetConnectServiceImpl::OnDestroy(), get m_pPluginContainer failed\n", stdout);
     std::fflush(stdout);
-    return false;  // every back-end still holds the sink
+    return SiblingsLetGo::NotEvery;  // every back-end still holds the sink
   }
   // A sibling that fails to let go must not keep the others holding a pointer to the
   // service, so each unregistration stands on its own.
-  bool everyOneLetGo = true;
+  auto letGo = SiblingsLetGo::Every;
   try {
     if (IMultiDeviceMgrNotify* manager = LookUpDeviceManager()) {
       manager->UnRegisterDeviceMgrEvent(static_cast<IDeviceMgrEvent*>(&service));
     }
   } catch (...) {
-    everyOneLetGo = false;
+    letGo = SiblingsLetGo::NotEvery;
   }
   for (const auto type : kRegistrationOrder) {
     try {
@@ -149,8 +149,8 @@ bool netconnect::LeaveEverySibling(CNetConnectServiceImpl& service) {
         backend->UnRegisterNetConnectEvent(static_cast<INetConnectEvent*>(&service));
       }
     } catch (...) {
-      everyOneLetGo = false;
+      letGo = SiblingsLetGo::NotEvery;
     }
   }
-  return everyOneLetGo;
+  return letGo;
 }

@@ -36,9 +36,9 @@ bool IsRetired(const CNetConnectServiceImpl& service) {
   return Retired().count(&service) != 0;
 }
 
-void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo) {
+void EndService(CNetConnectServiceImpl* service, SiblingsLetGo siblings) {
   if (service == nullptr) return;
-  if (everySiblingLetGo && g_sinkCallsInFlight.load() == 0) {
+  if (siblings == SiblingsLetGo::Every && g_sinkCallsInFlight.load() == 0) {
     delete service;
     return;
   }

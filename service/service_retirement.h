@@ -12,13 +12,16 @@ class CNetConnectServiceImpl;
 
 namespace netconnect {
 
-// Undoes the service's registrations (its OnDestroy); true when every sibling let go:
-// the container was there and no unregistration threw.
-bool LeaveEverySibling(CNetConnectServiceImpl& service);
+// Whether the back-ends let go of the service's sink when it left them.
+enum class SiblingsLetGo { Every, NotEvery };
+
+// Undoes the service's registrations (its OnDestroy); Every when the container was there
+// and no unregistration threw.
+SiblingsLetGo LeaveEverySibling(CNetConnectServiceImpl& service);
 
 // Deletes the service, or retires it when a back-end may still call it or an event call
 // is still running in some service.
-void EndService(CNetConnectServiceImpl* service, bool everySiblingLetGo);
+void EndService(CNetConnectServiceImpl* service, SiblingsLetGo siblings);
 
 // Whether the service was retired: it takes no callback any more.
 bool IsRetired(const CNetConnectServiceImpl& service);

@@ -58,9 +58,9 @@ void EventWatch::Arrive(const char* via, int code, const char* event, std::vecto
   m_pairing.Arrive(std::move(arrival));
 }
 
-void EventWatch::PrintUnpaired(bool all) {
+void EventWatch::PrintUnpaired() {
   std::lock_guard lock(m_mutex);
-  m_pairing.Flush(all ? Clock::time_point::max() : Clock::now() - EventPairing::kPairWindow);
+  m_pairing.Flush(Clock::time_point::max());
 }
 
 WatchEnd EventWatch::Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline,

@@ -43,8 +43,8 @@ class EventWatch final : public EventReceiver {
   // Prints one line per event, or per arrival with --each-path, unless the count is
   // already reached.
   void Arrive(const char* via, int code, const char* event, std::vector<Field> details) override;
-  // Prints the arrivals whose copy has not come within the pair window, or all of them.
-  void PrintUnpaired(bool all);
+  // Prints every arrival whose copy has not come yet (Wait prints those past the pair window).
+  void PrintUnpaired();
   // Waits for the count, the deadline, the end of the timeline, `enough` (looked at a few
   // times a second; it answers Count) or a stop request (a signal).
   WatchEnd Wait(std::optional<Clock::time_point> deadline, const netconnect::sim::TimelinePlayer* timeline,

@@ -78,7 +78,7 @@ int RunRecord(Context& ctx) {
     recorder.Stop();
     recording = recorder.Scenario();
   }
-  if (end != WatchEnd::Count) watch.PrintUnpaired(true);
+  if (end != WatchEnd::Count) watch.PrintUnpaired();
 
   recording.name = std::filesystem::path(path).stem().string();
   if (anonymise) {

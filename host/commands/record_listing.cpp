@@ -71,7 +71,7 @@ int ReportSilentBackEnds(Context& ctx, const ListRows& rows, const std::vector<s
       return RoleOfType(static_cast<int>(std::get<long long>(row[typeAt]))) == backend.role;
     });
     if (answered) continue;
-    if (std::string why = LastErrorText(ctx.Session().Container(), backend, true); !why.empty()) {
+    if (std::string why = LastErrorText(ctx.Session().Container(), backend, AskBackend::Always); !why.empty()) {
       texts.push_back("the " + backend.role + " back-end did not answer: " + why);
       ++failed;
     }

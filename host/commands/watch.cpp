@@ -63,7 +63,7 @@ int RunWatch(Context& ctx) {
     end = watch.Wait(deadline, simulated ? &scope.Timeline() : nullptr, RunStopToken());
   }
   // Every report has returned: what still waits for a copy came by one path only.
-  if (end != WatchEnd::Count) watch.PrintUnpaired(true);
+  if (end != WatchEnd::Count) watch.PrintUnpaired();
   if (count && watch.Printed() >= *count) end = WatchEnd::Count;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", watch.Seconds());

@@ -15,8 +15,8 @@ INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& contai
 }
 
 std::string LastErrorText(netconnect::platform::PluginContainer& container, const BackendDescriptor& descriptor,
-                          bool always) {
-  if (descriptor.errors.empty() && !always) return {};
+                          AskBackend ask) {
+  if (descriptor.errors.empty() && ask == AskBackend::WhenItNamesCodes) return {};
   INetConnectBase* backend = ConnectionBackend(container, descriptor.role);
   if (backend == nullptr) return {};
   const int code = backend->GetLastError();

@@ -14,10 +14,13 @@ namespace netconnect::host {
 // The interface of a connection back-end role; null for the other roles or when absent.
 INetConnectBase* ConnectionBackend(netconnect::platform::PluginContainer& container, const std::string& role);
 
+// When a back-end is asked for its last error: a descriptor that names no codes may
+// belong to one that keeps none.
+enum class AskBackend { WhenItNamesCodes, Always };
+
 // The text `descriptor` gives for the last error of the back-end it describes ("error N"
-// for a code it names no text for); empty when it answers 0 or is not found. A back-end
-// whose descriptor names no codes is asked only when `always`.
+// for a code it names no text for); empty when it answers 0, is not found, or is not asked.
 std::string LastErrorText(netconnect::platform::PluginContainer& container, const BackendDescriptor& descriptor,
-                          bool always = false);
+                          AskBackend ask = AskBackend::WhenItNamesCodes);
 
 }  // namespace netconnect::host

@@ -37,4 +37,4 @@ class BackendPlugin final
 }  // namespace
 
 NETCONNECT_BACKEND_ENTRY_POINTS(BackendPlugin)
-NCSIM_DESCRIPTOR(kRole.role, true)
+NCSIM_DESCRIPTOR(kRole.role, netconnect::sim::StateNames::Listed)

@@ -58,4 +58,4 @@ class DeviceManagerPlugin final : public netconnect::backend::PluginFrame {
 }  // namespace
 
 NETCONNECT_BACKEND_ENTRY_POINTS(DeviceManagerPlugin)
-NCSIM_DESCRIPTOR("devicemgr", false)
+NCSIM_DESCRIPTOR("devicemgr", netconnect::sim::StateNames::None)

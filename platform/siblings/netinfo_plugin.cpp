@@ -71,4 +71,4 @@ class NetworkInfoPlugin final : public netconnect::backend::OneInterfacePlugin<N
 }  // namespace
 
 NETCONNECT_BACKEND_ENTRY_POINTS(NetworkInfoPlugin)
-NCSIM_DESCRIPTOR("netinfo", false)
+NCSIM_DESCRIPTOR("netinfo", netconnect::sim::StateNames::None)

@@ -9,16 +9,19 @@ namespace netconnect::sim {
 
 inline constexpr NetConnectStateName kSimStates[] = {{0, "disconnected"}, {1, "connecting"}, {2, "connected"}};
 
-// `backend`: whether the role is a connection back-end, which reports states.
-constexpr NetConnectBackendDescriptor SimDescriptor(const char* role, bool backend) {
+// Whether the descriptor lists state names: a connection back-end's reports states.
+enum class StateNames { Listed, None };
+
+constexpr NetConnectBackendDescriptor SimDescriptor(const char* role, StateNames states) {
+  const bool listed = states == StateNames::Listed;
   return {NETCONNECT_DESCRIPTOR_VERSION,
           sizeof(NetConnectBackendDescriptor),
           role,
           "simulated",
           NETCONNECT_BLOCK_UTF8,
           0,
-          backend ? kSimStates : nullptr,
-          backend ? static_cast<unsigned>(sizeof kSimStates / sizeof kSimStates[0]) : 0u,
+          listed ? kSimStates : nullptr,
+          listed ? static_cast<unsigned>(sizeof kSimStates / sizeof kSimStates[0]) : 0u,
           nullptr,
           0,
           nullptr,
@@ -28,8 +31,8 @@ constexpr NetConnectBackendDescriptor SimDescriptor(const char* role, bool backe
 }  // namespace netconnect::sim
 
 // The DescribeBackend entry point of a simulated sibling's library.
-#define NCSIM_DESCRIPTOR(role, backend)                                                                 \
-  namespace {                                                                                           \
-  constexpr NetConnectBackendDescriptor kSimDescriptor = netconnect::sim::SimDescriptor(role, backend); \
-  }                                                                                                     \
+#define NCSIM_DESCRIPTOR(role, states)                                                                 \
+  namespace {                                                                                          \
+  constexpr NetConnectBackendDescriptor kSimDescriptor = netconnect::sim::SimDescriptor(role, states); \
+  }                                                                                                    \
   NETCONNECT_DESCRIPTOR_ENTRY const NetConnectBackendDescriptor* DescribeBackend() { return &kSimDescriptor; }

@@ -64,4 +64,4 @@ class SimCardPlugin final : public netconnect::backend::OneInterfacePlugin<SimCa
 }  // namespace
 
 NETCONNECT_BACKEND_ENTRY_POINTS(SimCardPlugin)
-NCSIM_DESCRIPTOR("sim", false)
+NCSIM_DESCRIPTOR("sim", netconnect::sim::StateNames::None)
