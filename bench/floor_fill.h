@@ -3,7 +3,6 @@
 // each text with one memcpy of at most 255 units. Baselines use it in place of the
 // library's own filling.
 
-#include <benchmark/benchmark.h>
 #include <netconnect/netconnect.h>
 
 #include <algorithm>
@@ -12,16 +11,20 @@
 
 namespace netconnect::bench {
 
-inline void CopyText(unsigned short (&field)[256], const unsigned short* text, std::size_t length) {
-  std::memcpy(field, text, std::min<std::size_t>(length, 255) * sizeof(unsigned short));
+// The floors zero and copy through the C library's memset and memcpy, as the library
+// does: the compiler's inline expansions of a fixed or bounded size (`rep stos`, `rep
+// movs`) are slower and unsteady here. The size is hidden from the compiler the way the
+// library hides it, with no memory barrier that would cost the floor reloads.
+inline std::size_t OpaqueFloorSize(std::size_t size) {
+  asm("" : "+r"(size));
+  return size;
 }
 
-// Zeroes a record through the C library's memset, as the library does: the compiler's
-// inline expansion of a fixed-size memset (`rep stos`) is slower and unsteady here.
-inline void ZeroFloor(void* record, std::size_t size) {
-  benchmark::DoNotOptimize(size);
-  std::memset(record, 0, size);
+inline void CopyText(unsigned short (&field)[256], const unsigned short* text, std::size_t length) {
+  std::memcpy(field, text, OpaqueFloorSize(std::min<std::size_t>(length, 255) * sizeof(unsigned short)));
 }
+
+inline void ZeroFloor(void* record, std::size_t size) { std::memset(record, 0, OpaqueFloorSize(size)); }
 
 inline void FillStatusFloor(_ST_NETCONNECT_STATUS& record, int state, int type, int signal,
                             const unsigned short* device, std::size_t deviceLength, const unsigned short* profile,

@@ -15,21 +15,25 @@
 
 namespace netconnect {
 
-// Zeroes `size` bytes of a flat record through the C library's memset. A fixed-size
-// memset that the compiler expands inline becomes `rep stos`, whose speed for a record of
-// a kilobyte flips, on some processors, between two modes about 1.3x apart; hiding the
-// size from the compiler keeps the call.
-inline void ZeroRecord(void* record, std::size_t size) {
+// A size the compiler cannot see through, so that memset and memcpy stay calls into the C
+// library. A fixed or bounded size it expands inline as `rep stos` or `rep movs`: for a
+// record of a kilobyte that flips, on some processors, between two speeds about 1.3x
+// apart, and for a text of a few dozen units it costs more than the text's whole copy.
+inline std::size_t OpaqueSize(std::size_t size) {
   asm("" : "+r"(size));
-  std::memset(record, 0, size);
+  return size;
 }
 
-// Copies min(length, cap) units of `source` into `field` (cap + 1 units, already zero).
-// Inline with ReadStatusRecord: a walk calls them for every record.
+// Zeroes `size` bytes of a flat record through the C library's memset.
+inline void ZeroRecord(void* record, std::size_t size) { std::memset(record, 0, OpaqueSize(size)); }
+
+// Copies min(length, cap) units of `source` into `field` (cap + 1 units, already zero),
+// through the C library's memcpy. Inline with ReadStatusRecord: a walk calls them for
+// every record.
 inline void CopyCappedText(unsigned short* field, std::size_t cap, const unsigned short* source) {
   if (source == nullptr) return;
-  const std::size_t length = VELK_wcslen(source);
-  std::memcpy(field, source, std::min(length, cap) * sizeof(unsigned short));
+  const std::size_t units = std::min<std::size_t>(VELK_wcslen(source), cap);
+  std::memcpy(field, source, OpaqueSize(units * sizeof(unsigned short)));
 }
 
 enum class StopAtNoState { No, Yes };
