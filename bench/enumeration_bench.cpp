@@ -69,7 +69,9 @@ void BM_Enumerate_EnumNextHandle(benchmark::State& state) {
   CNetConnectServiceImpl service;
   INetConnectService* api = &service;
   api->SaveHandle(merged.get(), NETCONNECT_HANDLE_STATUS);
-  _ST_NETCONNECT_STATUS record;
+  // Both sides fill a record on a cache line of its own: zeroing one whose stores split
+  // lines costs a third more, and the stack's placement changes from process to process.
+  alignas(64) _ST_NETCONNECT_STATUS record;
   std::size_t records = 0;
   {
     netconnect::bench::AllocationScope allocations(state);
@@ -94,7 +96,7 @@ void WalkWithGetters(benchmark::State& state, MakeCheck&& makeCheck) {
   MergedStatus merged(perWalk);
   INetConnectStatus* set = merged.get();
   auto stepAllowed = makeCheck(set);
-  _ST_NETCONNECT_STATUS record;
+  alignas(64) _ST_NETCONNECT_STATUS record;  // as the walk through the service fills it
   std::size_t records = 0;
   for (auto _ : state) {
     for (bool more = set->MoveFirst(); more && stepAllowed(set, &record); more = set->MoveNext()) {

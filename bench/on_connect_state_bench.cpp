@@ -69,7 +69,7 @@ BENCHMARK(BM_OnConnectState_NearFloor);
 void BM_OnConnectState_MemcpyFill(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);
-  _ST_NETCONNECT_STATUS record;
+  alignas(64) _ST_NETCONNECT_STATUS record;
   const std::uint64_t before = netconnect::bench::t_callbackCalls;
   for (auto _ : state) {
     set.MoveFirst();

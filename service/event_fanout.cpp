@@ -100,7 +100,9 @@ void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* status) {
   try {
     if (status == nullptr || !status->MoveFirst()) return;
     // On the stack: the record lives for this walk only, and an event allocates nothing.
-    _ST_NETCONNECT_STATUS record;
+    // On a cache line of its own: zeroing a kilobyte whose stores split lines costs a
+    // third more, and where the stack puts the record changes from process to process.
+    alignas(64) _ST_NETCONNECT_STATUS record;
     if (!netconnect::FillStatusRecord(*status, record, netconnect::StopAtNoState::Yes)) return;
     SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
   } catch (...) {

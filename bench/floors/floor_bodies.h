@@ -41,7 +41,7 @@ class FloorSinkCall {
                                                       const std::vector<NetConnectCallBackFun>& callbacks) {
   const FloorSinkCall inFlight;
   if (status == nullptr || !status->MoveFirst()) return;
-  _ST_NETCONNECT_STATUS record;
+  alignas(64) _ST_NETCONNECT_STATUS record;  // as the service aligns its record
   ZeroFloor(&record, sizeof record);
   record.nConnectState = status->GetConnectState();
   if (record.nConnectState == -1) return;
