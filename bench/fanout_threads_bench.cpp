@@ -1,14 +1,17 @@
 // Four threads firing at once into one service, or one Boost.Signals2 signal, with the
 // same 8 callbacks: each thread reports its own event, as back-ends do from their own
-// threads. A program of its own: glibc's locks take a cheaper path until a process
+// threads. The floor is the same loop under one shared JMutex, from the floor library,
+// as in the single-threaded fan-out. A program of its own: glibc's locks take a cheaper path until a process
 // starts its first thread, so single-threaded comparisons must not share a process
 // with this one.
 #include <benchmark/benchmark.h>
+#include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
 
 #include <cstddef>
 
 #include "bench/fanout_receivers.h"
+#include "bench/floors/floors.h"
 
 namespace {
 
@@ -24,12 +27,35 @@ Receivers& SharedReceivers() {
   return receivers;
 }
 
+// The floor's one lock, as the service has one.
+JMutex& SharedMutex() {
+  struct Shared {
+    Shared() { mutex.Init(); }
+    JMutex mutex;
+  };
+  static Shared shared;
+  return shared.mutex;
+}
+
 void BM_FanOutThreads_SendCallBackFuns(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   _ST_NETCONNECT_STATUS record = MakeRecord();
   MeasureEvents(state, kCallbacks, [&] { receivers.service.SendCallBackFuns(NETCONNECT_EVENT_STATE, &record); });
 }
 BENCHMARK(BM_FanOutThreads_SendCallBackFuns)->Threads(4)->UseRealTime();
+
+// The floor: every thread locks the one JMutex, calls the same function pointers in a
+// loop and unlocks, as a walk that holds the service's lock must.
+void BM_FanOutThreads_JMutexLoop(benchmark::State& state) {
+  Receivers& receivers = SharedReceivers();
+  JMutex& mutex = SharedMutex();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  MeasureEvents(state, kCallbacks, [&] {
+    netconnect::bench::FarFanOut(mutex, receivers.functions.data(), receivers.functions.size(), NETCONNECT_EVENT_STATE,
+                                 &record);
+  });
+}
+BENCHMARK(BM_FanOutThreads_JMutexLoop)->Threads(4)->UseRealTime();
 
 void BM_FanOutThreads_Signals2(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();

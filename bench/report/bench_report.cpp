@@ -147,9 +147,10 @@ std::optional<double> MedianOf(const Runs& runs, const std::string& name, const 
 }
 
 // subject / baseline for every pair of runs measured back to back (same pair tag, same
-// round); untagged results pair by their order.
-std::optional<std::vector<double>> PairRatios(const Runs& runs, const std::string& subject, const std::string& baseline,
-                                              const std::string& field, std::string& why) {
+// round), by round; untagged results pair by their order, which stands for the round.
+std::optional<std::map<long long, double>> RoundRatios(const Runs& runs, const std::string& subject,
+                                                       const std::string& baseline, const std::string& field,
+                                                       std::string& why) {
   const Run* s = Find(runs, subject, why);
   const Run* b = s != nullptr ? Find(runs, baseline, why) : nullptr;
   if (s == nullptr || b == nullptr) return std::nullopt;
@@ -170,20 +171,26 @@ std::optional<std::vector<double>> PairRatios(const Runs& runs, const std::strin
   };
   const auto [sTagged, sPlain] = byRound(*s);
   const auto [bTagged, bPlain] = byRound(*b);
-  std::vector<double> ratios;
+  std::map<long long, double> ratios;
   for (const auto& [round, sv] : sTagged) {
     const auto other = bTagged.find(round);
-    if (other != bTagged.end() && other->second > 0 && sv > 0) ratios.push_back(sv / other->second);
+    if (other != bTagged.end() && other->second > 0 && sv > 0) ratios[round] = sv / other->second;
   }
   for (std::size_t i = 0; ratios.empty() && i < std::min(sPlain.size(), bPlain.size()); ++i) {
-    if (bPlain[i] > 0 && sPlain[i] > 0) ratios.push_back(sPlain[i] / bPlain[i]);
+    if (bPlain[i] > 0 && sPlain[i] > 0) ratios[static_cast<long long>(i)] = sPlain[i] / bPlain[i];
   }
   if (ratios.empty()) {
     why = "no pair of " + subject + " and " + baseline + " was measured (run them in one schedule entry)";
     return std::nullopt;
   }
-  std::sort(ratios.begin(), ratios.end());
   return ratios;
+}
+
+std::vector<double> SortedValues(const std::map<long long, double>& byRound) {
+  std::vector<double> values;
+  for (const auto& [round, value] : byRound) values.push_back(value);
+  std::sort(values.begin(), values.end());
+  return values;
 }
 
 struct Line {
@@ -226,13 +233,14 @@ Line Compare(const json& c, const Runs& runs) {
     throw std::runtime_error("comparison \"" + name + "\": unknown kind \"" + kind + "\"");
   }
 
-  auto ratios = PairRatios(runs, c.at("subject"), c.at("baseline"), field, why);
-  if (!ratios) return NotMeasured(name, why);
+  auto byRound = RoundRatios(runs, c.at("subject"), c.at("baseline"), field, why);
+  if (!byRound) return NotMeasured(name, why);
   const bool faster = kind == "faster_at_least";
   if (faster) {
-    for (double& r : *ratios) r = 1 / r;
-    std::sort(ratios->begin(), ratios->end());
+    for (auto& [round, r] : *byRound) r = 1 / r;
   }
+  const std::vector<double> sorted = SortedValues(*byRound);
+  const std::vector<double>* ratios = &sorted;
   const double median = Quantile(*ratios, 0.5);
   const double q1 = Quantile(*ratios, 0.25);
   const double q3 = Quantile(*ratios, 0.75);
@@ -250,18 +258,34 @@ Line Compare(const json& c, const Runs& runs) {
   }
 
   double goal = c.value("goal", 0.0);
+  std::vector<double> shares;  // goal_of: each round's ratio as a share of that round's ceiling
   if (c.contains("goal_of")) {
     const json& of = c.at("goal_of");
-    auto ceiling = PairRatios(runs, of.at("subject"), of.at("baseline"), field, why);
+    auto ceiling = RoundRatios(runs, of.at("subject"), of.at("baseline"), field, why);
     if (!ceiling) return NotMeasured(name, why);
-    const double limit = Quantile(*ceiling, 0.5);
+    const double limit = Quantile(SortedValues(*ceiling), 0.5);
     const double factor = of.at("factor").get<double>();
-    goal = factor * limit;
-    line.goal = "≥ " + FormatNumber(factor) + " × " + FormatNumber(limit) + " = " + FormatNumber(goal) + " (ceiling " +
-                FormatNumber(limit) + "×)";
+    // The machine's speed moves both ratios alike for minutes at a time (a competitor
+    // full of atomics slows down twice as much as plain calls), so each round is judged
+    // against the ceiling measured in the same round.
+    for (const auto& [round, r] : *byRound) {
+      const auto same = ceiling->find(round);
+      if (same != ceiling->end()) shares.push_back(r / same->second);
+    }
+    std::sort(shares.begin(), shares.end());
+    if (shares.empty()) return NotMeasured(name, "no round measured both the line and its ceiling");
+    goal = factor;
+    ratios = &shares;
+    line.goal = "≥ " + FormatNumber(factor) + " × the ceiling of each round (ceiling " + FormatNumber(limit) + "×)";
+    line.pairs += "; share of the ceiling " + FormatNumber(Quantile(shares, 0.5)) + " (IQR " +
+                  FormatNumber(Quantile(shares, 0.25)) + "–" + FormatNumber(Quantile(shares, 0.75)) + ")";
   } else {
     line.goal = (faster ? "≥ " : "≤ ") + FormatGoal(c.at("goal"));
   }
+  // What is judged: the ratios, or for goal_of their shares of the ceiling.
+  const double judged = Quantile(*ratios, 0.5);
+  const double low = Quantile(*ratios, 0.25);
+  const double high = Quantile(*ratios, 0.75);
   auto meets = [&](double r) { return faster ? r >= goal : r <= goal; };
   if (c.contains("share")) {
     const double wanted = c.at("share").get<double>();
@@ -271,12 +295,12 @@ Line Compare(const json& c, const Runs& runs) {
     line.met = share >= wanted;
     line.goal += " in " + Percent(wanted) + " of pairs";
   } else {
-    line.met = meets(median);
+    line.met = meets(judged);
   }
   if (ratios->size() < kFewestPairs) {
     line.verdict = "not judged: fewer than " + std::to_string(kFewestPairs) + " pairs";
     line.met = false;
-  } else if (!c.contains("share") && meets(q1) != meets(q3)) {
+  } else if (!c.contains("share") && meets(low) != meets(high)) {
     // The middle half of the pairs lies on both sides of the goal: the run cannot say.
     line.verdict = "not judged: the goal lies inside the pairs' spread";
     line.met = false;
