@@ -26,6 +26,24 @@ class MutexHold {
   JMutex& m_mutex;
 };
 
+// Calls every callback with (code, data) under `mutex`; false when one threw (the later
+// ones are still called). Inlined into SendCallBackFuns and OnConnectState alike, so a
+// state event reaches its callbacks without a call of its own.
+[[gnu::always_inline]] inline bool CallEach(JMutex& mutex, netconnect::CallbackList<NetConnectCallBackFun>& callbacks,
+                                            int code, void* data) {
+  bool allReturned = true;
+  MutexHold hold(mutex);
+  callbacks.ForEach([&](NetConnectCallBackFun callback) {
+    // One callback that throws does not cost the later ones their event.
+    try {
+      callback(code, data);
+    } catch (...) {
+      allReturned = false;
+    }
+  });
+  return allReturned;
+}
+
 }  // namespace
 
 bool CNetConnectServiceImpl::RegisterNetConnectEvent(INetConnectEvent* listener) {
@@ -79,17 +97,7 @@ bool CNetConnectServiceImpl::UnRegisterNetConnectEvent(NetConnectCallBackFun cal
 bool CNetConnectServiceImpl::SendCallBackFuns(int code, void* data) {
   try {
     if (data == nullptr) return false;
-    bool allReturned = true;
-    MutexHold hold(m_mutex);
-    m_vecCallBackFuns.ForEach([&](NetConnectCallBackFun callback) {
-      // One callback that throws does not cost the later ones their event.
-      try {
-        callback(code, data);
-      } catch (...) {
-        allReturned = false;
-      }
-    });
-    return allReturned;
+    return CallEach(m_mutex, m_vecCallBackFuns, code, data);
   } catch (...) {
     return false;
   }
@@ -104,7 +112,7 @@ void CNetConnectServiceImpl::OnConnectState(INetConnectStatus* status) {
     // third more, and where the stack puts the record changes from process to process.
     alignas(64) _ST_NETCONNECT_STATUS record;
     if (!netconnect::FillStatusRecord(*status, record, netconnect::StopAtNoState::Yes)) return;
-    SendCallBackFuns(NETCONNECT_EVENT_STATE, &record);
+    CallEach(m_mutex, m_vecCallBackFuns, NETCONNECT_EVENT_STATE, &record);  // SendCallBackFuns with its data known
   } catch (...) {
     // A back-end's failing record set ends the event silently.
   }
