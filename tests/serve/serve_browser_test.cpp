@@ -247,6 +247,16 @@ TEST_F(ServeInBrowser, APersonSeesActsAndReadsOnEveryWidth) {
     EXPECT_EQ(browser.Evaluate("document.querySelector('" + Row("Guest WLAN") + "').dataset.offered"), "disconnect");
     // Every open page hears the command through the stream, too.
     EXPECT_TRUE(browser.WaitFor("document.getElementById('log').textContent.includes('connect wlan: true')", 10s));
+    // The outcome stays while the state it told of holds (a new signal is no new state),
+    // and goes once the row's state moves on.
+    scenario.timeline = {StateEvent("wlan", "Guest WLAN", "Wireless Adapter", 2, 1, 35, 10)};
+    PlayAndWait(serve, browser, scenario,
+                "document.querySelector('" + Row("Guest WLAN") + "').textContent.includes('35 %')");
+    EXPECT_EQ(browser.Evaluate(OutcomeOf("Guest WLAN")), "connect: now connected");
+    scenario.timeline = {StateEvent("wlan", "Guest WLAN", "Wireless Adapter", 0, 1, 35, 10)};
+    PlayAndWait(serve, browser, scenario,
+                "document.querySelector('" + Row("Guest WLAN") + "').dataset.offered === 'connect'");
+    EXPECT_EQ(browser.Evaluate(OutcomeOf("Guest WLAN")), "") << "an outcome outlived the state it told of";
   }
 
   struct Refusal {

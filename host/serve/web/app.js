@@ -17,7 +17,7 @@ window.netconnect = netconnect;
 const rows = new Map();       // "type|profile" -> status record, with eventAt when an event set its state
 const rowViews = new Map();   // "type|profile" -> the row's elements
 const actions = new Map();    // "type|profile" -> { op, since, timer } while an action waits
-const outcomes = new Map();   // "type|profile" -> { text, good }
+const outcomes = new Map();   // "type|profile" -> { text, good }, until the row's state changes
 const series = new Map();     // "type|profile" -> { label, points: [{ t, signal }] }
 const typeNames = new Map();  // type number -> the name the API gives it
 let devices = [];
@@ -359,6 +359,11 @@ function renderDevices() {
   }
 }
 
+// An outcome tells of the state it was given in; once the row moves on, it is history.
+function forgetOutcomeIfMoved(key, old, record) {
+  if (old && stateName(old) !== stateName(record)) outcomes.delete(key);
+}
+
 function mergeStatus(listed) {
   const seen = new Set();
   for (const r of listed) {
@@ -366,11 +371,15 @@ function mergeStatus(listed) {
     seen.add(key);
     const old = rows.get(key);
     // A listing may be older than the latest event for its row; the event's state stays.
-    rows.set(key, old && old.eventAt
+    const record = old && old.eventAt
       ? { ...r, state: old.state, state_name: old.state_name, signal: old.signal, eventAt: old.eventAt }
-      : r);
+      : r;
+    forgetOutcomeIfMoved(key, old, record);
+    rows.set(key, record);
   }
-  for (const [key, r] of rows) if (!seen.has(key) && !r.eventAt) rows.delete(key);
+  for (const [key, r] of rows) {
+    if (!seen.has(key) && !r.eventAt) { rows.delete(key); outcomes.delete(key); }
+  }
 }
 
 function renderCarrier(roaming, features) {
@@ -670,6 +679,7 @@ function onState(object) {
     state: object.state, state_name: object.state_name, signal: object.signal, eventAt: object.time_ms };
   if (object.type_name) record.type_name = object.type_name;
   if (object.source !== undefined) { record.source = object.source; record.backend = object.backend; }
+  forgetOutcomeIfMoved(key, rows.get(key), record);
   rows.set(key, record);
   settle(key, record);
   if (!series.has(key)) series.set(key, { label: object.profile || object.device || key, points: [], reports: false });
