@@ -14,20 +14,21 @@ namespace {
 using netconnect::common::BindText;
 using netconnect::common::Connection;
 using netconnect::common::OpenConnection;
+using netconnect::common::Sqlite;
 using netconnect::common::Statement;
 
 // Waits this long for a writer of another process, as a reader of the store does.
 constexpr int kBusyTimeoutMs = 2000;
 
 std::string Why(sqlite3* db, const std::string& file) {
-  return "cannot read the settings database " + file + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+  return "cannot read the settings database " + file + ": " + (db != nullptr ? Sqlite().errmsg(db) : "out of memory");
 }
 
-bool NoTable(sqlite3* db) { return std::strstr(sqlite3_errmsg(db), "no such table") != nullptr; }
+bool NoTable(sqlite3* db) { return std::strstr(Sqlite().errmsg(db), "no such table") != nullptr; }
 
 std::optional<netconnect::Utf16String> Column(sqlite3_stmt* statement, int column) {
-  return netconnect::common::UnpackUtf16Le(sqlite3_column_blob(statement, column),
-                                           static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+  return netconnect::common::UnpackUtf16Le(Sqlite().column_blob(statement, column),
+                                           static_cast<std::size_t>(Sqlite().column_bytes(statement, column)));
 }
 
 Connection Open(const std::string& file, int flags, std::string& error) {
@@ -36,7 +37,7 @@ Connection Open(const std::string& file, int flags, std::string& error) {
     error = "cannot open the settings database " + file;
     return nullptr;
   }
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  Sqlite().busy_timeout(db.get(), kBusyTimeoutMs);
   return db;
 }
 
@@ -51,7 +52,7 @@ SettingsListing ListSettings(const std::string& file, const std::optional<netcon
   const char* sql = first ? "SELECT section, name, value FROM settings WHERE section = ?1 ORDER BY section, name"
                           : "SELECT section, name, value FROM settings ORDER BY section, name";
   sqlite3_stmt* raw = nullptr;
-  const int prepared = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+  const int prepared = Sqlite().prepare_v2(db.get(), sql, -1, &raw, nullptr);
   Statement select(raw);
   if (prepared != SQLITE_OK) {
     if (!NoTable(db.get())) listing.error = Why(db.get(), file);
@@ -62,7 +63,7 @@ SettingsListing ListSettings(const std::string& file, const std::optional<netcon
     return listing;
   }
   int code = SQLITE_ROW;
-  while ((code = sqlite3_step(select.get())) == SQLITE_ROW) {
+  while ((code = Sqlite().step(select.get())) == SQLITE_ROW) {
     auto section = Column(select.get(), 0);
     auto name = Column(select.get(), 1);
     auto value = Column(select.get(), 2);
@@ -84,7 +85,7 @@ UnsetResult UnsetSetting(const std::string& file, netconnect::Utf16View first, n
   if (!db) return result;
   sqlite3_stmt* raw = nullptr;
   const int prepared =
-      sqlite3_prepare_v2(db.get(), "DELETE FROM settings WHERE section = ?1 AND name = ?2", -1, &raw, nullptr);
+      Sqlite().prepare_v2(db.get(), "DELETE FROM settings WHERE section = ?1 AND name = ?2", -1, &raw, nullptr);
   Statement remove(raw);
   if (prepared != SQLITE_OK) {
     if (NoTable(db.get())) return {UnsetOutcome::kMissing, {}};
@@ -92,11 +93,11 @@ UnsetResult UnsetSetting(const std::string& file, netconnect::Utf16View first, n
     return result;
   }
   if (!BindText(remove.get(), 1, first) || !BindText(remove.get(), 2, second) ||
-      sqlite3_step(remove.get()) != SQLITE_DONE) {
-    result.error = "cannot remove the setting from " + file + ": " + sqlite3_errmsg(db.get());
+      Sqlite().step(remove.get()) != SQLITE_DONE) {
+    result.error = "cannot remove the setting from " + file + ": " + Sqlite().errmsg(db.get());
     return result;
   }
-  return {sqlite3_changes(db.get()) > 0 ? UnsetOutcome::kRemoved : UnsetOutcome::kMissing, {}};
+  return {Sqlite().changes(db.get()) > 0 ? UnsetOutcome::kRemoved : UnsetOutcome::kMissing, {}};
 }
 
 }  // namespace netconnect::host

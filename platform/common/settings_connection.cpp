@@ -24,14 +24,14 @@ void CountFork() { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); }
 // parent's locks, so it must not fold or remove a log others still use, and a damaged
 // file must not be written.
 void Abandon(CachedConnection& connection) {
-  if (connection.db) sqlite3_db_config(connection.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (connection.db) Sqlite().db_config(connection.db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 // SQLite's automatic checkpoint, done here so a writer knows when the file's size may
 // have changed under its own hand and must be taken again.
 int CheckpointAfterCommit(void* context, sqlite3* db, const char* schema, int frames) {
   if (frames >= kCheckpointFrames) {
-    sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    Sqlite().wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     static_cast<CachedConnection*>(context)->checkpointed = true;
   }
   return SQLITE_OK;
@@ -43,14 +43,15 @@ thread_local std::unique_ptr<CachedConnection> t_connection;
 
 std::string DescribeFailure(sqlite3* db) {
   if (db == nullptr) return "out of memory";
-  std::string text = sqlite3_errmsg(db);
-  if (const int system = sqlite3_system_errno(db); system != 0) text += std::string(" (") + std::strerror(system) + ")";
+  std::string text = Sqlite().errmsg(db);
+  if (const int system = Sqlite().system_errno(db); system != 0)
+    text += std::string(" (") + std::strerror(system) + ")";
   return text;
 }
 
 void ConfigureConnection(sqlite3* db) {
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  Sqlite().extended_result_codes(db, 1);
+  Sqlite().busy_timeout(db, kBusyTimeoutMs);
 }
 
 CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& identity, int flags, int& error,
@@ -66,9 +67,15 @@ CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& 
       t_connection.reset();
     }
   }
+  const SqliteLibrary* sqlite = LoadSqlite();
+  if (sqlite == nullptr) {
+    error = SQLITE_CANTOPEN;
+    why = std::string("cannot load ") + kSqliteLibraryFile;
+    return nullptr;
+  }
   sqlite3* raw = nullptr;
   // One thread uses the connection, so SQLite's own per-connection mutex is not needed.
-  error = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  error = sqlite->open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection db(raw);
   if (error != SQLITE_OK) {
     why = DescribeFailure(db.get());
@@ -80,7 +87,7 @@ CachedConnection* ThreadConnection(const std::string& file, const FileIdentity& 
   connection->identity = identity;
   connection->db = std::move(db);
   connection->forkGeneration = generation;
-  sqlite3_wal_hook(connection->db.get(), CheckpointAfterCommit, connection.get());
+  Sqlite().wal_hook(connection->db.get(), CheckpointAfterCommit, connection.get());
   t_connection = std::move(connection);
   return t_connection.get();
 }

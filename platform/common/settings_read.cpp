@@ -43,10 +43,10 @@ Lookup Run(sqlite3_stmt* select, Utf16View section, Utf16View name) {
     lookup.code = SQLITE_NOMEM;
     return lookup;
   }
-  lookup.code = sqlite3_step(select);
+  lookup.code = Sqlite().step(select);
   if (lookup.code == SQLITE_ROW) {
-    const void* data = sqlite3_column_blob(select, 0);
-    const int size = sqlite3_column_bytes(select, 0);
+    const void* data = Sqlite().column_blob(select, 0);
+    const int size = Sqlite().column_bytes(select, 0);
     lookup.oddValue = !FromBytes(data, size, lookup.value);
   }
   return lookup;
@@ -56,10 +56,10 @@ Lookup Run(sqlite3_stmt* select, Utf16View section, Utf16View name) {
 // table" is a database without settings yet, and answers SQLITE_DONE.
 Statement PrepareSelect(sqlite3* db, int& code) {
   sqlite3_stmt* raw = nullptr;
-  code = sqlite3_prepare_v2(db, kSelect, -1, &raw, nullptr);
+  code = Sqlite().prepare_v2(db, kSelect, -1, &raw, nullptr);
   Statement select(raw);
   if (code == SQLITE_OK) return select;
-  if ((code & 0xFF) == SQLITE_ERROR && std::strstr(sqlite3_errmsg(db), "no such table") != nullptr) code = SQLITE_DONE;
+  if ((code & 0xFF) == SQLITE_ERROR && std::strstr(Sqlite().errmsg(db), "no such table") != nullptr) code = SQLITE_DONE;
   return nullptr;
 }
 

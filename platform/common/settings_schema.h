@@ -26,18 +26,18 @@ inline bool BindText(sqlite3_stmt* statement, int index, netconnect::Utf16View t
   static constexpr char kEmpty = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const void* data = text.empty() ? static_cast<const void*>(&kEmpty) : static_cast<const void*>(text.data());
-    return sqlite3_bind_blob64(statement, index, data, text.size() * 2, SQLITE_STATIC) == SQLITE_OK;
+    return Sqlite().bind_blob64(statement, index, data, text.size() * 2, SQLITE_STATIC) == SQLITE_OK;
   } else {
     const std::string bytes = PackUtf16Le(text);
-    return sqlite3_bind_blob64(statement, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
-                               SQLITE_TRANSIENT) == SQLITE_OK;
+    return Sqlite().bind_blob64(statement, index, bytes.empty() ? &kEmpty : bytes.data(), bytes.size(),
+                                SQLITE_TRANSIENT) == SQLITE_OK;
   }
 }
 
 // Runs a kept statement without parameters to its end and makes it ready again.
 inline bool Step(sqlite3_stmt* statement) {
   const bool done = StepToEnd(statement);
-  sqlite3_reset(statement);
+  Sqlite().reset(statement);
   return done;
 }
 
@@ -46,8 +46,8 @@ class StatementUse {
  public:
   explicit StatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
   ~StatementUse() {
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
+    Sqlite().reset(m_statement);
+    Sqlite().clear_bindings(m_statement);
   }
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;

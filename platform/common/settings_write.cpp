@@ -35,13 +35,13 @@ struct DamageCheck {
 // a sound header, and such a file must stay as it was found.
 DamageCheck CheckForDamage(sqlite3* db) {
   Statement check = Prepare(db, "PRAGMA quick_check(1)");
-  const int rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+  const int rc = check ? Sqlite().step(check.get()) : Sqlite().errcode(db);
   if (rc != SQLITE_ROW) {
     const WriteFailure failure = CaptureFailure(db);
     if (IsDamage(failure.code)) return {failure.message, true, {}};
     return {{}, false, failure};
   }
-  const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+  const auto* answer = reinterpret_cast<const char*>(Sqlite().column_text(check.get(), 0));
   if (answer != nullptr && std::strcmp(answer, "ok") == 0) return {};
   return {answer != nullptr ? answer : "no answer from the check", true, {}};
 }
@@ -57,9 +57,9 @@ bool UseWriteAheadLog(sqlite3* db, WriteFailure& failure) {
       failure = CaptureFailure(db);
       return false;
     }
-    const int rc = sqlite3_step(pragma.get());
+    const int rc = Sqlite().step(pragma.get());
     if (rc == SQLITE_ROW) {
-      const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma.get(), 0));
+      const auto* mode = reinterpret_cast<const char*>(Sqlite().column_text(pragma.get(), 0));
       if (mode != nullptr && std::strcmp(mode, "wal") == 0) return true;
       failure = {SQLITE_ERROR, 0,
                  std::string("the write-ahead log cannot be used (journal mode ") +
@@ -92,7 +92,7 @@ class Transaction {
   }
   // SQLite may have rolled back already (a full disk ends the transaction itself).
   ~Transaction() {
-    if (m_open && sqlite3_get_autocommit(m_connection.db.get()) == 0 && !Step(m_connection.rollback.get())) {
+    if (m_open && Sqlite().get_autocommit(m_connection.db.get()) == 0 && !Step(m_connection.rollback.get())) {
       Execute(m_connection.db.get(), "ROLLBACK");
     }
   }
@@ -126,7 +126,7 @@ bool Upsert(CachedConnection& connection, Utf16View section, Utf16View name, Utf
     sqlite3_stmt* upsert = connection.upsert.get();
     StatementUse use(upsert);
     if (!BindText(upsert, 1, section) || !BindText(upsert, 2, name) || !BindText(upsert, 3, value)) return failed();
-    if (sqlite3_step(upsert) != SQLITE_DONE) return failed();
+    if (Sqlite().step(upsert) != SQLITE_DONE) return failed();
   }
   return transaction.Commit() || failed();
 }

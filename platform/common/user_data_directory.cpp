@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/common/settings_location.h"
+#include "platform/common/sqlite_library.h"
 
 namespace netconnect::common {
 
@@ -122,7 +122,8 @@ bool FitsDatabasePath(const std::string& file, std::string& why) {
     }
   }
   // SQLite makes a relative name absolute and refuses one longer than its limit.
-  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const SqliteLibrary* sqlite = LoadSqlite();
+  const sqlite3_vfs* vfs = sqlite != nullptr ? sqlite->vfs_find(nullptr) : nullptr;
   const std::size_t limit = vfs != nullptr ? static_cast<std::size_t>(vfs->mxPathname) : PATH_MAX;
   const std::size_t length = file.front() == '/' ? file.size() : CurrentDirectory().size() + 1 + file.size();
   if (length > limit) {

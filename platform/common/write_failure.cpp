@@ -28,7 +28,7 @@ bool OnReadOnlyFileSystem(const std::string& directory) {
 
 WriteFailure CaptureFailure(sqlite3* db) {
   if (db == nullptr) return {SQLITE_NOMEM, 0, "out of memory"};
-  return {sqlite3_extended_errcode(db), sqlite3_system_errno(db), DescribeFailure(db)};
+  return {Sqlite().extended_errcode(db), Sqlite().system_errno(db), DescribeFailure(db)};
 }
 
 std::string WhyNotWritten(const std::string& file, const WriteFailure& failure) {

@@ -18,9 +18,8 @@ struct HostRun {
   std::string out;
 };
 
-// One netconnect-host process; stdout captured, stderr left to the test log.
-HostRun Host(const std::string& arguments) {
-  const std::string command = std::string("'") + NC_TEST_HOST_PATH + "' " + arguments;
+// One shell command line; stdout captured, stderr left to the test log.
+HostRun Shell(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, {}};
   std::string out;
@@ -29,6 +28,9 @@ HostRun Host(const std::string& arguments) {
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
+
+// One netconnect-host process; stdout captured, stderr left to the test log.
+HostRun Host(const std::string& arguments) { return Shell(std::string("'") + NC_TEST_HOST_PATH + "' " + arguments); }
 
 class SettingsCommands : public netconnect::test::DataDirTest {};
 
@@ -177,5 +179,30 @@ TEST_F(SettingsCommands, TourLeavesTheUsersSettingsAlone) {
   EXPECT_NE(tour.out.find("NETCONNECT_DATA_DIR="), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(DataDir())) << "the tour wrote into the data directory it was given";
 }
+
+// SQLite is loaded by the commands that open the settings file and by no other: the
+// dynamic linker's own account of what it loaded (LD_DEBUG=files) tells.
+struct LoadCase {
+  const char* name;
+  const char* arguments;
+  bool loadsSqlite;
+};
+
+class SqliteLoading : public netconnect::test::DataDirTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(SqliteLoading, OnlyTheCommandsThatOpenTheSettingsFileLoadIt) {
+  const HostRun run =
+      Shell(std::string("LD_DEBUG=files '") + NC_TEST_HOST_PATH + "' " + GetParam().arguments + " 2>&1 >/dev/null");
+  ASSERT_NE(run.out.find("libCommon"), std::string::npos) << "the loader's account is read: " << run.out;
+  EXPECT_EQ(run.out.find("libsqlite3") != std::string::npos, GetParam().loadsSqlite) << run.out;
+}
+
+constexpr LoadCase kLoadCases[] = {
+    {"Version", "--version", false},
+    {"Status", "status", false},
+    {"SettingsSet", "settings set a b c", true},
+};
+INSTANTIATE_TEST_SUITE_P(Commands, SqliteLoading, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
