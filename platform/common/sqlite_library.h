@@ -16,6 +16,7 @@ namespace netconnect::common {
 // clang-format on
 
 struct SqliteLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member; it is no expression.
 #define NETCONNECT_SQLITE_FIELD(name) decltype(&::sqlite3_##name) name;
   NETCONNECT_SQLITE_CALLS(NETCONNECT_SQLITE_FIELD)
 #undef NETCONNECT_SQLITE_FIELD
