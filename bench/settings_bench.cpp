@@ -95,13 +95,26 @@ class UseStore {
 
 // Sixteen keys spread over the table in turn: what grows with the store is the depth
 // of its tree, while the pages touched stay as few as with one key stored.
-long Next(long i, long keys) { return (i % 16) * keys / 16; }
+constexpr long kKeysInTurn = 16;
+long Next(long i, long keys) { return (i % kKeysInTurn) * keys / kKeysInTurn; }
+
+// Before a side is timed: every key it will touch visited once, so the pages a side
+// before it (another store of the same file system) pushed out of the caches are read
+// back here and not inside the timing, then the log folded into the file, so each side
+// starts with an empty log and meets its checkpoints at the same counts.
+template <typename Visit>
+void StartSide(const std::string& file, long keys, Visit visit) {
+  for (long i = 0; i < kKeysInTurn; ++i) visit(Next(i, keys));
+  Connection db = OpenConnection(file.c_str(), SQLITE_OPEN_READWRITE);
+  if (!db || !Execute(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)")) throw std::runtime_error("cannot fold the log");
+}
 
 void BM_Settings_SetSetting(benchmark::State& state) {
   const long keys = state.range(0);
   UseStore store(keys);
   const Utf16String value = netconnect::FromUtf8("a new value");
-  SetSetting(kSection, Key(0), value);  // the connection and its one damage check
+  // The connection and its one damage check, then the keys of the side.
+  StartSide(store.File(), keys, [&](long key) { SetSetting(kSection, Key(key), value); });
   long i = 0;
   for (auto _ : state) {
     bool stored = SetSetting(kSection, Key(Next(i++, keys)), value);
@@ -120,24 +133,26 @@ void BM_Settings_FloorUpsert(benchmark::State& state) {
   Statement commit = Prepare(db.get(), "COMMIT");
   Statement upsert = Prepare(db.get(), netconnect::common::kUpsert);
   const Utf16String value = netconnect::FromUtf8("a new value");
-  long i = 0;
-  for (auto _ : state) {
+  const auto write = [&](long key) {
     netconnect::common::Step(begin.get());
-    const Utf16String key = Key(Next(i++, keys));
+    const Utf16String name = Key(key);
     netconnect::common::BindText(upsert.get(), 1, kSection);
-    netconnect::common::BindText(upsert.get(), 2, key);
+    netconnect::common::BindText(upsert.get(), 2, name);
     netconnect::common::BindText(upsert.get(), 3, value);
     benchmark::DoNotOptimize(sqlite3_step(upsert.get()));
     sqlite3_reset(upsert.get());
     netconnect::common::Step(commit.get());
-  }
+  };
+  StartSide(store.File(), keys, write);
+  long i = 0;
+  for (auto _ : state) write(Next(i++, keys));
 }
 BENCHMARK(BM_Settings_FloorUpsert)->Arg(1)->Arg(100000)->UseRealTime();
 
 void BM_Settings_MyGetSetting(benchmark::State& state) {
   const long keys = state.range(0);
   UseStore store(keys);
-  benchmark::DoNotOptimize(MyGetSetting(kSection, Key(0)));
+  StartSide(store.File(), keys, [](long key) { benchmark::DoNotOptimize(MyGetSetting(kSection, Key(key))); });
   long i = 0;
   for (auto _ : state) {
     Utf16String value = MyGetSetting(kSection, Key(Next(i++, keys)));
@@ -151,18 +166,20 @@ void BM_Settings_FloorPointQuery(benchmark::State& state) {
   UseStore store(keys);
   Connection db = OpenConnection(store.File().c_str(), SQLITE_OPEN_READWRITE);
   Statement select = Prepare(db.get(), netconnect::common::kSelect);
-  long i = 0;
-  for (auto _ : state) {
-    const Utf16String key = Key(Next(i++, keys));
+  const auto read = [&](long key) {
+    const Utf16String name = Key(key);
     netconnect::common::BindText(select.get(), 1, kSection);
-    netconnect::common::BindText(select.get(), 2, key);
+    netconnect::common::BindText(select.get(), 2, name);
     if (sqlite3_step(select.get()) == SQLITE_ROW) {
       auto value = netconnect::common::UnpackUtf16Le(sqlite3_column_blob(select.get(), 0),
                                                      static_cast<std::size_t>(sqlite3_column_bytes(select.get(), 0)));
       benchmark::DoNotOptimize(value);
     }
     sqlite3_reset(select.get());
-  }
+  };
+  StartSide(store.File(), keys, read);
+  long i = 0;
+  for (auto _ : state) read(Next(i++, keys));
 }
 BENCHMARK(BM_Settings_FloorPointQuery)->Arg(1)->Arg(100000)->UseRealTime();
 
