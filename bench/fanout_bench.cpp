@@ -91,6 +91,21 @@ void BM_FanOut_CallbackListHere(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
 
+// Reference: the same walk in the floor library (far calls), beside SendCallBackFuns
+// it leaves only what the service adds around the walk.
+void BM_FanOut_CallbackListFar(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  netconnect::CallbackList<NetConnectCallBackFun> list;
+  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
+  JMutex mutex;
+  mutex.Init();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  MeasureEvents(state, n, [&] {
+    benchmark::DoNotOptimize(netconnect::bench::FarCallbackListFanOut(mutex, list, NETCONNECT_EVENT_STATE, &record));
+  });
+}
+BENCHMARK(BM_FanOut_CallbackListFar)->Arg(8);
+
 // Reference: the same function pointers called in a loop, nothing else.
 void BM_FanOut_BareLoop(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

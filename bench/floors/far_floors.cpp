@@ -7,6 +7,20 @@ void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_
   FanOutBody(mutex, callbacks, count, code, data);
 }
 
+bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks, int code, void* data) {
+  bool allReturned = true;
+  mutex.Lock();
+  callbacks.ForEach([&](NetConnectCallBackFun callback) {
+    try {
+      callback(code, data);
+    } catch (...) {
+      allReturned = false;
+    }
+  });
+  mutex.Unlock();
+  return allReturned;
+}
+
 void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {
   OnConnectStateBody(status, mutex, callbacks);
 }

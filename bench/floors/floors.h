@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "service/callback_list.h"
 #include "service/handle_map.h"
 
 #define NC_BENCH_FLOOR_API __attribute__((visibility("default")))
@@ -21,6 +22,12 @@ namespace netconnect::bench {
 // Lock, call each of `count` callbacks with (code, data), unlock.
 NC_BENCH_FLOOR_API void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_t count, int code,
                                   void* data);
+
+// The same under the same lock, walking the library's CallbackList (which lets a callback
+// change the list from inside its call) with its per-callback catch: a reference that
+// shows what that safety costs a walk, apart from the library around it.
+NC_BENCH_FLOOR_API bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks, int code,
+                                              void* data);
 
 // The call counted in flight, MoveFirst, the five getters through the interface,
 // VELK_wcslen, zeroing and copying into a flat record, and the callbacks under the mutex.
