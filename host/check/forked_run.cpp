@@ -124,7 +124,13 @@ struct ChildRunner {
     int status = 0;
     while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
     }
-    const int left = KillTree(ProcPidOfThisProcess(), TreeRoot::Spared);
+    int left = 0;
+    try {
+      left = KillTree(ProcPidOfThisProcess(), TreeRoot::Spared);
+    } catch (const std::exception& e) {
+      // Unwinding would run the rest of the host in this copy of it; the count is unknown.
+      channel.Send('F', std::string("cannot count what the check left running: ") + e.what());
+    }
     // In its own namespace, also whatever /proc did not show.
     if (ownNamespace) kill(-1, SIGKILL);
     while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {

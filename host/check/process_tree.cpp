@@ -1,13 +1,13 @@
 #include "host/check/process_tree.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +21,21 @@ struct ProcessEntry {
   bool live = false;
 };
 
+// The start of /proc/PID/stat, where the state and the parent are; empty when the process
+// is gone. Read with read(): a process ending between open and read fails it with ESRCH,
+// which an ifstream throws, and on a busy machine some process always ends mid-scan.
+std::string StatStart(const char* pid) {
+  const int fd = open((std::string("/proc/") + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[512];
+  ssize_t n = 0;
+  do {
+    n = read(fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  close(fd);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
 // The parent and state of every process /proc shows.
 std::map<pid_t, ProcessEntry> ProcessTable() {
   std::map<pid_t, ProcessEntry> table;
@@ -30,8 +45,7 @@ std::map<pid_t, ProcessEntry> ProcessTable() {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
-    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-    const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+    const std::string line = StatStart(entry->d_name);
     // "PID (NAME) STATE PPID ...": the name may hold spaces and parentheses.
     const auto close = line.rfind(')');
     if (close == std::string::npos || close + 4 > line.size()) continue;
