@@ -31,6 +31,9 @@
 namespace netconnect::test {
 namespace {
 
+using netconnect::backends::kNdisDown;
+using netconnect::backends::kNdisUp;
+using netconnect::backends::kNdisWaiting;
 using netconnect::backends::LinkMonitor;
 using netconnect::backends::NdisBackend;
 using namespace std::chrono_literals;
@@ -56,6 +59,17 @@ bool LastReportedMatchesIp(const RecordingSink& sink, const std::vector<std::str
                     [&](const std::string& name) { return LastReported(lines, name) == IpLinkState(name); })) {
       return true;
     }
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// Polls, bounded, until `ip link` shows the link in `state`: up to then a link brought up
+// may still show the operational state its last down left (the kernel's link watch has not
+// run), and the back-end's dump would agree with that passing state.
+bool IpShows(const std::string& name, int state) {
+  for (int i = 0; i < 500; ++i) {
+    if (IpLinkState(name) == state) return true;
     std::this_thread::sleep_for(20ms);
   }
   return false;
@@ -127,12 +141,16 @@ TEST(LinkEvents, AfterAnOverflowTheLastStateOfEachLinkIsTheKernels) {
       if (c.endUp) commands.emplace_back("link set v0 up");
       sink.Close();
       ASSERT_EQ(IpBatch(commands), 0);
+      // The kernel settles first, so what the back-end ends on is the kernel's last word.
+      const int v0Last = c.endUp ? kNdisUp : kNdisDown;
+      ASSERT_TRUE(IpShows("v0", v0Last));
+      ASSERT_TRUE(IpShows("v1", c.endUp ? kNdisUp : kNdisWaiting));
       sink.Open();
       ASSERT_TRUE(Mark(sink, 0));
       EXPECT_TRUE(LastReportedMatchesIp(sink, {"v0", "v1"}))
           << "v0 last reported " << LastReported(sink.Lines(), "v0") << ", ip says " << IpLinkState("v0");
       const auto lines = sink.Lines();
-      EXPECT_EQ(LastReported(lines, "v0"), c.endUp ? netconnect::backends::kNdisUp : netconnect::backends::kNdisDown);
+      EXPECT_EQ(LastReported(lines, "v0"), v0Last);
       EXPECT_EQ(
           std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.find(" q") != std::string::npos; }), 0)
           << "links that did not change are not reported";
