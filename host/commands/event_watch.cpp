@@ -25,6 +25,8 @@ const char* WatchEndText(WatchEnd end) {
       return "the simulated back-ends have nothing more to report";
     case WatchEnd::Interrupted:
       return "interrupted";
+    case WatchEnd::OutputLost:
+      return "the output could not be written";
   }
   return "";
 }
@@ -68,6 +70,7 @@ WatchEnd EventWatch::Wait(std::optional<Clock::time_point> deadline, const netco
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_pairing.Flush(Clock::now() - EventPairing::kPairWindow);
+    if (m_lost) return WatchEnd::OutputLost;
     if (m_limit && m_printed >= *m_limit) return WatchEnd::Count;
     if (stop.stop_requested()) return WatchEnd::Interrupted;
     if (enough) {
@@ -95,10 +98,23 @@ double EventWatch::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - m_start).count();
 }
 
+void EventWatch::ThrowIfOutputLost() const {
+  std::lock_guard lock(m_mutex);
+  if (m_lost) throw *m_lost;
+}
+
 void EventWatch::Print(const TapArrival& arrival, const std::string& via) {
-  if (m_limit && m_printed >= *m_limit) return;
+  if (m_lost || (m_limit && m_printed >= *m_limit)) return;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(arrival.at - m_start);
-  m_out.StreamItem(ArrivalFields(elapsed, via.c_str(), arrival.code, arrival.event.c_str(), arrival.details));
+  try {
+    m_out.StreamItem(ArrivalFields(elapsed, via.c_str(), arrival.code, arrival.event.c_str(), arrival.details));
+  } catch (const OutputError& e) {
+    // Met on a back-end's thread as often as not: handed to the waiting thread, which
+    // ends the run with it as a write of its own would.
+    m_lost = e;
+    m_arrived.notify_all();
+    return;
+  }
   ++m_printed;
   // Only the count needs the waiting thread at once; it finds the rest by itself, and a
   // wake-up per line would cost every event a switch of threads.

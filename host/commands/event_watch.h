@@ -22,7 +22,7 @@
 
 namespace netconnect::host {
 
-enum class WatchEnd { Count, Timeout, Played, Interrupted };
+enum class WatchEnd { Count, Timeout, Played, Interrupted, OutputLost };
 
 // "the count was reached", ...: why a watch or recording stopped.
 const char* WatchEndText(WatchEnd end);
@@ -52,6 +52,9 @@ class EventWatch final : public EventReceiver {
 
   long long Printed() const;
   double Seconds() const;
+  // Throws, on the calling thread, the error that ended the output (a reader gone, a
+  // full disk) on whichever thread met it; nothing while the output holds.
+  void ThrowIfOutputLost() const;
 
  private:
   void Print(const TapArrival& arrival, const std::string& via);
@@ -64,6 +67,8 @@ class EventWatch final : public EventReceiver {
   std::condition_variable_any m_arrived;
   EventPairing m_pairing{[this](const TapArrival& arrival, const std::string& via) { Print(arrival, via); }};
   long long m_printed = 0;
+  // A line a back-end's thread could not write: nothing more is printed, and Wait ends.
+  std::optional<OutputError> m_lost;
 };
 
 // How watch and record name the events they print: with the source and the plugin for

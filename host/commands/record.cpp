@@ -93,6 +93,8 @@ int RunRecord(Context& ctx) {
     ctx.Out().Error(e.what(), kExitOutput);
     return kExitOutput;
   }
+  // What was recorded is kept, as on Ctrl-C; the run still ends as lost output does.
+  watch.ThrowIfOutputLost();
   ctx.Out().Note(std::to_string(recording.timeline.size()) + " events recorded into " + path + " in " +
                  Seconds(watch.Seconds()) + " s; stopped because " + WatchEndText(end) +
                  (anonymise ? "; MAC addresses and the IMSI masked" : "") + ". Replay: netconnect-host --scenario " +

@@ -64,6 +64,7 @@ int RunWatch(Context& ctx) {
   }
   // Every report has returned: what still waits for a copy came by one path only.
   if (end != WatchEnd::Count) watch.PrintUnpaired();
+  watch.ThrowIfOutputLost();
   if (count && watch.Printed() >= *count) end = WatchEnd::Count;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", watch.Seconds());

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -230,6 +231,40 @@ TEST_F(TourEnd, AClosedPipeEndsItQuietlyWithTheOutputCode) {
   EXPECT_EQ(end.err.find("cannot write"), std::string::npos) << "quiet, as ls | head: " << end.err;
   EXPECT_TRUE(TmpIsEmpty());
 }
+
+// A reader gone after the first event, while events keep coming for half a minute: the
+// write a back-end's thread fails ends the watch (and the recording, which keeps its
+// file) at once, quietly, with the output code.
+class ReaderLeavesDuringEvents : public TourEnd, public ::testing::WithParamInterface<std::vector<std::string>> {
+ protected:
+  std::string SteadyScenario() const {
+    json timeline = json::array();
+    for (int i = 0; i < 300; ++i) timeline.push_back({{"delay_ms", 100}, {"backend", "wlan"}, {"message", "tick"}});
+    const auto path = m_tmp / "steady-events.json";
+    std::ofstream(path) << json{{"name", "steady-events"}, {"timeline", timeline}}.dump();
+    return path.string();
+  }
+};
+
+TEST_P(ReaderLeavesDuringEvents, EndsAtOnceQuietlyWithTheOutputCode) {
+  std::vector<std::string> args = {"--scenario", SteadyScenario()};
+  for (const auto& word : GetParam()) args.push_back(word == "FILE" ? (m_tmp / "kept.json").string() : word);
+  const auto end = netconnect::test::RunAndInterrupt(NC_TEST_HOST, args, Env(), {"tick", 0, std::chrono::seconds(15)});
+  ASSERT_FALSE(end.timedOut) << "still watching after its reader left:\n" << end.err;
+  EXPECT_EQ(end.exitCode, 5) << end.err;
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.err.find("dropped"), std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find("cannot write"), std::string::npos) << end.err;
+  if (GetParam()[0] == "record") {
+    EXPECT_TRUE(std::filesystem::exists(m_tmp / "kept.json"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReaderLeavesDuringEvents,
+                         ::testing::Values(std::vector<std::string>{"watch", "--timeout", "60"},
+                                           std::vector<std::string>{"--json", "watch", "--timeout", "60"},
+                                           std::vector<std::string>{"record", "--timeout", "60", "FILE"}),
+                         [](const auto& test) { return test.param[0] == "--json" ? "json_watch" : test.param[0]; });
 
 // A reader gone before the first line: every run ends quietly with the output code, the
 // runs that answer at once (no signal thread) as much as those that wait for events.
