@@ -136,6 +136,9 @@ TEST(LinkEvents, AfterAnOverflowTheLastStateOfEachLinkIsTheKernels) {
       Followed<GatedSink> followed;
       auto& sink = followed.sink;
       ASSERT_TRUE(followed.Set("v1", true, 1));
+      // v0 reported up before the gate closes: ending down then differs from what the
+      // back-end last said, whichever link's event the gate happens to stop.
+      ASSERT_TRUE(followed.Set("v0", true, 2));
       // 3,000 flaps queue far more than even a 2 MiB buffer holds while the reader stands still.
       auto commands = Flaps("v0", 3000);
       if (c.endUp) commands.emplace_back("link set v0 up");
