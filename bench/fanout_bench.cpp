@@ -91,8 +91,9 @@ void BM_FanOut_CallbackListHere(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
 
-// Reference: the same walk in the floor library (far calls), beside SendCallBackFuns
-// it leaves only what the service adds around the walk.
+// The floor: the walk a list that callbacks may change from inside their call needs
+// (re-read by index, removed entries marked and skipped), in the floor library (far
+// calls), under the same JMutex; beside SendCallBackFuns it leaves what the service adds.
 void BM_FanOut_CallbackListFar(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   netconnect::CallbackList<NetConnectCallBackFun> list;
@@ -104,7 +105,7 @@ void BM_FanOut_CallbackListFar(benchmark::State& state) {
     benchmark::DoNotOptimize(netconnect::bench::FarCallbackListFanOut(mutex, list, NETCONNECT_EVENT_STATE, &record));
   });
 }
-BENCHMARK(BM_FanOut_CallbackListFar)->Arg(8);
+BENCHMARK(BM_FanOut_CallbackListFar)->Arg(8)->Arg(64);
 
 // Reference: the same function pointers called in a loop, nothing else.
 void BM_FanOut_BareLoop(benchmark::State& state) {
