@@ -19,6 +19,7 @@ packages=(
   libnl-route-3-dev
   libsystemd-dev       # sd-bus: the D-Bus layer of the daemon-backed back-ends
   pkg-config           # finds libnl for the back-ends; the package test's pkg-config consumer
+  lld                  # ld.lld: the sanitizer and fuzz presets link with it, several times faster than ld.bfd
   # tests
   libgtest-dev
   binutils             # readelf: the reference answer for the NEEDED entries of the back-end libraries
