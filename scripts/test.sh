@@ -8,10 +8,12 @@
 #   5. every benchmark built (release) and run for a minimal time (scripts/bench-smoke.sh)
 #   6. clang-format and clang-tidy (scripts/lint.sh); NETCONNECT_LINT=0 skips it
 #   7. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
-# Budget: CI has 2 cores and 45 minutes. Measured with `taskset -c 0,1` on a cold tree:
-# asan-ubsan 17 min (mostly the build), tsan 5 (only the concurrency programs are built),
-# abi under 1, fuzz 6 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 2, lint
-# 9; about 35 minutes in all, so new work has 10 minutes of room and no more.
+# Budget: CI has 2 cores and 45 minutes. Measured with two cores (`taskset`) from a fresh
+# clone without a compiler cache, beside other builds on the machine's other cores:
+# asan-ubsan 13 min (8 of them the build), tsan 4 (only the concurrency programs are
+# built), abi under 1, fuzz 6.5 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 4,
+# lint 9.5 (clang-tidy over 332 translation units); 37 minutes in all, so new work has 8
+# minutes of room and no more.
 #
 # NETCONNECT_JOBS=N caps every parallel step of every stage (scripts/jobs.sh); the
 # default is the cores the run may use.
