@@ -3,6 +3,7 @@
 // (see command_model.h); each lives in host/commands/ (serve in host/serve/).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "host/cli/output.h"
 #include "host/cli/run_options.h"
 #include "host/session/host_session.h"
+#include "platform/siblings/scenario.h"
 
 namespace netconnect::host {
 
@@ -24,6 +26,12 @@ class Context {
   // A command run inside a session that is already running (serve answers each request so).
   Context(const Arguments& args, Output& out, HostSession& shared) : m_args(args), m_out(out), m_shared(&shared) {}
   ~Context();
+  // The scenario the session's simulated world is loaded with when it starts: `given`, or
+  // the default one when none was given (a command that never starts it pays for neither).
+  void WorldOnStart(std::optional<netconnect::sim::Scenario> given) {
+    m_world = std::move(given);
+    m_loadsWorld = true;
+  }
   const Arguments& Args() const { return m_args; }
   Output& Out() { return m_out; }
   // The options given for the whole run (--json, --trace, --scenario, --plugin,
@@ -45,6 +53,8 @@ class Context {
   std::vector<std::string> m_runOptions;
   std::unique_ptr<HostSession> m_session;
   HostSession* m_shared = nullptr;
+  std::optional<netconnect::sim::Scenario> m_world;
+  bool m_loadsWorld = false;
 };
 
 // Thrown when the plugin or a sibling cannot be loaded; main turns it into exit code 3.

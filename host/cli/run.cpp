@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -28,6 +29,10 @@ Context::~Context() = default;
 HostSession& Context::Session() {
   if (m_shared != nullptr) return *m_shared;
   if (!m_session) {
+    if (m_loadsWorld) {
+      netconnect::sim::World::Instance().Load(m_world ? std::move(*m_world) : DefaultScenario());
+      m_loadsWorld = false;
+    }
     std::string error;
     m_session = HostSession::Start(m_options, error);
     if (!m_session) throw LoadError(error);
@@ -37,9 +42,13 @@ HostSession& Context::Session() {
 
 namespace {
 
-// --version: the host's own, then what the loaded plugin says of itself.
-int PrintVersion(Context& ctx) {
-  ctx.Out().Record(VersionFields(ctx.Session()));
+// --version: the host's own, then what the loaded plugin says of itself. The plugin is
+// only asked, so neither the siblings nor a scenario are loaded for it.
+int PrintVersion(Output& out, const SessionOptions& options) {
+  std::string error;
+  const auto session = HostSession::OpenPlugin(options, error);
+  if (!session) throw LoadError(error);
+  out.Record(VersionFields(*session));
   return kExitOk;
 }
 
@@ -84,13 +93,17 @@ int Run(const CommandLine& line) {
   if (outputOptions.fieldHelp) return PrintFields(*command, outputOptions);
   const SessionOptions options = SessionOptionsOf(global);
   const FeatureSwitches features(global.Values("--feature"));
+  if (global.Flag("--version")) {
+    Output out(outputOptions, stdout, "version");
+    return PrintVersion(out, options);
+  }
   const auto scenarioFile = global.Value("--scenario");
   // Read in full before anything is loaded: a bad file leaves the world untouched.
-  netconnect::sim::World::Instance().Load(scenarioFile ? LoadScenarioFile(*scenarioFile) : DefaultScenario());
-  const bool version = global.Flag("--version");
-  Output out(outputOptions, stdout, version ? "version" : command->name);
+  std::optional<netconnect::sim::Scenario> given;
+  if (scenarioFile) given = LoadScenarioFile(*scenarioFile);
+  Output out(outputOptions, stdout, command->name);
   Context ctx(line.args, out, options, global.AsWords());
-  if (version) return PrintVersion(ctx);
+  ctx.WorldOnStart(std::move(given));
   return command->run(ctx);
 }
 

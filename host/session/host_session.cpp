@@ -102,36 +102,49 @@ std::string DefaultPluginPath() {
 // Sibling modules sit in a folder of their own under the library folder, built and installed alike.
 std::string DefaultSiblingDir() { return LibDir() + "/" NETCONNECT_SIBLING_SUBDIR; }
 
+bool HostSession::CreatePlugin(std::string& error) {
+  if (error = RefuseOtherCopy(m_options.pluginPath); !error.empty()) return false;
+  auto opened = netconnect::platform::PluginLibrary::Open(m_options.pluginPath);
+  if (!opened) {
+    error = opened.Error();
+    return false;
+  }
+  m_pluginLib = std::move(*opened);
+  if (m_siblings) {
+    if (const std::string role = m_siblings->RoleLoadedFrom(*m_pluginLib); !role.empty()) {
+      // Creating and releasing "the plugin" would destroy the sibling's own object.
+      error = m_options.pluginPath + " is already loaded as the " + role +
+              " sibling; the plugin must be a library of its own";
+      return false;
+    }
+  }
+  m_plugin = m_pluginLib->CreatePlugin();
+  if (m_plugin == nullptr) {
+    error = m_options.pluginPath + ": CreatePlugin answered null";
+    return false;
+  }
+  const char* classId = m_plugin->GetCLSID();
+  if (classId == nullptr || std::strcmp(classId, NETCONNECT_PLUGIN_CLSID) != 0) {
+    error = m_options.pluginPath + " answers class id " + (classId ? "\"" + std::string(classId) + "\"" : "null") +
+            ", not the NetConnectPlugin's \"" + NETCONNECT_PLUGIN_CLSID + "\"";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<HostSession> HostSession::OpenPlugin(const SessionOptions& options, std::string& error) {
+  std::unique_ptr<HostSession> session(new HostSession(options));
+  if (!session->CreatePlugin(error)) return nullptr;
+  return session;
+}
+
 std::unique_ptr<HostSession> HostSession::Start(const SessionOptions& options, std::string& error) {
   std::unique_ptr<HostSession> session(new HostSession(options));
   const BackendChoice choice = ChooseBackends(options);
   if (options.real) std::fprintf(stderr, "netconnect-host: %s\n", ChoiceLine(choice).c_str());
   session->m_siblings = SiblingSet::Load(choice, error, options.trace);
   if (!session->m_siblings) return nullptr;
-  if (error = RefuseOtherCopy(options.pluginPath); !error.empty()) return nullptr;
-  auto opened = netconnect::platform::PluginLibrary::Open(options.pluginPath);
-  if (!opened) {
-    error = opened.Error();
-    return nullptr;
-  }
-  session->m_pluginLib = std::move(*opened);
-  if (const std::string role = session->m_siblings->RoleLoadedFrom(*session->m_pluginLib); !role.empty()) {
-    // Creating and releasing "the plugin" would destroy the sibling's own object.
-    error =
-        options.pluginPath + " is already loaded as the " + role + " sibling; the plugin must be a library of its own";
-    return nullptr;
-  }
-  session->m_plugin = session->m_pluginLib->CreatePlugin();
-  if (session->m_plugin == nullptr) {
-    error = options.pluginPath + ": CreatePlugin answered null";
-    return nullptr;
-  }
-  const char* classId = session->m_plugin->GetCLSID();
-  if (classId == nullptr || std::strcmp(classId, NETCONNECT_PLUGIN_CLSID) != 0) {
-    error = options.pluginPath + " answers class id " + (classId ? "\"" + std::string(classId) + "\"" : "null") +
-            ", not the NetConnectPlugin's \"" + NETCONNECT_PLUGIN_CLSID + "\"";
-    return nullptr;
-  }
+  if (!session->CreatePlugin(error)) return nullptr;
   session->m_plugin->SetPluginContainer(&session->m_siblings->Container());
   session->m_initialised = true;
   if (!session->m_plugin->Init()) {

@@ -32,6 +32,10 @@ class HostSession {
   // Loads every library and runs create, container, init and the service query.
   // On failure returns null with a message in `error`; nothing stays loaded.
   static std::unique_ptr<HostSession> Start(const SessionOptions& options, std::string& error);
+  // Loads the plugin library and creates the plugin, with no sibling, container or Init:
+  // enough to ask what it says of itself (--version). Container() and Backends() are not
+  // for such a session; Service() is null.
+  static std::unique_ptr<HostSession> OpenPlugin(const SessionOptions& options, std::string& error);
   // Stops the plugin if Stop was not called, then unloads everything.
   ~HostSession();
 
@@ -48,6 +52,8 @@ class HostSession {
 
  private:
   explicit HostSession(SessionOptions options) : m_options(std::move(options)) {}
+  // Opens the plugin library and creates the plugin of the right class; false with `error`.
+  bool CreatePlugin(std::string& error);
   SessionOptions m_options;
   std::unique_ptr<SiblingSet> m_siblings;
   std::unique_ptr<netconnect::platform::PluginLibrary> m_pluginLib;
