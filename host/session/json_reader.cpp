@@ -307,15 +307,16 @@ bool JsonNode::Bool() const {
 }
 
 int JsonNode::Int(long long low, long long high) const {
-  const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  // The message is only made for a refusal: every number of a document passes here.
+  const auto refuse = [&] { Fail("a whole number from " + std::to_string(low) + " to " + std::to_string(high)); };
   if (m_value.is_number_unsigned()) {
     const auto v = m_value.get<unsigned long long>();
-    if (v > static_cast<unsigned long long>(high)) Fail(range);
+    if (v > static_cast<unsigned long long>(high)) refuse();
     return static_cast<int>(v);
   }
-  if (!m_value.is_number_integer()) Fail(range);
+  if (!m_value.is_number_integer()) refuse();
   const auto v = m_value.get<long long>();
-  if (v < low || v > high) Fail(range);
+  if (v < low || v > high) refuse();
   return static_cast<int>(v);
 }
 
