@@ -282,7 +282,7 @@ void JsonNode::Fail(const std::string& expected) const {
   FailWith("expected " + expected + ", found " + Describe(m_value));
 }
 
-void JsonNode::FailWith(const std::string& message) const { throw ValueError(m_origin, m_path, message); }
+void JsonNode::FailWith(const std::string& message) const { throw ValueError(m_origin, Path(), message); }
 
 void JsonNode::ExpectObject(const std::string& what, const std::vector<std::string>& allowed) const {
   if (!m_value.is_object()) Fail(what);
@@ -297,9 +297,15 @@ void JsonNode::ExpectArray(const std::string& what) const {
   if (!m_value.is_array()) Fail(what);
 }
 
-JsonNode JsonNode::Child(const std::string& key) const { return JsonNode(m_value.at(key), m_path / key, m_origin); }
+JsonNode JsonNode::Child(const std::string& key) const { return JsonNode(m_value.at(key), *this, key, 0); }
 
-JsonNode JsonNode::Element(std::size_t index) const { return JsonNode(m_value.at(index), m_path / index, m_origin); }
+JsonNode JsonNode::Element(std::size_t index) const { return JsonNode(m_value.at(index), *this, {}, index); }
+
+json::json_pointer JsonNode::Path() const {
+  if (m_parent == nullptr) return m_base;
+  json::json_pointer path = m_parent->Path();
+  return m_parent->m_value.is_array() ? path / m_index : path / m_key;
+}
 
 bool JsonNode::Bool() const {
   if (!m_value.is_boolean()) Fail("true or false");

@@ -44,13 +44,15 @@ nlohmann::json ReadJsonDocument(std::string_view text, const std::string& origin
 class JsonNode {
  public:
   JsonNode(const nlohmann::json& value, nlohmann::json::json_pointer path, const std::string& origin)
-      : m_value(value), m_path(std::move(path)), m_origin(origin) {}
+      : m_value(value), m_base(std::move(path)), m_origin(origin) {}
 
   [[noreturn]] void Fail(const std::string& expected) const;
   [[noreturn]] void FailWith(const std::string& message) const;
 
   const nlohmann::json& Value() const { return m_value; }
-  const nlohmann::json::json_pointer& Path() const { return m_path; }
+  // Made when asked for: a child knows only its parent and its key or index, since most
+  // values are read and never named.
+  nlohmann::json::json_pointer Path() const;
   bool IsNull() const { return m_value.is_null(); }
 
   // Checks this is an object holding only the keys named.
@@ -74,9 +76,16 @@ class JsonNode {
   void ReadNullable(const std::string& key, std::string& out, bool& isNull) const;
 
  private:
+  // A child lives no longer than its parent: it is read while the parent is in hand.
+  JsonNode(const nlohmann::json& value, const JsonNode& parent, std::string key, std::size_t index)
+      : m_value(value), m_origin(parent.m_origin), m_parent(&parent), m_key(std::move(key)), m_index(index) {}
+
   const nlohmann::json& m_value;
-  nlohmann::json::json_pointer m_path;
+  nlohmann::json::json_pointer m_base;  // a node made from a pointer: its whole path
   const std::string& m_origin;
+  const JsonNode* m_parent = nullptr;  // a child: its parent's path, then m_key or m_index
+  std::string m_key;
+  std::size_t m_index = 0;
 };
 
 }  // namespace netconnect::host
