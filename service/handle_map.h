@@ -42,7 +42,9 @@ class HandleMap {
       const std::size_t at = i ^ ((i ^ next) & inNext);
       if (m_slots[at].key == handle) return &m_slots[at].entry;
       // At most half full: an empty slot ends every probe.
-      if ((m_slots[i].key == nullptr) | (m_slots[next].key == nullptr)) return nullptr;
+      if ((static_cast<int>(m_slots[i].key == nullptr) | static_cast<int>(m_slots[next].key == nullptr)) != 0) {
+        return nullptr;
+      }
     }
   }
   // Adds `handle` with `entry` unless it is there already (then false, nothing changes).
