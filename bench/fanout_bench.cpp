@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/fanout_receivers.h"
+#include "bench/floors/floor_bodies.h"
 #include "bench/floors/floors.h"
 #include "service/callback_list.h"
 
@@ -64,29 +65,26 @@ void BM_FanOut_JMutexLoopNear(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOut_JMutexLoopNear)->Arg(8)->Arg(64);
 
+// N callbacks in the library's CallbackList, its JMutex and the record they are handed.
+struct CallbackListSetUp {
+  explicit CallbackListSetUp(std::size_t n) {
+    for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
+    mutex.Init();
+  }
+  netconnect::CallbackList<NetConnectCallBackFun> list;
+  JMutex mutex;
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+};
+
 // Reference: the library's CallbackList walk and its per-callback catch, compiled here
 // under the same JMutex. Beside SendCallBackFuns it shows what the library's own build
 // of the same code costs.
 void BM_FanOut_CallbackListHere(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  netconnect::CallbackList<NetConnectCallBackFun> list;
-  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
-  JMutex mutex;
-  mutex.Init();
-  _ST_NETCONNECT_STATUS record = MakeRecord();
-  void* data = &record;
+  CallbackListSetUp s(n);
   MeasureEvents(state, n, [&] {
-    bool allReturned = true;
-    mutex.Lock();
-    list.ForEach([&](NetConnectCallBackFun callback) {
-      try {
-        callback(NETCONNECT_EVENT_STATE, data);
-      } catch (...) {
-        allReturned = false;
-      }
-    });
-    mutex.Unlock();
-    benchmark::DoNotOptimize(allReturned);
+    benchmark::DoNotOptimize(
+        netconnect::bench::CallbackListFanOutBody(s.mutex, s.list, NETCONNECT_EVENT_STATE, &s.record));
   });
 }
 BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
@@ -96,13 +94,10 @@ BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);
 // calls), under the same JMutex; beside SendCallBackFuns it leaves what the service adds.
 void BM_FanOut_CallbackListFar(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  netconnect::CallbackList<NetConnectCallBackFun> list;
-  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
-  JMutex mutex;
-  mutex.Init();
-  _ST_NETCONNECT_STATUS record = MakeRecord();
+  CallbackListSetUp s(n);
   MeasureEvents(state, n, [&] {
-    benchmark::DoNotOptimize(netconnect::bench::FarCallbackListFanOut(mutex, list, NETCONNECT_EVENT_STATE, &record));
+    benchmark::DoNotOptimize(
+        netconnect::bench::FarCallbackListFanOut(s.mutex, s.list, NETCONNECT_EVENT_STATE, &s.record));
   });
 }
 BENCHMARK(BM_FanOut_CallbackListFar)->Arg(8)->Arg(64);

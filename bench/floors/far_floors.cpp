@@ -8,17 +8,7 @@ void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_
 }
 
 bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks, int code, void* data) {
-  bool allReturned = true;
-  mutex.Lock();
-  callbacks.ForEach([&](NetConnectCallBackFun callback) {
-    try {
-      callback(code, data);
-    } catch (...) {
-      allReturned = false;
-    }
-  });
-  mutex.Unlock();
-  return allReturned;
+  return CallbackListFanOutBody(mutex, callbacks, code, data);
 }
 
 void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {
