@@ -83,8 +83,7 @@ void BM_FanOut_CallbackListHere(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   CallbackListSetUp s(n);
   MeasureEvents(state, n, [&] {
-    benchmark::DoNotOptimize(
-        netconnect::bench::CallbackListFanOutBody(s.mutex, s.list, NETCONNECT_EVENT_STATE, &s.record));
+    benchmark::DoNotOptimize(netconnect::CallEach(s.mutex, s.list, NETCONNECT_EVENT_STATE, &s.record));
   });
 }
 BENCHMARK(BM_FanOut_CallbackListHere)->Arg(8)->Arg(64);

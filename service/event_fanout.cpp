@@ -3,46 +3,20 @@
 #include <netconnect/contracts/siblings.h>
 
 #include "service/CNetConnectServiceImpl.h"
+#include "service/callback_fanout.h"
 #include "service/record_fill.h"
 #include "service/service_retirement.h"
 
 using NETCONNECT_DATA::_EN_CONNECT_TYPE;
+
+using netconnect::CallEach;
+using netconnect::MutexHold;
 
 namespace {
 
 // Listeners go to each back-end once: WLAN is not visited twice here, unlike Init.
 constexpr _EN_CONNECT_TYPE kListenerBackends[] = {
     NETCONNECT_DATA::CONNECT_TYPE_DIALUP, NETCONNECT_DATA::CONNECT_TYPE_WLAN, NETCONNECT_DATA::CONNECT_TYPE_NDIS};
-
-// Holds a JMutex for a scope, so an exception cannot leave the callback list locked.
-class MutexHold {
- public:
-  explicit MutexHold(JMutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
-  ~MutexHold() { m_mutex.Unlock(); }
-  MutexHold(const MutexHold&) = delete;
-  MutexHold& operator=(const MutexHold&) = delete;
-
- private:
-  JMutex& m_mutex;
-};
-
-// Calls every callback with (code, data) under `mutex`; false when one threw (the later
-// ones are still called). Inlined into SendCallBackFuns and OnConnectState alike, so a
-// state event reaches its callbacks without a call of its own.
-[[gnu::always_inline]] inline bool CallEach(JMutex& mutex, netconnect::CallbackList<NetConnectCallBackFun>& callbacks,
-                                            int code, void* data) {
-  bool allReturned = true;
-  MutexHold hold(mutex);
-  callbacks.ForEach([&](NetConnectCallBackFun callback) {
-    // One callback that throws does not cost the later ones their event.
-    try {
-      callback(code, data);
-    } catch (...) {
-      allReturned = false;
-    }
-  });
-  return allReturned;
-}
 
 }  // namespace
 

@@ -8,7 +8,7 @@ void FarFanOut(JMutex& mutex, const NetConnectCallBackFun* callbacks, std::size_
 }
 
 bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks, int code, void* data) {
-  return CallbackListFanOutBody(mutex, callbacks, code, data);
+  return CallEach(mutex, callbacks, code, data);
 }
 
 void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {

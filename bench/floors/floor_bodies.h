@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/floor_fill.h"
-#include "service/callback_list.h"
+#include "service/callback_fanout.h"
 #include "service/handle_map.h"
 
 namespace netconnect::bench {
@@ -20,23 +20,6 @@ namespace netconnect::bench {
   mutex.Lock();
   for (std::size_t i = 0; i < count; ++i) callbacks[i](code, data);
   mutex.Unlock();
-}
-
-// The library's CallbackList walk and its per-callback catch under `mutex`; false when
-// a callback threw.
-[[gnu::always_inline]] inline bool CallbackListFanOutBody(JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks,
-                                                          int code, void* data) {
-  bool allReturned = true;
-  mutex.Lock();
-  callbacks.ForEach([&](NetConnectCallBackFun callback) {
-    try {
-      callback(code, data);
-    } catch (...) {
-      allReturned = false;
-    }
-  });
-  mutex.Unlock();
-  return allReturned;
 }
 
 inline void CopyFloorField(unsigned short (&field)[256], const unsigned short* text) {
