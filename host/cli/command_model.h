@@ -6,6 +6,7 @@
 // Registering a command: one entry in command_table.cpp and a cmd_NAME.cpp of its own.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,15 @@ struct Command {
   std::function<int(Context&)> run;
   // Only where the words do not follow the positionals above (settings get|set).
   std::string usageOverride = {};
+  // Makes `help` when it is read from another table (check's), so a start does not build it.
+  std::string (*makeHelp)() = nullptr;
 };
 
+// "help COMMAND"'s text of `command`.
+std::string HelpText(const Command& command);
+
 // The commands in the order help lists them.
-const std::vector<Command>& AllCommands();
+std::span<const Command> AllCommands();
 const Command* FindCommand(const std::string& name);
 // The options of the whole run, taken anywhere before "--".
 const std::vector<OptionDecl>& GlobalOptions();

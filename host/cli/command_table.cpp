@@ -24,8 +24,9 @@ const OptionDecl kViaHandles = {"--via-handles", "", "read the set through the h
 
 }  // namespace
 
-const std::vector<Command>& AllCommands() {
-  static const std::vector<Command> commands = {
+std::span<const Command> AllCommands() {
+  // An array, not a vector: an initializer list would build every entry twice.
+  static const Command commands[] = {
       {"identity",
        "show the plugin's class id, name, version and type",
        "Loads the plugin as a host does and prints what it answers about itself.\n"
@@ -226,11 +227,13 @@ const std::vector<Command>& AllCommands() {
        RunRecord},
       {"check",
        "check sibling libraries against the contract",
-       CheckHelp(),
+       {},
        {{"--role", "ROLE", "check only this role (repeatable)", SiblingRoleList(), 0, false, true},
         {"--timeout", "SECONDS", "the time each check may take (default 5)"}},
        {},
-       RunCheck},
+       RunCheck,
+       {},
+       CheckHelp},
       {"serve",
        "show connections, devices and events live in a browser",
        "Serves one page and its HTTP API (docs/http-api.md) until Ctrl-C or SIGTERM, on\n"
@@ -259,6 +262,8 @@ const std::vector<Command>& AllCommands() {
   };
   return commands;
 }
+
+std::string HelpText(const Command& command) { return command.makeHelp ? command.makeHelp() : command.help; }
 
 const Command* FindCommand(const std::string& name) {
   for (const auto& command : AllCommands()) {

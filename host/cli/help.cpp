@@ -88,7 +88,7 @@ void PrintUsage(std::FILE* out) {
 
 void PrintCommandHelp(const Command& c, std::FILE* out) {
   std::fprintf(out, "usage: netconnect-host [OPTIONS] %s\n\n%s.\n\n%s\n", Usage(c).c_str(), c.summary.c_str(),
-               c.help.c_str());
+               HelpText(c).c_str());
   if (!c.options.empty()) {
     std::fprintf(out, "\noptions of %s:\n", c.name.c_str());
     PrintOptions(out, c.options);

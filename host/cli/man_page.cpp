@@ -131,7 +131,7 @@ void PrintManPage(std::FILE* out) {
   std::fprintf(out, ".SH COMMANDS\n");
   for (const auto& c : AllCommands()) {
     std::fprintf(out, ".TP\n.B %s\n%s.\n.br\n", Roff(Usage(c)).c_str(), Roff(c.summary).c_str());
-    RoffHelp(out, c.help);
+    RoffHelp(out, HelpText(c));
     for (const auto& o : c.options) {
       if (!o.hidden) std::fprintf(out, ".br\n\\fB%s\\fR: %s\n", Roff(OptionTitle(o)).c_str(), Roff(o.help).c_str());
     }
