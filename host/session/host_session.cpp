@@ -20,7 +20,7 @@ namespace netconnect::host {
 
 namespace {
 
-std::string ExecutableDir() {
+std::string ReadExecutableDir() {
   char buffer[PATH_MAX] = {};
   const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
   if (n <= 0) return ".";
@@ -36,16 +36,22 @@ std::string ExecutableDir() {
 #define NETCONNECT_SIBLING_SUBDIR "netconnect"
 #endif
 
-std::string LibDir() {
-  if (const char* dir = std::getenv("NETCONNECT_LIB_DIR")) return dir;
-  // Installed, the libraries are where the install put them relative to bin/; in a
-  // build tree they are in ../lib. The first that holds the plugin wins.
-  const std::string exe = ExecutableDir();
+// Installed, the libraries are where the install put them relative to bin/; in a
+// build tree they are in ../lib. The first that holds the plugin wins.
+std::string FindLibDir() {
+  const std::string exe = ReadExecutableDir();
   for (const char* relative : {NETCONNECT_RELATIVE_LIB_DIR, "../lib"}) {
     std::string dir = exe + "/" + relative;
     if (access((dir + "/libNetConnectPlugin.so").c_str(), F_OK) == 0) return dir;
   }
   return exe + "/../lib";
+}
+
+std::string LibDir() {
+  if (const char* dir = std::getenv("NETCONNECT_LIB_DIR")) return dir;
+  // Looked up once: the plugin path and the sibling folder both start from it.
+  static const std::string found = FindLibDir();
+  return found;
 }
 
 // The plugin library this host links: its CreatePlugin is the one of the process.
