@@ -1,9 +1,8 @@
 // Four threads firing at once into one service, or one Boost.Signals2 signal, with the
 // same 8 callbacks: each thread reports its own event, as back-ends do from their own
-// threads. The floor is the same loop under one shared JMutex, from the floor library,
-// as in the single-threaded fan-out. A program of its own: glibc's locks take a cheaper path until a process
-// starts its first thread, so single-threaded comparisons must not share a process
-// with this one.
+// threads. The floor is the walk of a list callbacks may change under one shared
+// JMutex, from the floor library, as in the single-threaded fan-out. A program of its own: glibc's locks take a cheaper
+// path until a process starts its first thread, so single-threaded comparisons must not share a process with this one.
 #include <benchmark/benchmark.h>
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
@@ -27,6 +26,17 @@ Receivers& SharedReceivers() {
   return receivers;
 }
 
+// The callbacks as the list the service keeps (callbacks may change it from inside
+// their call), shared by every thread of every run and walked under SharedMutex().
+netconnect::CallbackList<NetConnectCallBackFun>& SharedCallbackList() {
+  static netconnect::CallbackList<NetConnectCallBackFun> list = [] {
+    netconnect::CallbackList<NetConnectCallBackFun> made;
+    for (NetConnectCallBackFun f : SharedReceivers().functions) made.Add(f);
+    return made;
+  }();
+  return list;
+}
+
 // The floor's one lock, as the service has one.
 JMutex& SharedMutex() {
   struct Shared {
@@ -44,8 +54,20 @@ void BM_FanOutThreads_SendCallBackFuns(benchmark::State& state) {
 }
 BENCHMARK(BM_FanOutThreads_SendCallBackFuns)->Threads(4)->UseRealTime();
 
-// The floor: every thread locks the one JMutex, calls the same function pointers in a
-// loop and unlocks, as a walk that holds the service's lock must.
+// The floor: every thread walks the one list under the one JMutex, as the service must
+// walk a list that callbacks may change, in the floor library (far calls).
+void BM_FanOutThreads_CallbackListFar(benchmark::State& state) {
+  netconnect::CallbackList<NetConnectCallBackFun>& list = SharedCallbackList();
+  JMutex& mutex = SharedMutex();
+  _ST_NETCONNECT_STATUS record = MakeRecord();
+  MeasureEvents(state, kCallbacks, [&] {
+    benchmark::DoNotOptimize(netconnect::bench::FarCallbackListFanOut(mutex, list, NETCONNECT_EVENT_STATE, &record));
+  });
+}
+BENCHMARK(BM_FanOutThreads_CallbackListFar)->Threads(4)->UseRealTime();
+
+// Reference: every thread locks the one JMutex, calls the same function pointers in a
+// loop and unlocks (a loop a callback must not change).
 void BM_FanOutThreads_JMutexLoop(benchmark::State& state) {
   Receivers& receivers = SharedReceivers();
   JMutex& mutex = SharedMutex();

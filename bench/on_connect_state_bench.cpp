@@ -1,9 +1,10 @@
 // OnConnectState end to end (record set, flat record, callbacks) against the floor that
 // does the same required work: the getters through the interface, VELK_wcslen, zeroing
-// and copying into the record, the callbacks under a JMutex, from a shared library of
-// its own as the plugin library calls them. The same floor built into this program
-// (near calls), and filling the record with memcpy-level copies straight from the row
-// and a bare call, are reference lines.
+// and copying into the record, the callbacks under a JMutex walked as a list they may
+// change, from a shared library of its own as the plugin library calls them. The same
+// floor built into this program (near calls), with a plain loop over the callbacks, and
+// filling the record with memcpy-level copies straight from the row and a bare call, are
+// reference lines.
 #include <benchmark/benchmark.h>
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
@@ -25,6 +26,9 @@ namespace {
 // callbacks would only add the fan-out measured on its own.
 constexpr std::size_t kCallbacks = 1;
 
+void AddTo(netconnect::CallbackList<NetConnectCallBackFun>& list, NetConnectCallBackFun f) { list.Add(f); }
+void AddTo(std::vector<NetConnectCallBackFun>& list, NetConnectCallBackFun f) { list.push_back(f); }
+
 void BM_OnConnectState_Service(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   CNetConnectServiceImpl service;
@@ -42,10 +46,12 @@ void BM_OnConnectState_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_OnConnectState_Service);
 
-template <auto Floor>
+// `Floor(status, mutex, callbacks)` on the same set and callback, the callbacks held as `List`.
+template <typename List, auto Floor>
 void MeasureFloor(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
-  const std::vector<NetConnectCallBackFun> callbacks = netconnect::bench::Callbacks(kCallbacks);
+  List callbacks;
+  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(kCallbacks)) AddTo(callbacks, f);
   JMutex mutex;
   mutex.Init();
   INetConnectStatus* status = &set;
@@ -56,12 +62,25 @@ void MeasureFloor(benchmark::State& state) {
   }
 }
 
-void BM_OnConnectState_Floor(benchmark::State& state) { MeasureFloor<netconnect::bench::FarOnConnectState>(state); }
+using CallbackWalk = netconnect::CallbackList<NetConnectCallBackFun>;
+using PlainCallbacks = std::vector<NetConnectCallBackFun>;
+
+// The floor: the required work, with the callbacks walked as the list the service keeps
+// (a callback may register or unregister from inside its call), from the floor library.
+void BM_OnConnectState_Floor(benchmark::State& state) {
+  MeasureFloor<CallbackWalk, netconnect::bench::FarOnConnectState>(state);
+}
 BENCHMARK(BM_OnConnectState_Floor);
 
-// Reference: the same floor built into this program, beside the set and the callback.
+// Reference: the same with a plain loop over the callbacks, which a callback must not change.
+void BM_OnConnectState_PlainLoopFloor(benchmark::State& state) {
+  MeasureFloor<PlainCallbacks, netconnect::bench::FarOnConnectStatePlainLoop>(state);
+}
+BENCHMARK(BM_OnConnectState_PlainLoopFloor);
+
+// Reference: the floor built into this program, beside the set and the callback.
 void BM_OnConnectState_NearFloor(benchmark::State& state) {
-  MeasureFloor<netconnect::bench::NearOnConnectState>(state);
+  MeasureFloor<CallbackWalk, netconnect::bench::NearOnConnectState>(state);
 }
 BENCHMARK(BM_OnConnectState_NearFloor);
 

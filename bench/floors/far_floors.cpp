@@ -11,8 +11,16 @@ bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& c
   return CallEach(mutex, callbacks, code, data);
 }
 
-void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {
-  OnConnectStateBody(status, mutex, callbacks);
+void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks) {
+  OnConnectStateBody(
+      status, [&](_ST_NETCONNECT_STATUS& record) { CallEach(mutex, callbacks, NETCONNECT_EVENT_STATE, &record); });
+}
+
+void FarOnConnectStatePlainLoop(INetConnectStatus* status, JMutex& mutex,
+                                const std::vector<NetConnectCallBackFun>& callbacks) {
+  OnConnectStateBody(status, [&](_ST_NETCONNECT_STATUS& record) {
+    FanOutBody(mutex, callbacks.data(), callbacks.size(), NETCONNECT_EVENT_STATE, &record);
+  });
 }
 
 int FarHashLookup::Next(const void* handle, NETCONNECT_DATA::_EN_NETCONNECT_HANDLE kind, void* record) {

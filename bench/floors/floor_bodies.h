@@ -38,8 +38,9 @@ class FloorSinkCall {
   FloorSinkCall& operator=(const FloorSinkCall&) = delete;
 };
 
-[[gnu::always_inline]] inline void OnConnectStateBody(INetConnectStatus* status, JMutex& mutex,
-                                                      const std::vector<NetConnectCallBackFun>& callbacks) {
+// The record filled as OnConnectState must fill it; `walk(record)` then reaches the callbacks.
+template <typename Walk>
+[[gnu::always_inline]] inline void OnConnectStateBody(INetConnectStatus* status, Walk&& walk) {
   const FloorSinkCall inFlight;
   if (status == nullptr || !status->MoveFirst()) return;
   alignas(64) _ST_NETCONNECT_STATUS record;  // as the service aligns its record
@@ -50,7 +51,7 @@ class FloorSinkCall {
   record.nSignalStrength = status->GetSignalStrength();
   CopyFloorField(record.szDeviceName, status->GetDeviceName());
   CopyFloorField(record.szProfileName, status->GetProfileName());
-  FanOutBody(mutex, callbacks.data(), callbacks.size(), NETCONNECT_EVENT_STATE, &record);
+  walk(record);
 }
 
 // EnumNextHandle's answers up to the kind test, on a bare table of saved handles; OK

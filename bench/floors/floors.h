@@ -30,10 +30,14 @@ NC_BENCH_FLOOR_API bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetCon
                                               void* data);
 
 // The call counted in flight, MoveFirst, the five getters through the interface,
-// VELK_wcslen, zeroing and copying into a flat record, and the callbacks under the mutex.
-void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks);
+// VELK_wcslen, zeroing and copying into a flat record, and the callbacks under the mutex,
+// walked as a list they may change from inside their calls (the library's CallbackList).
+void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks);
 NC_BENCH_FLOOR_API void FarOnConnectState(INetConnectStatus* status, JMutex& mutex,
-                                          const std::vector<NetConnectCallBackFun>& callbacks);
+                                          CallbackList<NetConnectCallBackFun>& callbacks);
+// The same with a plain loop over the callbacks, which a callback must not change: a reference.
+NC_BENCH_FLOOR_API void FarOnConnectStatePlainLoop(INetConnectStatus* status, JMutex& mutex,
+                                                   const std::vector<NetConnectCallBackFun>& callbacks);
 
 // A table of saved handles behind one virtual call, as a caller reaches EnumNextHandle:
 // Next answers for `handle` as EnumNextHandle does up to the kind test.

@@ -3,8 +3,9 @@
 
 namespace netconnect::bench {
 
-void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, const std::vector<NetConnectCallBackFun>& callbacks) {
-  OnConnectStateBody(status, mutex, callbacks);
+void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks) {
+  OnConnectStateBody(
+      status, [&](_ST_NETCONNECT_STATUS& record) { CallEach(mutex, callbacks, NETCONNECT_EVENT_STATE, &record); });
 }
 
 }  // namespace netconnect::bench

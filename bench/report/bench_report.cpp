@@ -9,7 +9,9 @@
 //   {"name": "...", "kind": "faster_at_least", "subject": B1, "baseline": B2, "goal": G}
 //       baseline time / subject time, goal ≥ G (how many times faster we are); instead of
 //       "goal", "goal_of": {"subject": B3, "baseline": B4, "factor": F} sets the goal to
-//       F × (B3 / B4) of the same run, printed with B3 / B4 as the line's ceiling
+//       F × (B3 / B4) of the same run, printed with B3 / B4 as the line's ceiling; the
+//       line is judged on its share of the ceiling, round by round (from the pairs of
+//       B1 and B4 where they were measured, since B2 = B3 cancels)
 //   {"name": "...", "kind": "counter_at_most", "subject": B1, "counter": C, "goal": G}
 //       the median of a counter of B1, goal ≤ G
 //   {"name": "...", "kind": "reference", "subject": B1, "baseline": B2}
@@ -265,12 +267,20 @@ Line Compare(const json& c, const Runs& runs) {
     if (!ceiling) return NotMeasured(name, why);
     const double limit = Quantile(SortedValues(*ceiling), 0.5);
     const double factor = of.at("factor").get<double>();
-    // The machine's speed moves both ratios alike for minutes at a time (a competitor
-    // full of atomics slows down twice as much as plain calls), so each round is judged
-    // against the ceiling measured in the same round.
-    for (const auto& [round, r] : *byRound) {
-      const auto same = ceiling->find(round);
-      if (same != ceiling->end()) shares.push_back(r / same->second);
+    // (B / A) / (B / W) is W / A for a line A faster than B against a ceiling B / W:
+    // where A was measured in pairs with W, those pairs are the shares, and B, which
+    // cancels, adds no spread of its own. Otherwise each round is judged against the
+    // ceiling measured in the same round: the machine's speed moves both ratios alike
+    // for minutes at a time.
+    std::string unpaired;
+    const auto direct = faster ? RoundRatios(runs, c.at("subject"), of.at("baseline"), field, unpaired) : std::nullopt;
+    if (direct) {
+      for (const auto& [round, r] : *direct) shares.push_back(1 / r);
+    } else {
+      for (const auto& [round, r] : *byRound) {
+        const auto same = ceiling->find(round);
+        if (same != ceiling->end()) shares.push_back(r / same->second);
+      }
     }
     std::sort(shares.begin(), shares.end());
     if (shares.empty()) return NotMeasured(name, "no round measured both the line and its ceiling");
