@@ -61,7 +61,7 @@ const std::vector<OptionDecl>& GlobalOptions() {
        "print every call between the plugin and the siblings (operation, arguments, result)\n"
        "to standard error, one \"trace: \" line per call, for simulated and --backend siblings"},
       {"--plugin", "PATH",
-       "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so next to this\n"
+       "the NetConnectPlugin library (default: ../lib/libNetConnectPlugin.so.1 next to this\n"
        "program). A PATH without a slash names a file in the current folder"},
       {"--help", "", "this text; with a command, that command's help", {}, 'h'},
       {"--version", "", "the host's version and the loaded plugin's name, version and library"},

@@ -32,6 +32,9 @@ std::string ReadExecutableDir() {
 #ifndef NETCONNECT_RELATIVE_LIB_DIR
 #define NETCONNECT_RELATIVE_LIB_DIR "../lib"
 #endif
+#ifndef NETCONNECT_PLUGIN_FILE
+#define NETCONNECT_PLUGIN_FILE "libNetConnectPlugin.so.1"
+#endif
 #ifndef NETCONNECT_SIBLING_SUBDIR
 #define NETCONNECT_SIBLING_SUBDIR "netconnect"
 #endif
@@ -42,7 +45,7 @@ std::string FindLibDir() {
   const std::string exe = ReadExecutableDir();
   for (const char* relative : {NETCONNECT_RELATIVE_LIB_DIR, "../lib"}) {
     std::string dir = exe + "/" + relative;
-    if (access((dir + "/libNetConnectPlugin.so").c_str(), F_OK) == 0) return dir;
+    if (access((dir + "/" NETCONNECT_PLUGIN_FILE).c_str(), F_OK) == 0) return dir;
   }
   return exe + "/../lib";
 }
@@ -102,7 +105,7 @@ std::string ChoiceLine(const BackendChoice& choice) {
 
 std::string DefaultPluginPath() {
   if (const char* path = std::getenv("NETCONNECT_PLUGIN")) return path;
-  return LibDir() + "/libNetConnectPlugin.so";
+  return LibDir() + "/" NETCONNECT_PLUGIN_FILE;
 }
 
 // Sibling modules sit in a folder of their own under the library folder, built and installed alike.

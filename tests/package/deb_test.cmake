@@ -160,5 +160,17 @@ if(NOT RUN_OUT MATCHES "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E")
   message(FATAL_ERROR "the unpacked host printed no identity of the plugin:\n${RUN_OUT}")
 endif()
 expect_host_runs_alone(${usr}/bin/netconnect-host unpacked)
+
+# What installing the host alone brings (it and what it depends on, no development
+# package) runs as well: the host must not need the development package's links.
+foreach(package ${tools} ${runtime})
+  run("unpacking ${package} alone with what it needs" dpkg-deb -x ${deb_${package}} ${WORK_DIR}/host-only)
+endforeach()
+run("the identity of the host installed without the development package"
+    ${BARE_HOST_ENV} ${WORK_DIR}/host-only/usr/bin/netconnect-host identity)
+if(NOT RUN_OUT MATCHES "84CC0B43-5AEB-4de3-9FA1-98B97D73E13E")
+  message(FATAL_ERROR "the host installed without the development package printed no identity:\n${RUN_OUT}")
+endif()
+expect_host_runs_alone(${WORK_DIR}/host-only/usr/bin/netconnect-host "installed without the development package")
 file(REMOVE_RECURSE ${WORK_DIR})
 message(STATUS "package: three .deb built, lintian clean, unpacked and run")
