@@ -5,7 +5,7 @@
 # in every round, with the spread of those pairs (docs/benchmarks.md). The rounds of a
 # program are spread over several processes of it, each placing code and data afresh.
 #
-#   bash scripts/bench-report.sh            # the report (about 8 minutes on 4 cores, once built)
+#   bash scripts/bench-report.sh            # the report (about 10 minutes on 4 cores, once built)
 #   NETCONNECT_BENCH_ROUNDS=21 NETCONNECT_BENCH_PROCESSES=7 NETCONNECT_BENCH_MIN_TIME=0.1 bash scripts/bench-report.sh
 #
 # The raw results stay in build/release/bench-results/ (one JSON per process of a program).
