@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "service/callback_list.h"
+
 namespace netconnect::bench {
 
 inline thread_local std::uint64_t t_callbackCalls = 0;
@@ -38,6 +40,14 @@ inline bool EveryCallbackRan(const benchmark::State& state, std::uint64_t before
 inline std::vector<NetConnectCallBackFun> Callbacks(std::size_t n) {
   std::vector<NetConnectCallBackFun> list(n);
   for (std::size_t i = 0; i < n; ++i) list[i] = kCallbacks[i % kCallbacks.size()];
+  return list;
+}
+
+// The same callbacks held as the list the service keeps, which they may change from
+// inside their call.
+inline CallbackList<NetConnectCallBackFun> CallbackListOf(const std::vector<NetConnectCallBackFun>& functions) {
+  CallbackList<NetConnectCallBackFun> list;
+  for (NetConnectCallBackFun f : functions) list.Add(f);
   return list;
 }
 

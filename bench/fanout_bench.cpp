@@ -67,8 +67,7 @@ BENCHMARK(BM_FanOut_JMutexLoopNear)->Arg(8)->Arg(64);
 
 // N callbacks in the library's CallbackList, its JMutex and the record they are handed.
 struct CallbackListSetUp {
-  explicit CallbackListSetUp(std::size_t n) {
-    for (NetConnectCallBackFun f : netconnect::bench::Callbacks(n)) list.Add(f);
+  explicit CallbackListSetUp(std::size_t n) : list(netconnect::bench::CallbackListOf(netconnect::bench::Callbacks(n))) {
     mutex.Init();
   }
   netconnect::CallbackList<NetConnectCallBackFun> list;

@@ -1,8 +1,9 @@
 // Four threads firing at once into one service, or one Boost.Signals2 signal, with the
 // same 8 callbacks: each thread reports its own event, as back-ends do from their own
 // threads. The floor is the walk of a list callbacks may change under one shared
-// JMutex, from the floor library, as in the single-threaded fan-out. A program of its own: glibc's locks take a cheaper
-// path until a process starts its first thread, so single-threaded comparisons must not share a process with this one.
+// JMutex, from the floor library, as in the single-threaded fan-out. A program of its
+// own: glibc's locks take a cheaper path until a process starts its first thread, so
+// single-threaded comparisons must not share a process with this one.
 #include <benchmark/benchmark.h>
 #include <netconnect/contracts/common_library.h>
 #include <netconnect/netconnect.h>
@@ -29,11 +30,8 @@ Receivers& SharedReceivers() {
 // The callbacks as the list the service keeps (callbacks may change it from inside
 // their call), shared by every thread of every run and walked under SharedMutex().
 netconnect::CallbackList<NetConnectCallBackFun>& SharedCallbackList() {
-  static netconnect::CallbackList<NetConnectCallBackFun> list = [] {
-    netconnect::CallbackList<NetConnectCallBackFun> made;
-    for (NetConnectCallBackFun f : SharedReceivers().functions) made.Add(f);
-    return made;
-  }();
+  static netconnect::CallbackList<NetConnectCallBackFun> list =
+      netconnect::bench::CallbackListOf(SharedReceivers().functions);
   return list;
 }
 

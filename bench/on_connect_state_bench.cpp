@@ -26,9 +26,6 @@ namespace {
 // callbacks would only add the fan-out measured on its own.
 constexpr std::size_t kCallbacks = 1;
 
-void AddTo(netconnect::CallbackList<NetConnectCallBackFun>& list, NetConnectCallBackFun f) { list.Add(f); }
-void AddTo(std::vector<NetConnectCallBackFun>& list, NetConnectCallBackFun f) { list.push_back(f); }
-
 void BM_OnConnectState_Service(benchmark::State& state) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
   CNetConnectServiceImpl service;
@@ -46,12 +43,10 @@ void BM_OnConnectState_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_OnConnectState_Service);
 
-// `Floor(status, mutex, callbacks)` on the same set and callback, the callbacks held as `List`.
-template <typename List, auto Floor>
-void MeasureFloor(benchmark::State& state) {
+// `Floor(status, mutex, callbacks)` on the same set and callback, held as the floor takes them.
+template <auto Floor, typename List>
+void MeasureFloor(benchmark::State& state, List callbacks) {
   netconnect::bench::VectorStatusSet set(netconnect::bench::MakeStatusRows(1, 1));
-  List callbacks;
-  for (NetConnectCallBackFun f : netconnect::bench::Callbacks(kCallbacks)) AddTo(callbacks, f);
   JMutex mutex;
   mutex.Init();
   INetConnectStatus* status = &set;
@@ -62,25 +57,24 @@ void MeasureFloor(benchmark::State& state) {
   }
 }
 
-using CallbackWalk = netconnect::CallbackList<NetConnectCallBackFun>;
-using PlainCallbacks = std::vector<NetConnectCallBackFun>;
-
 // The floor: the required work, with the callbacks walked as the list the service keeps
 // (a callback may register or unregister from inside its call), from the floor library.
 void BM_OnConnectState_Floor(benchmark::State& state) {
-  MeasureFloor<CallbackWalk, netconnect::bench::FarOnConnectState>(state);
+  MeasureFloor<netconnect::bench::FarOnConnectState>(
+      state, netconnect::bench::CallbackListOf(netconnect::bench::Callbacks(kCallbacks)));
 }
 BENCHMARK(BM_OnConnectState_Floor);
 
 // Reference: the same with a plain loop over the callbacks, which a callback must not change.
 void BM_OnConnectState_PlainLoopFloor(benchmark::State& state) {
-  MeasureFloor<PlainCallbacks, netconnect::bench::FarOnConnectStatePlainLoop>(state);
+  MeasureFloor<netconnect::bench::FarOnConnectStatePlainLoop>(state, netconnect::bench::Callbacks(kCallbacks));
 }
 BENCHMARK(BM_OnConnectState_PlainLoopFloor);
 
 // Reference: the floor built into this program, beside the set and the callback.
 void BM_OnConnectState_NearFloor(benchmark::State& state) {
-  MeasureFloor<CallbackWalk, netconnect::bench::NearOnConnectState>(state);
+  MeasureFloor<netconnect::bench::NearOnConnectState>(
+      state, netconnect::bench::CallbackListOf(netconnect::bench::Callbacks(kCallbacks)));
 }
 BENCHMARK(BM_OnConnectState_NearFloor);
 

@@ -12,8 +12,7 @@ bool FarCallbackListFanOut(JMutex& mutex, CallbackList<NetConnectCallBackFun>& c
 }
 
 void FarOnConnectState(INetConnectStatus* status, JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks) {
-  OnConnectStateBody(
-      status, [&](_ST_NETCONNECT_STATUS& record) { CallEach(mutex, callbacks, NETCONNECT_EVENT_STATE, &record); });
+  OnConnectStateWalkBody(status, mutex, callbacks);
 }
 
 void FarOnConnectStatePlainLoop(INetConnectStatus* status, JMutex& mutex,

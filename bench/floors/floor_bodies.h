@@ -54,6 +54,13 @@ template <typename Walk>
   walk(record);
 }
 
+// The same with the callbacks walked as the service walks them: a list they may change.
+[[gnu::always_inline]] inline void OnConnectStateWalkBody(INetConnectStatus* status, JMutex& mutex,
+                                                          CallbackList<NetConnectCallBackFun>& callbacks) {
+  OnConnectStateBody(
+      status, [&](_ST_NETCONNECT_STATUS& record) { CallEach(mutex, callbacks, NETCONNECT_EVENT_STATE, &record); });
+}
+
 // EnumNextHandle's answers up to the kind test, on a bare table of saved handles; OK
 // where EnumNextHandle would go on to step the walk.
 template <typename Table>

@@ -4,8 +4,7 @@
 namespace netconnect::bench {
 
 void NearOnConnectState(INetConnectStatus* status, JMutex& mutex, CallbackList<NetConnectCallBackFun>& callbacks) {
-  OnConnectStateBody(
-      status, [&](_ST_NETCONNECT_STATUS& record) { CallEach(mutex, callbacks, NETCONNECT_EVENT_STATE, &record); });
+  OnConnectStateWalkBody(status, mutex, callbacks);
 }
 
 }  // namespace netconnect::bench
