@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +49,41 @@ inline std::string ReadAll(const std::string& path) {
   _exit(127);
 }
 
-// `env` entries ("NAME=value") are added to the inherited environment.
+// Every thread's stack of process `pid` and of each process it started, as gdb prints
+// them; empty without gdb. Taken before a hung host is killed, so the hang names itself.
+inline std::string StacksOf(pid_t pid) {
+  std::string pids = std::to_string(pid);
+  if (std::FILE* children = std::fopen(("/proc/" + pids + "/task/" + pids + "/children").c_str(), "r")) {
+    for (int child; std::fscanf(children, "%d", &child) == 1;) pids += " " + std::to_string(child);
+    std::fclose(children);
+  }
+  std::string stacks;
+  for (std::size_t start = 0; start < pids.size();) {
+    const std::size_t end = std::min(pids.find(' ', start), pids.size());
+    const std::string one = pids.substr(start, end - start);
+    start = end + 1;
+    const std::string command = "gdb -p " + one + " -batch -nx -ex 'thread apply all bt' 2>&1";
+    if (std::FILE* gdb = popen(command.c_str(), "r")) {
+      stacks += "--- process " + one + " ---\n";
+      char line[1024];
+      while (std::fgets(line, sizeof line, gdb) != nullptr) stacks += line;
+      pclose(gdb);
+    }
+  }
+  return stacks;
+}
+
+// How long a host may run before it counts as hung: NETCONNECT_TEST_HOST_DEADLINE
+// seconds, 180 unless set; well under ctest's limit for the whole program.
+inline int HostDeadlineSeconds() {
+  const char* set = std::getenv("NETCONNECT_TEST_HOST_DEADLINE");
+  const int seconds = set != nullptr ? std::atoi(set) : 0;
+  return seconds > 0 ? seconds : 180;
+}
+
+// `env` entries ("NAME=value") are added to the inherited environment. A host still
+// running at the deadline is killed with every process it started; its result then
+// says so in `err`, followed by the stacks of its threads.
 inline HostResult RunHost(const std::string& binary, const std::vector<std::string>& args,
                           const std::vector<std::string>& env = {}) {
   char outPath[] = "/tmp/nchost-out-XXXXXX";
@@ -57,17 +94,32 @@ inline HostResult RunHost(const std::string& binary, const std::vector<std::stri
   if (outFd < 0 || errFd < 0) return result;
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
     ExecHost(binary, args, env);
   }
   int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
+  std::string hung;
+  if (pid > 0) {
+    const int limit = HostDeadlineSeconds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        hung = "\nthe host did not end within " + std::to_string(limit) + " s and was killed; its stacks:\n" +
+               StacksOf(pid);
+        kill(-pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      usleep(2000);
+    }
+  }
   close(outFd);
   close(errFd);
   result.exitCode = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadAll(outPath);
-  result.err = ReadAll(errPath);
+  result.err = ReadAll(errPath) + hung;
   unlink(outPath);
   unlink(errPath);
   return result;
