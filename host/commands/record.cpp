@@ -58,16 +58,18 @@ int RunRecord(Context& ctx) {
   WatchEnd end = WatchEnd::Timeout;
   netconnect::sim::Scenario recording;
   {
+    // Listening before the printing starts, so every event printed is in the file too: a
+    // real back-end reports whenever its links change, also while the paths register.
+    ScenarioRecorder recorder(ctx.Session().Container(), ctx.Backends());
+    recorder.Start(count ? static_cast<std::size_t>(*count) : 0);
     WatchScope scope(service, watch, PrintedNaming(ctx));
     if (!scope.Register(ctx.Out())) return kExitFalse;
-    ScenarioRecorder recorder(ctx.Session().Container(), ctx.Backends());
     ctx.Out().Say("Recording events into " + path +
                   (count ? " until " + std::to_string(*count) + " have arrived" : std::string()) +
                   (timeout > 0 ? ", for at most " + std::to_string(timeout) + " s" : std::string()) +
                   " (Ctrl-C stops and keeps what was recorded). One line per event, as watch prints them.");
     const bool simulated = netconnect::sim::TimelinePlayer::SpeaksForEveryBackend();
     watch.Restart();
-    recorder.Start(count ? static_cast<std::size_t>(*count) : 0);
     // Each event printed and written whole before the next, so the file keeps the printed order.
     scope.Timeline().Start(1.0, netconnect::sim::TimelineOrder::Whole);
     std::optional<Clock::time_point> deadline;

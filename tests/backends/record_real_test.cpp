@@ -1,6 +1,6 @@
 // record --real on the links of a namespace, flapped by the test, then the recording
-// replayed through the simulated back-ends: the same events in the same order, field by
-// field, times aside and the source of course the simulated one.
+// replayed through the simulated back-ends: the printed events in the same order, field
+// by field, times aside and the source of course the simulated one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,9 +114,16 @@ TEST(RecordReal, LinksFlappedDuringARecordingReplayEventForEvent) {
 
     const HostResult replayed = RunHost(NC_TEST_HOST, {"--json", "--scenario", file, "watch", "--speed", "0"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
-    const auto expected = Events(recorded.out);
-    EXPECT_GE(expected.size(), 6u) << recorded.out;
-    EXPECT_EQ(Events(replayed.out), expected) << "recorded:\n" << recorded.out << "replayed:\n" << replayed.out;
+    const auto printed = Events(recorded.out);
+    EXPECT_GE(printed.size(), 6u) << recorded.out;
+    // Every printed event is in the file, in order. The file may also begin with flaps of
+    // v0 heard while the printing paths were still registering: heard, not yet printed.
+    const auto played = Events(replayed.out);
+    ASSERT_GE(played.size(), printed.size()) << "recorded:\n" << recorded.out << "replayed:\n" << replayed.out;
+    const auto first = played.end() - static_cast<std::ptrdiff_t>(printed.size());
+    EXPECT_EQ(std::vector<json>(first, played.end()), printed)
+        << "recorded:\n" << recorded.out << "replayed:\n" << replayed.out;
+    for (auto early = played.begin(); early != first; ++early) EXPECT_EQ((*early)["device"], "v0") << *early;
     // The replay is the simulated back-end's, and says so.
     EXPECT_NE(replayed.out.find(R"("source":"simulated")"), std::string::npos) << replayed.out;
     EXPECT_NE(recorded.out.find(R"("source":"real")"), std::string::npos) << recorded.out;
