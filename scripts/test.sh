@@ -28,12 +28,22 @@ coverage=${NETCONNECT_COVERAGE:-0}
 bash scripts/setup-debian.sh
 
 timings=()
+stage_marker=$(mktemp)
+trap 'rm -f "$stage_marker"' EXIT
 stage() {
   local name=$1
   shift
   local start=$SECONDS
   echo "test.sh: === $name ==="
-  "$@"
+  touch "$stage_marker"
+  local rc=0
+  "$@" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    # The reasons again at the end, where a reader of a long log looks first.
+    [ -d "build/$name" ] && bash scripts/ctest-failures.sh "build/$name" "$stage_marker"
+    echo "test.sh: stage $name failed (exit $rc)"
+    exit "$rc"
+  fi
   timings+=("$(printf '%-12s %5d s' "$name" $((SECONDS - start)))")
 }
 
