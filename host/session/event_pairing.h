@@ -30,7 +30,9 @@ class EventPairing {
   using Clock = std::chrono::steady_clock;
   // A back-end hands one report to every sink in turn on its own thread, so the second
   // path's copy follows the first at once; one that has waited this long came by one path.
-  static constexpr auto kPairWindow = std::chrono::milliseconds(200);
+  // Generous: a loaded machine or a virtual one whose processor is taken away can hold a
+  // thread between its two calls for a few hundred milliseconds, and the pair must hold.
+  static constexpr auto kPairWindow = std::chrono::milliseconds(1000);
 
   // Receives each event once, with the paths that delivered it.
   using Sink = std::function<void(const TapArrival&, const std::string& via)>;
