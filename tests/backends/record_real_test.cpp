@@ -121,8 +121,9 @@ TEST(RecordReal, LinksFlappedDuringARecordingReplayEventForEvent) {
     const auto played = Events(replayed.out);
     ASSERT_GE(played.size(), printed.size()) << "recorded:\n" << recorded.out << "replayed:\n" << replayed.out;
     const auto first = played.end() - static_cast<std::ptrdiff_t>(printed.size());
-    EXPECT_EQ(std::vector<json>(first, played.end()), printed)
-        << "recorded:\n" << recorded.out << "replayed:\n" << replayed.out;
+    EXPECT_EQ(std::vector<json>(first, played.end()), printed) << "recorded:\n"
+                                                               << recorded.out << "replayed:\n"
+                                                               << replayed.out;
     for (auto early = played.begin(); early != first; ++early) EXPECT_EQ((*early)["device"], "v0") << *early;
     // The replay is the simulated back-end's, and says so.
     EXPECT_NE(replayed.out.find(R"("source":"simulated")"), std::string::npos) << replayed.out;
