@@ -41,7 +41,8 @@ stage() {
   if [ "$rc" -ne 0 ]; then
     # The reasons again at the end, where a reader of a long log looks first.
     [ -d "build/$name" ] && bash scripts/ctest-failures.sh "build/$name" "$stage_marker"
-    echo "test.sh: stage $name failed (exit $rc)"
+    echo "test.sh: stage $name failed (exit $rc) after $((SECONDS - start)) s"
+    [ "${#timings[@]}" -gt 0 ] && printf 'test.sh:   %s\n' "${timings[@]}"
     exit "$rc"
   fi
   timings+=("$(printf '%-12s %5d s' "$name" $((SECONDS - start)))")
