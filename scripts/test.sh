@@ -9,11 +9,11 @@
 #   6. clang-format and clang-tidy (scripts/lint.sh); NETCONNECT_LINT=0 skips it
 #   7. coverage (scripts/coverage.sh), when NETCONNECT_COVERAGE=1
 # Budget: CI has 2 cores and 45 minutes. Measured with two cores (`taskset`) from a fresh
-# clone without a compiler cache, beside other builds on the machine's other cores:
-# asan-ubsan 13 min (8 of them the build), tsan 4 (only the concurrency programs are
-# built), abi under 1, fuzz 6.5 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 4,
-# lint 9.5 (clang-tidy over 332 translation units); 37 minutes in all, so new work has 8
-# minutes of room and no more.
+# clone without a compiler cache, the machine's other cores idle: asan-ubsan 16.5 min
+# (11 of them the build), tsan 5 (only the concurrency programs are built), abi under 1,
+# fuzz 6.5 (4 of them fuzzing: NETCONNECT_FUZZ_BUDGET), bench-smoke 3, lint 10
+# (clang-tidy over 332 translation units); 42 minutes in all, so new work has 3 minutes
+# of room and no more: what it adds must be paid for by what it speeds up.
 #
 # NETCONNECT_JOBS=N caps every parallel step of every stage (scripts/jobs.sh); the
 # default is the cores the run may use.
