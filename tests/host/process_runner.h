@@ -69,16 +69,11 @@ inline std::string Drain(int fd, std::chrono::steady_clock::time_point deadline)
 
 // Waits for the child, killing it after `limit`.
 inline void Reap(pid_t pid, ProcessEnd& end, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      end.timedOut = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    usleep(10000);
+  if (!WaitWithin(pid, status, limit)) {
+    end.timedOut = true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   if (WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);

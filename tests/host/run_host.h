@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -52,25 +51,34 @@ inline std::string ReadAll(const std::string& path) {
 // Every thread's stack of process `pid` and of each process it started, as gdb prints
 // them; empty without gdb. Taken before a hung host is killed, so the hang names itself.
 inline std::string StacksOf(pid_t pid) {
-  std::string pids = std::to_string(pid);
-  if (std::FILE* children = std::fopen(("/proc/" + pids + "/task/" + pids + "/children").c_str(), "r")) {
-    for (int child; std::fscanf(children, "%d", &child) == 1;) pids += " " + std::to_string(child);
+  std::vector<pid_t> pids{pid};
+  const std::string self = std::to_string(pid);
+  if (std::FILE* children = std::fopen(("/proc/" + self + "/task/" + self + "/children").c_str(), "r")) {
+    for (pid_t child; std::fscanf(children, "%d", &child) == 1;) pids.push_back(child);
     std::fclose(children);
   }
   std::string stacks;
-  for (std::size_t start = 0; start < pids.size();) {
-    const std::size_t end = std::min(pids.find(' ', start), pids.size());
-    const std::string one = pids.substr(start, end - start);
-    start = end + 1;
-    const std::string command = "gdb -p " + one + " -batch -nx -ex 'thread apply all bt' 2>&1";
+  for (const pid_t one : pids) {
+    const std::string command = "gdb -p " + std::to_string(one) + " -batch -nx -ex 'thread apply all bt' 2>&1";
     if (std::FILE* gdb = popen(command.c_str(), "r")) {
-      stacks += "--- process " + one + " ---\n";
+      stacks += "--- process " + std::to_string(one) + " ---\n";
       char line[1024];
       while (std::fgets(line, sizeof line, gdb) != nullptr) stacks += line;
       pclose(gdb);
     }
   }
   return stacks;
+}
+
+// Waits for child `pid` to end until `limit` has passed; true once it was reaped, with
+// its `status`, false if it still runs.
+inline bool WaitWithin(pid_t pid, int& status, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    usleep(2000);
+  }
+  return true;
 }
 
 // How long a host may run before it counts as hung: NETCONNECT_TEST_HOST_DEADLINE
@@ -101,19 +109,12 @@ inline HostResult RunHost(const std::string& binary, const std::vector<std::stri
   }
   int status = 0;
   std::string hung;
-  if (pid > 0) {
-    const int limit = HostDeadlineSeconds();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        hung = "\nthe host did not end within " + std::to_string(limit) + " s and was killed; its stacks:\n" +
-               StacksOf(pid);
-        kill(-pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        break;
-      }
-      usleep(2000);
-    }
+  const int limit = HostDeadlineSeconds();
+  if (pid > 0 && !WaitWithin(pid, status, std::chrono::seconds(limit))) {
+    hung =
+        "\nthe host did not end within " + std::to_string(limit) + " s and was killed; its stacks:\n" + StacksOf(pid);
+    kill(-pid, SIGKILL);
+    waitpid(pid, &status, 0);
   }
   close(outFd);
   close(errFd);
